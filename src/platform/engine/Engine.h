@@ -1,0 +1,218 @@
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Culture.h"
+#include "platform/engine/EngineSystem.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Gui.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/WallClock.h"
+
+namespace pl {
+
+using PrefabFactory = std::function<GameObject*(Engine&)>;
+
+// Owns every scene object and runs the frame loop (docs/frame-order.md). One engine is current
+// at a time; it is the only global state besides the game's two persistent objects.
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Current();
+  static Engine* CurrentOrNull();
+
+  // Runs one frame of dt seconds of unscaled time.
+  void Frame(float dt);
+
+  GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+  // Destroys an object (with its children) or a single component at the end of this frame.
+  void Destroy(Object* target);
+  void Destroy(Object* target, float delaySeconds);
+  // Destroys at once; only for tests and the engine's own scene switch.
+  void DestroyImmediate(Object* target);
+  void DontDestroyOnLoad(GameObject* root);
+
+  // Active objects only, as the platform finds them. A name with "/" is a path from a root.
+  GameObject* Find(std::string_view nameOrPath) const;
+  // Inactive objects too: what design-time references and the automation reach.
+  GameObject* FindIncludingInactive(std::string_view nameOrPath) const;
+  GameObject* FindWithTag(const std::string& tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+  template <typename T>
+  T* FindObjectOfType(bool includeInactive = false) const;
+  template <typename T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  std::vector<GameObject*> RootObjects() const;
+  std::vector<GameObject*> AllObjects() const;
+
+  void RegisterPrefab(const std::string& name, PrefabFactory factory);
+  bool HasPrefab(const std::string& name) const;
+  // Copies a prefab; the copy's root is named "<name>(Clone)". Null (and a log line) if unknown.
+  GameObject* Instantiate(const std::string& prefab, Transform* parent = nullptr);
+  GameObject* Instantiate(const std::string& prefab, Vec3 position, Quat rotation, Transform* parent = nullptr);
+  GameObject* Instantiate(const Prefab& prefab, Vec3 position, Quat rotation, Transform* parent = nullptr) {
+    return Instantiate(prefab.name, position, rotation, parent);
+  }
+
+  // Awake/OnEnable of components added inside a batch wait until the batch ends, so a builder
+  // can fill fields first, as a loaded scene arrives with its fields set.
+  void BeginBatch();
+  void EndBatch();
+
+  void RaisePause(bool paused);
+  void RaiseFocus(bool focused);
+
+  void AddSystem(EngineSystem* system);
+  void RemoveSystem(EngineSystem* system);
+
+  // Platform services by type, owned elsewhere (the program or the test fixture).
+  template <typename T>
+  void SetService(T* service) { services_[std::type_index(typeid(T))] = service; }
+  template <typename T>
+  T* Service() const {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // Calls `op` on the first behaviour of the object that has it; false when none has.
+  bool CallOperation(GameObject* target, const std::string& op, const std::optional<std::string>& arg,
+                     OpValue* result = nullptr);
+
+  Time& time() { return time_; }
+  Input& input() { return input_; }
+  Application& app() { return app_; }
+  SceneManager& scenes() { return scenes_; }
+  Resources& resources() { return resources_; }
+  Registry& registry() { return registry_; }
+  MainThreadQueue& mainThread() { return main_thread_; }
+  Random& random() { return random_; }
+  WallClock& clock() { return clock_; }
+  Culture& culture() { return culture_; }
+  void SetCulture(Culture c) { culture_ = std::move(c); }
+  GuiBackend& guiBackend() { return *gui_backend_; }
+  void SetGuiBackend(std::unique_ptr<GuiBackend> backend);
+  GuiSkin& guiSkin() { return gui_skin_; }
+  Color& guiColor() { return gui_color_; }
+  bool inGuiPass() const { return in_gui_pass_; }
+
+  // Internal: the coroutine scheduler's entry points, used by Behaviour.
+  CoroutineId StartCoroutine(Behaviour* owner, Coroutine routine);
+  void StopCoroutine(CoroutineId id);
+  void StopCoroutines(Behaviour* owner);
+  size_t runningCoroutines() const;
+
+  // Internal: component bookkeeping, used by GameObject and Behaviour.
+  void Attached(Component* component);
+  void ActiveChanged(GameObject* go, bool wasActiveInHierarchy);
+  void EnabledChanged(Behaviour* b);
+  Object* Resolve(uint32_t slot, uint32_t generation) const;
+
+ private:
+  struct Routine;
+  void Register(Object* object);
+  void Unregister(Object* object);
+  void RunPendingStarts();
+  void RunFixedStep();
+  void ResumeRoutines(bool fixedPhase);
+  void Advance(Routine& routine);
+  void KillRoutine(Routine& routine);
+  void FlushDestroys();
+  void FreeObject(GameObject* go);
+  void FreeComponent(Component* c);
+  void SwitchScene(const std::string& name);
+  void RaiseEnable(Behaviour* b);
+  void RaiseDisable(Behaviour* b);
+  void AwakeAndEnable(GameObject* go);
+  template <typename F>
+  void ForEachBehaviour(F&& fn);
+  GameObject* FindImpl(std::string_view path, bool includeInactive) const;
+
+  struct Slot {
+    uint32_t generation = 0;
+    Object* object = nullptr;
+  };
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> free_slots_;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Behaviour*> behaviours_;
+  bool behaviours_dirty_ = false;
+  std::vector<Behaviour*> pending_start_;
+  std::vector<Object*> pending_destroy_;
+  struct Delayed {
+    double at;
+    uint32_t slot, generation;
+  };
+  std::vector<Delayed> delayed_destroy_;
+  int batch_depth_ = 0;
+  std::vector<Component*> batch_;
+
+  std::vector<std::unique_ptr<Routine>> routines_;
+  CoroutineId next_routine_id_ = 1;
+  Routine* running_routine_ = nullptr;
+
+  std::map<std::string, PrefabFactory> prefabs_;
+  std::map<std::type_index, void*> services_;
+  std::vector<EngineSystem*> systems_;
+
+  Time time_;
+  Input input_;
+  Application app_;
+  SceneManager scenes_;
+  Resources resources_;
+  Registry registry_;
+  MainThreadQueue main_thread_;
+  Random random_;
+  WallClock clock_;
+  Culture culture_;
+  std::unique_ptr<GuiBackend> gui_backend_;
+  GuiSkin gui_skin_;
+  Color gui_color_{1, 1, 1, 1};
+  bool in_gui_pass_ = false;
+  Engine* previous_ = nullptr;
+};
+
+template <typename T>
+T* Engine::FindObjectOfType(bool includeInactive) const {
+  for (const auto& go : objects_) {
+    if (!go->alive()) continue;
+    if (!includeInactive && !go->activeInHierarchy()) continue;
+    if (T* t = go->GetComponent<T>()) return t;
+  }
+  return nullptr;
+}
+
+template <typename T>
+std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
+  std::vector<T*> out;
+  for (const auto& go : objects_) {
+    if (!go->alive()) continue;
+    if (!includeInactive && !go->activeInHierarchy()) continue;
+    for (T* t : go->GetComponents<T>()) out.push_back(t);
+  }
+  return out;
+}
+
+// Shorthands for game code: the current engine's parts.
+inline Engine& engine() { return Engine::Current(); }
+inline Time& GameTime() { return Engine::Current().time(); }
+
+}  // namespace pl

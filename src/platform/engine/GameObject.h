@@ -1,0 +1,123 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Transform.h"
+
+namespace pl {
+
+class Behaviour;
+
+// A scene object: name, tag, layer, active flag, a transform and its components.
+class GameObject : public Object {
+ public:
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  Transform* transform() const { return transform_; }
+
+  bool activeSelf() const { return active_self_; }
+  bool activeInHierarchy() const;
+  // Raises OnEnable/OnDisable on the behaviours whose effective state changes.
+  void SetActive(bool active);
+
+  const std::string& sceneName() const { return scene_; }
+  bool persistent() const { return persistent_; }
+
+  template <typename T, typename... Args>
+  T* AddComponent(Args&&... args);
+  template <typename T>
+  T* GetComponent() const;
+  template <typename T>
+  std::vector<T*> GetComponents() const;
+  template <typename T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <typename T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <typename T>
+  T* GetComponentInParent() const;
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  bool CompareTag(const std::string& t) const { return tag == t; }
+
+ private:
+  friend class Engine;
+  friend class Transform;
+  Component* Attach(std::unique_ptr<Component> component);
+
+ public:
+  // Appends every descendant, depth first in sibling order (the object itself excluded).
+  void CollectInChildren(std::vector<GameObject*>& out, bool includeInactive) const;
+
+ private:
+  Transform* transform_ = nullptr;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool active_self_ = true;
+  bool persistent_ = false;
+  std::string scene_;
+};
+
+template <typename T, typename... Args>
+T* GameObject::AddComponent(Args&&... args) {
+  auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+  T* raw = owned.get();
+  if constexpr (requires { T::kTypeName; }) CurrentRegistry().EnsureBound<T>();
+  Attach(std::move(owned));
+  return raw;
+}
+
+template <typename T>
+T* GameObject::GetComponent() const {
+  for (const auto& c : components_)
+    if (c->alive())
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+template <typename T>
+std::vector<T*> GameObject::GetComponents() const {
+  std::vector<T*> out;
+  for (const auto& c : components_)
+    if (c->alive())
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  return out;
+}
+
+template <typename T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  std::vector<GameObject*> all{const_cast<GameObject*>(this)};
+  CollectInChildren(all, includeInactive);
+  for (GameObject* go : all)
+    if (T* t = go->GetComponent<T>()) return t;
+  return nullptr;
+}
+
+template <typename T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<GameObject*> all{const_cast<GameObject*>(this)};
+  CollectInChildren(all, includeInactive);
+  std::vector<T*> out;
+  for (GameObject* go : all)
+    for (T* t : go->GetComponents<T>()) out.push_back(t);
+  return out;
+}
+
+template <typename T>
+T* GameObject::GetComponentInParent() const {
+  for (const Transform* t = transform_; t; t = t->parent())
+    if (T* c = t->gameObject()->GetComponent<T>()) return c;
+  return nullptr;
+}
+
+template <typename T>
+T* Component::GetComponent() const {
+  return game_object_ ? game_object_->GetComponent<T>() : nullptr;
+}
+
+}  // namespace pl

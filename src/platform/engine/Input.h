@@ -1,0 +1,75 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace pl {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = 0;
+  Vec2 position{0.0f};  // screen pixels, origin bottom left
+  Vec2 deltaPosition{0.0f};
+  TouchPhase phase = TouchPhase::Began;
+};
+
+// Touches, pointer, keys and tilt. The window and the automation feed events; the engine turns
+// them into this frame's state at the start of each frame. Mouse button 0 mirrors touch 0.
+class Input {
+ public:
+  void TouchDown(int finger, Vec2 pos);
+  void TouchMove(int finger, Vec2 pos);
+  void TouchUp(int finger, Vec2 pos);
+  void KeyDown(const std::string& key);
+  void KeyUp(const std::string& key);
+  void SetMousePosition(Vec2 pos);
+  void SetAcceleration(Vec3 a) { acceleration_ = a; }
+  void TypeText(const std::string& text) { typed_pending_ += text; }
+
+  // Applies queued events; one state change per finger per frame so a quick tap spans frames.
+  void BeginFrame();
+
+  int touchCount() const { return static_cast<int>(touches_.size()); }
+  Touch GetTouch(int index) const { return touches_.at(index); }
+  const std::vector<Touch>& touches() const { return touches_; }
+  Vec2 mousePosition() const { return mouse_position_; }
+  bool GetMouseButton(int button) const { return button == 0 && mouse_held_; }
+  bool GetMouseButtonDown(int button) const { return button == 0 && mouse_down_; }
+  bool GetMouseButtonUp(int button) const { return button == 0 && mouse_up_; }
+  bool GetKey(const std::string& key) const { return held_.count(key) > 0; }
+  bool GetKeyDown(const std::string& key) const { return down_.count(key) > 0; }
+  bool GetKeyUp(const std::string& key) const { return up_.count(key) > 0; }
+  // "Horizontal" (left/right, a/d) and "Vertical" (up/down, w/s), -1..1.
+  float GetAxis(const std::string& axis) const;
+  Vec3 acceleration() const { return acceleration_; }
+  // Text typed this frame.
+  const std::string& inputString() const { return typed_; }
+  bool anyKeyDown() const { return !down_.empty() || mouse_down_; }
+
+ private:
+  struct TouchEvent {
+    enum class Kind { Down, Move, Up } kind;
+    int finger;
+    Vec2 pos;
+  };
+  struct KeyEvent {
+    bool down;
+    std::string key;
+  };
+  std::deque<TouchEvent> touch_events_;
+  std::deque<KeyEvent> key_events_;
+  std::vector<Touch> touches_;
+  std::set<std::string> held_, down_, up_;
+  Vec2 mouse_position_{0.0f};
+  bool mouse_held_ = false, mouse_down_ = false, mouse_up_ = false;
+  Vec3 acceleration_{0.0f, -1.0f, 0.0f};
+  std::string typed_, typed_pending_;
+};
+
+}  // namespace pl

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace pl {
+
+// Geometry in the object's local space. Primitive kinds are unit shapes (size 1, centred) that
+// the transform's scale sizes; Ribbon and Triangles carry their own vertices.
+struct Mesh {
+  enum class Kind { Box, Cylinder, Sphere, Plane, Capsule, Ribbon, Triangles };
+  Kind kind = Kind::Box;
+  // Triangles: positions and indices. Ribbon: the centre line, with `width`.
+  std::vector<Vec3> vertices;
+  std::vector<uint32_t> indices;
+  float width = 1.0f;
+  int segments = 24;  // round shapes
+  uint32_t version = 0;
+  std::shared_ptr<void> gpu;
+
+  static std::shared_ptr<Mesh> Primitive(Kind kind);
+};
+
+}  // namespace pl
