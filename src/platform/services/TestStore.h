@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/services/Dispatcher.h"
+#include "platform/services/JsonFile.h"
+#include "platform/services/Purchases.h"
+
+namespace pl::services {
+
+// A store without money: Buy leaves the purchase pending until ConfirmPending (the
+// simulator's confirm dialog) or CancelPending. Owned non-consumables are kept in
+// "purchases.json" in the data folder.
+class TestStore : public Purchases {
+ public:
+  // `catalogPath` is the products file (the shipped data/products.json): a JSON object with
+  // "products": [{"id", "kind": "consumable" | "non_consumable", "coins", "title", "price"}].
+  TestStore(const std::filesystem::path& catalogPath, const std::filesystem::path& dataDir,
+            Dispatcher dispatcher = {});
+
+  const std::vector<Product>& Products() const override { return products_; }
+  const Product* FindProduct(const std::string& productId) const override;
+  void SetCompletedListener(CompletedListener listener) override;
+  void SetFailedListener(FailedListener listener) override;
+  void Buy(const std::string& productId) override;
+  bool IsOwned(const std::string& productId) const override;
+  void RestorePurchases() override;
+
+  // Completes every purchase at once inside Buy, for headless runs and tests.
+  void SetAutoConfirm(bool on) { autoConfirm_ = on; }
+  // The product waiting for the confirm dialog, if any.
+  std::optional<std::string> PendingProduct() const { return pending_; }
+  void ConfirmPending();
+  void CancelPending();
+
+ private:
+  void LoadCatalog(const std::filesystem::path& catalogPath);
+  void LoadOwned();
+  void Complete(const std::string& productId);
+  void Fail(const std::string& productId, const std::string& reason);
+
+  JsonFile ownedFile_;
+  Dispatcher dispatcher_;
+  std::vector<Product> products_;
+  std::set<std::string> owned_;
+  std::optional<std::string> pending_;
+  bool autoConfirm_ = false;
+  CompletedListener completed_;
+  FailedListener failed_;
+};
+
+}  // namespace pl::services

@@ -1,0 +1,151 @@
+#include "platform/services/TestStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "platform/engine/Log.h"
+
+namespace pl::services {
+namespace {
+
+using testing::TempDir;
+
+// Records what reaches the listeners, in order.
+class TestStoreTest : public ::testing::Test {
+ protected:
+  TestStoreTest() {
+    dir.Write("products.json", R"({"products": [
+      {"id": "coins_small", "kind": "consumable", "coins": 100},
+      {"id": "no_ads", "kind": "non_consumable"}]})");
+  }
+
+  std::unique_ptr<TestStore> Open() {
+    auto store = std::make_unique<TestStore>(dir.Path() / "products.json", dir.Path() / "data");
+    store->SetCompletedListener([this](const std::string& id) { events.push_back("done " + id); });
+    store->SetFailedListener([this](const std::string& id, const std::string& reason) {
+      events.push_back("failed " + id + ": " + reason);
+    });
+    return store;
+  }
+
+  TempDir dir;
+  std::vector<std::string> events;
+};
+
+TEST_F(TestStoreTest, PurchaseWaitsForConfirmation) {
+  auto store = Open();
+  store->Buy("coins_small");
+  EXPECT_EQ(store->PendingProduct(), "coins_small");
+  EXPECT_TRUE(events.empty());
+  store->ConfirmPending();
+  EXPECT_EQ(store->PendingProduct(), std::nullopt);
+  store->ConfirmPending();  // nothing left to confirm
+  EXPECT_EQ(events, std::vector<std::string>{"done coins_small"});
+}
+
+TEST_F(TestStoreTest, CancelledPurchaseFailsAndFreesTheStore) {
+  auto store = Open();
+  store->Buy("no_ads");
+  store->CancelPending();
+  EXPECT_FALSE(store->IsOwned("no_ads"));
+  store->Buy("no_ads");
+  store->ConfirmPending();
+  EXPECT_EQ(events, (std::vector<std::string>{"failed no_ads: cancelled", "done no_ads"}));
+}
+
+TEST_F(TestStoreTest, AutoConfirmCompletesInsideBuy) {
+  auto store = Open();
+  store->SetAutoConfirm(true);
+  store->Buy("coins_small");
+  store->Buy("coins_small");
+  EXPECT_EQ(events, (std::vector<std::string>{"done coins_small", "done coins_small"}));
+}
+
+TEST_F(TestStoreTest, RefusedPurchasesLeaveThePendingOneAlone) {
+  auto store = Open();
+  store->Buy("coins_huge");
+  store->Buy("coins_small");
+  store->Buy("no_ads");
+  EXPECT_EQ(store->PendingProduct(), "coins_small");
+  store->ConfirmPending();
+  store->SetAutoConfirm(true);
+  store->Buy("no_ads");
+  store->Buy("no_ads");
+  EXPECT_EQ(events, (std::vector<std::string>{
+                        "failed coins_huge: unknown product",
+                        "failed no_ads: another purchase is waiting for confirmation",
+                        "done coins_small", "done no_ads", "failed no_ads: already owned"}));
+}
+
+TEST_F(TestStoreTest, NonConsumablesAreRestoredAfterRestart) {
+  {
+    auto store = Open();
+    store->SetAutoConfirm(true);
+    store->Buy("coins_small");
+    store->Buy("no_ads");
+  }
+  events.clear();
+  auto restarted = Open();
+  EXPECT_TRUE(restarted->IsOwned("no_ads"));
+  EXPECT_FALSE(restarted->IsOwned("coins_small"));
+  restarted->RestorePurchases();
+  EXPECT_EQ(events, std::vector<std::string>{"done no_ads"});
+}
+
+TEST_F(TestStoreTest, CorruptOwnershipFileIsKeptAside) {
+  std::filesystem::create_directories(dir.Path() / "data");
+  dir.Write("data/purchases.json", R"({"owned": "no_ads"})");
+  LogCapture log;
+  auto store = Open();
+  EXPECT_FALSE(store->IsOwned("no_ads"));
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "purchases.json.corrupt"));
+  EXPECT_EQ(dir.Read("data/purchases.json.corrupt"), R"({"owned": "no_ads"})");
+}
+
+TEST_F(TestStoreTest, CatalogueSkipsBadEntries) {
+  dir.Write("products.json", R"({"products": [
+    {"id": "coins_small", "kind": "consumable", "coins": 100},
+    {"id": "coins_small", "kind": "consumable", "coins": 5},
+    {"id": "coins_bad", "kind": "consumable", "coins": -5},
+    {"id": "gem", "kind": "subscription"},
+    {"kind": "consumable"},
+    "no_ads"]})");
+  LogCapture log;
+  auto store = Open();
+  ASSERT_EQ(store->Products().size(), 1u);
+  EXPECT_EQ(store->FindProduct("coins_small")->coins, 100);
+  EXPECT_EQ(log.Lines().size(), 5u);
+}
+
+TEST_F(TestStoreTest, MissingCatalogueSellsNothing) {
+  LogCapture log;
+  TestStore store(dir.Path() / "nowhere.json", dir.Path());
+  EXPECT_TRUE(store.Products().empty());
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "nowhere.json"));
+}
+
+TEST(ShippedProductsTest, OffersCoinPacksAndNoAds) {
+  const char* source = std::getenv("PITLANE_SOURCE_DIR");
+  if (source == nullptr) source = PITLANE_SOURCE_DIR_BUILT;
+  TempDir dir;
+  LogCapture log;
+  TestStore store(std::filesystem::path(source) / "data/products.json", dir.Path());
+  EXPECT_TRUE(log.Lines().empty());
+  int coinPacks = 0;
+  for (const Product& product : store.Products()) {
+    if (product.kind == ProductKind::Consumable) {
+      EXPECT_GT(product.coins, 0) << product.id;
+      ++coinPacks;
+    }
+  }
+  EXPECT_GE(coinPacks, 1);
+  ASSERT_NE(store.FindProduct("no_ads"), nullptr);
+  EXPECT_EQ(store.FindProduct("no_ads")->kind, ProductKind::NonConsumable);
+}
+
+}  // namespace
+}  // namespace pl::services
