@@ -1,4 +1,4 @@
-#include "platform/http/Image.h"
+#include "platform/http/DecodedImage.h"
 #include "platform/http/HttpTypes.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/http/Image.h"
+#include "platform/http/DecodedImage.h"
 
 namespace pl {
 
@@ -33,7 +33,7 @@ struct HttpResponse {
 };
 
 struct HttpImageResponse : HttpResponse {
-  std::optional<Image> image;  // set when the body decoded
+  std::optional<DecodedImage> image;  // set when the body decoded
   std::string decodeError;     // why a received body did not decode
 };
 

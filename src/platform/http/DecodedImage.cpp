@@ -1,4 +1,4 @@
-#include "platform/http/Image.h"
+#include "platform/http/DecodedImage.h"
 
 #include <stb/stb_image.h>
 
@@ -8,7 +8,7 @@
 namespace pl {
 namespace {
 
-std::optional<Image> Fail(std::string* error, std::string text) {
+std::optional<DecodedImage> Fail(std::string* error, std::string text) {
   if (error) *error = std::move(text);
   return std::nullopt;
 }
@@ -20,7 +20,7 @@ std::string StbReason() {
 
 }  // namespace
 
-std::optional<Image> DecodeImage(const std::vector<std::uint8_t>& bytes, std::string* error) {
+std::optional<DecodedImage> DecodeImage(const std::vector<std::uint8_t>& bytes, std::string* error) {
   if (bytes.empty()) return Fail(error, "empty image data");
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return Fail(error, "image data too large");
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
@@ -39,7 +39,7 @@ std::optional<Image> DecodeImage(const std::vector<std::uint8_t>& bytes, std::st
       stbi_load_from_memory(data, length, &width, &height, &channels, 4), stbi_image_free);
   if (!pixels) return Fail(error, "could not decode image: " + StbReason());
 
-  Image image;
+  DecodedImage image;
   image.width = width;
   image.height = height;
   image.rgba.assign(pixels.get(), pixels.get() + static_cast<std::size_t>(width) * height * 4);
