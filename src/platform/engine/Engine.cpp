@@ -450,7 +450,7 @@ void Engine::ForEachBehaviour(F&& fn) {
   size_t count = behaviours_.size();
   for (size_t i = 0; i < count; ++i) {
     Behaviour* b = behaviours_[i];
-    if (!b || !b->enabled_ || !b->alive() || !b->enable_raised_) continue;
+    if (!b || !b->enabled_ || !b->alive() || !b->enable_raised_ || !b->gameObject()->alive()) continue;
     fn(b);
   }
 }
