@@ -1,0 +1,25 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "platform/engine/render/Material.h"
+
+namespace pl {
+
+class GameObject;
+class Transform;
+
+// What CarModelBuilder made: the root, the painted body and the four wheel mounts.
+struct CarModel {
+  GameObject* root = nullptr;
+  // Tagged "ColorBody"; its renderer's only material is `paint`.
+  GameObject* body = nullptr;
+  // "Wheel Models/FL", "FR", "RL", "RR" under the root, at the wheel centres.
+  std::array<Transform*, 4> wheelMounts{};
+  std::shared_ptr<Material> paint;
+  // Uniform scale that makes a WheelModelBuilder wheel the size of this car's tyres.
+  float wheelSize = 0.66f;
+};
+
+}  // namespace pl
