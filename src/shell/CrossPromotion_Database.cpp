@@ -1,0 +1,55 @@
+#include "shell/CrossPromotion_Database.h"
+
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/engine/Log.h"
+
+namespace pl {
+namespace {
+
+void ReadInt(const nlohmann::json& doc, const char* key, int& out) {
+  auto it = doc.find(key);
+  if (it == doc.end()) return;
+  if (it->is_number_integer() && *it >= std::numeric_limits<int>::min() && *it <= std::numeric_limits<int>::max()) {
+    out = it->get<int>();
+    return;
+  }
+  Log::Warning(std::string("Cross promotion settings: \"") + key + "\" must be a whole number; keeping " +
+               std::to_string(out));
+}
+
+}  // namespace
+
+CrossPromotion_Database CrossPromotion_Database::FromJson(std::string_view text) {
+  CrossPromotion_Database db;
+  auto doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  if (!doc.is_object()) {
+    Log::Warning("Cross promotion settings are not a JSON object; using the initial values");
+    return db;
+  }
+  if (auto it = doc.find("jsonRawURL"); it != doc.end()) {
+    if (it->is_string())
+      db.jsonRawURL = it->get<std::string>();
+    else
+      Log::Warning("Cross promotion settings: \"jsonRawURL\" must be text; keeping it empty");
+  }
+  ReadInt(doc, "percentage", db.percentage);
+  ReadInt(doc, "gameID", db.gameID);
+  return db;
+}
+
+CrossPromotion_Database CrossPromotion_Database::Load(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    Log::Warning("Cross promotion settings not found at " + file.string() + "; using the initial values");
+    return {};
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return FromJson(text.str());
+}
+
+}  // namespace pl
