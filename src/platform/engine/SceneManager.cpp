@@ -67,6 +67,13 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
   return LoadSceneAsync(name);
 }
 
+bool SceneManager::CancelLoad(const std::shared_ptr<AsyncOperation>& operation) {
+  auto it = std::find(async_.begin(), async_.end(), operation);
+  if (it == async_.end()) return false;
+  async_.erase(it);
+  return true;
+}
+
 std::string SceneManager::EndFrame() {
   if (!pending_.empty()) {
     std::string next = std::exchange(pending_, {});
@@ -75,15 +82,17 @@ std::string SceneManager::EndFrame() {
   // Background loads advance one at a time, in the order they were asked for.
   if (!async_.empty()) {
     auto& op = async_.front();
-    float step = 0.9f / static_cast<float>(std::max(1, loadFrames));
-    op->progress_ = std::min(0.9f, op->progress_ + step);
-    if (op->progress_ >= 0.9f - 1e-6f) {
-      op->progress_ = 0.9f;
-      if (op->allowSceneActivation) {
-        activating_ = op;
-        async_.erase(async_.begin());
-        return activating_->scene_;
-      }
+    if (op->progress_ < 0.9f - 1e-6f) {
+      float step = 0.9f / static_cast<float>(std::max(1, loadFrames));
+      op->progress_ = std::min(0.9f, op->progress_ + step);
+      if (op->progress_ >= 0.9f - 1e-6f) op->progress_ = 0.9f;
+      // A load that has just reached 0.9 reports it for one frame before it switches.
+      return {};
+    }
+    if (op->allowSceneActivation) {
+      activating_ = op;
+      async_.erase(async_.begin());
+      return activating_->scene_;
     }
   }
   return {};

@@ -43,6 +43,9 @@ class SceneManager {
   // Loads across frames; null (and a log line) for unknown scenes.
   std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
   std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+  // Drops a background load that has not replaced the open scene yet, so it neither switches
+  // later nor holds up the loads queued behind it. False when it is not pending.
+  bool CancelLoad(const std::shared_ptr<AsyncOperation>& operation);
 
   const std::string& activeSceneName() const { return active_; }
   int activeSceneIndex() const { return IndexOf(active_); }
