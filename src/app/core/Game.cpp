@@ -1,0 +1,117 @@
+#include "app/core/Game.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/core/Automation.h"
+#include "app/core/GameScenes.h"
+#include "platform/engine/Engine.h"
+#include "platform/store/DataDir.h"
+#include "platform/store/SqliteStore.h"
+
+namespace pl {
+
+bool DisplayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  return false;
+}
+
+Game::Game(GameOptions options) : options_(std::move(options)) {}
+
+// Members go in reverse: the window, then the engine, then the store, which commits the rest.
+Game::~Game() = default;
+
+bool Game::OpenStore(std::ostream& err) {
+  std::filesystem::path dir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+  if (dir.empty()) {
+    err << "pitlane: no data folder: pass --data-dir DIR or set PITLANE_DATA_DIR\n";
+    return false;
+  }
+  std::string error;
+  store_ = SqliteStore::Open(dir / kProgressFileName, &error);
+  if (!store_) {
+    err << "pitlane: " << error << "\n";
+    return false;
+  }
+  return true;
+}
+
+void Game::Step(float dt) {
+  engine_->Frame(dt);
+  store_->Flush();
+}
+
+void Game::StartScene() {
+  SceneManager& scenes = engine_->scenes();
+  std::string name = options_.scene;
+  if (name.empty()) name = scenes.Has("Garage") ? "Garage" : "Empty";
+  // Before the game has its scenes, any name starts an empty scene, so scripts can run.
+  if (!scenes.Has(name)) scenes.Register(name, [](Engine&) {});
+  scenes.LoadScene(name);
+  // A frame of no game time builds the scene, so the first command or update sees it.
+  Step(0.0f);
+}
+
+int Game::RunScript(std::istream& script, std::ostream& out) {
+  Automation automation(*engine_, out, [this] { Step(options_.dt); });
+  if (window_)
+    automation.SetScreenshot([this](const std::string& file, std::string* error) {
+      return window_->Screenshot(file, error);
+    });
+  return automation.Run(script);
+}
+
+int Game::Run(std::istream& in, std::ostream& out, std::ostream& err) {
+  if (!OpenStore(err)) return kExitStoreUnusable;
+
+  engine_ = std::make_unique<Engine>();
+  engine_->SetService<SettingsStore>(store_.get());
+  if (!engine_->app().SetPlatform(options_.platform)) {
+    err << "pitlane: unknown platform '" << options_.platform << "': use android, ios, linux or editor\n";
+    return kExitUsage;
+  }
+  if (options_.seed) engine_->random().Seed(*options_.seed);
+
+  bool demo = false;
+  if (!options_.headless) {
+    std::string why;
+    if (!DisplayAvailable()) why = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+    else if (!WindowBuilt()) why = "this build has no window";
+    else window_ = OpenGameWindow(*engine_, options_, &why);
+    if (!window_) {
+      demo = options_.script.empty() && !options_.frames;
+      err << "pitlane: " << why << ": running headless" << (demo ? ", the demo" : "") << "\n";
+    }
+  }
+  if (window_) engine_->time().useSteadyClock = true;
+
+  RegisterGameScenes(*engine_, options_);
+  StartScene();
+
+  if (!options_.script.empty()) {
+    if (options_.script == "-") return RunScript(in, out);
+    std::ifstream file(options_.script);
+    if (!file) {
+      err << "pitlane: can't read the script '" << options_.script << "'\n";
+      return kExitUsage;
+    }
+    return RunScript(file, out);
+  }
+  if (demo) {
+    std::istringstream script(kHeadlessDemo);
+    return RunScript(script, out);
+  }
+  if (options_.frames) {
+    for (int i = 0; i < *options_.frames && !engine_->app().quitRequested(); ++i) Step(options_.dt);
+    return kExitOk;
+  }
+  while (!engine_->app().quitRequested()) Step(window_ ? window_->NextFrame() : options_.dt);
+  return kExitOk;
+}
+
+}  // namespace pl

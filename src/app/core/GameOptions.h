@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace pl {
+
+// Everything the command line sets. To add an option: a field here and its declaration in
+// AddGameOptions (GameOptions.cpp), nothing else.
+struct GameOptions {
+  bool headless = false;
+  // Empty: PITLANE_DATA_DIR, else the default data folder.
+  std::filesystem::path dataDir;
+  std::string platform = "android";
+  std::optional<uint32_t> seed;
+  // Seconds of game time per frame when frames are stepped (headless, scripts, --frames).
+  float dt = 1.0f / 60.0f;
+  // Run this many frames, then exit.
+  std::optional<int> frames;
+  // Empty: "Garage" when the game has it, else an empty scene "Empty".
+  std::string scene;
+  // An automation script file, "-" for standard input; empty for none.
+  std::string script;
+};
+
+// Exit codes of the program.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitCommandFailed = 1;
+inline constexpr int kExitStoreUnusable = 2;
+inline constexpr int kExitUsage = 64;
+
+// Declares every option of the program on the parser, bound to the fields of `options`.
+void AddGameOptions(CLI::App& app, GameOptions& options);
+
+// Parses the command line into `options`. Returns the exit code when the program should stop
+// at once: after --help (0) or a bad option (kExitUsage, with the reason on stderr).
+std::optional<int> ParseGameOptions(int argc, const char* const* argv, GameOptions& options);
+
+}  // namespace pl
