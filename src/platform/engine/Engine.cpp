@@ -59,6 +59,10 @@ Engine::~Engine() {
   for (auto& go : objects_)
     if (!go->transform()->parent()) roots.push_back(go.get());
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) DestroyImmediate(*it);
+  while (!owned_systems_.empty()) {
+    RemoveSystem(owned_systems_.back().get());
+    owned_systems_.pop_back();
+  }
   if (g_current == this) g_current = previous_;
 }
 
@@ -439,6 +443,14 @@ void Engine::RaiseFocus(bool focused) {
 
 void Engine::AddSystem(EngineSystem* s) { systems_.push_back(s); }
 void Engine::RemoveSystem(EngineSystem* s) { std::erase(systems_, s); }
+
+EngineSystem* Engine::AdoptSystem(std::unique_ptr<EngineSystem> system) {
+  EngineSystem* raw = system.get();
+  if (!raw) return nullptr;
+  owned_systems_.push_back(std::move(system));
+  AddSystem(raw);
+  return raw;
+}
 
 void Engine::SetGuiBackend(std::unique_ptr<GuiBackend> backend) {
   gui_backend_ = backend ? std::move(backend) : std::make_unique<RecordingGuiBackend>();

@@ -83,6 +83,8 @@ class Engine {
 
   void AddSystem(EngineSystem* system);
   void RemoveSystem(EngineSystem* system);
+  // Adds a system that the engine owns; it is freed after the engine's last object.
+  EngineSystem* AdoptSystem(std::unique_ptr<EngineSystem> system);
 
   // Platform services by type, owned elsewhere (the program or the test fixture).
   template <typename T>
@@ -172,6 +174,7 @@ class Engine {
   std::map<std::string, PrefabFactory> prefabs_;
   std::map<std::type_index, void*> services_;
   std::vector<EngineSystem*> systems_;
+  std::vector<std::unique_ptr<EngineSystem>> owned_systems_;
 
   Time time_;
   Input input_;
