@@ -1,0 +1,175 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ads/ZELAdsSettingsSO.h"
+#include "platform/ads_sdk/AdsSdk.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Registry.h"
+
+namespace pl {
+
+namespace ads_detail {
+class MainThreadRelay;
+}
+
+// The one object through which the game deals with advertising. It lives for the whole run,
+// keeps at most one loaded ad of each format and refills them every 60 s once initialised.
+// Every SDK event is handed to the main thread before it touches the manager, so every callback
+// given here runs on the main thread, at a frame after the SDK's answer.
+// The SDK is the engine service ads::AdsSdk; without it every request reports false.
+class AdsManager : public Behaviour {
+  PL_BEHAVIOUR(AdsManager)
+ public:
+  using FloorType = ZELAdsSettingsSO::FloorType;
+  using Floor = ZELAdsSettingsSO::PlatformOption::Floor;
+  // Called at most once per request chain: true when an ad loaded (for ShowRewarded: when the
+  // reward was earned).
+  using ResultCallback = std::function<void(bool)>;
+  using CloseCallback = std::function<void()>;
+
+  static constexpr const char* kObjectName = "AdsManager";
+  static constexpr const char* kSettingsPath = "Ads/AdSettings";
+  static constexpr double kPreloadPeriodSeconds = 60.0;
+
+  // The live manager; finds one in the loaded scenes or creates the object "AdsManager" (which
+  // survives scene loads). Never null while an engine runs.
+  static AdsManager* Instance();
+  static void Bind(Registry& r);
+
+  // The loaded native ad, read by the native-ad screen.
+  std::shared_ptr<ads::NativeAd> nativeAd;
+  // A screen may mark a native ad as on screen; the manager only clears it.
+  bool isNativeShowing = false;
+  // Loaded from the resource "Ads/AdSettings" when empty.
+  std::shared_ptr<const ZELAdsSettingsSO> adsSettings;
+
+  // Start-up: iOS pause flag, request configuration, SDK initialisation. Each call initialises
+  // again and, on completion, starts its own preload schedule.
+  void InitAdmob();
+  void HandleInitCompleteAction(const ads::AdapterStatusMap& status);
+  // The preload pass: native, interstitial, rewarded (when not ready) and app-open (always).
+  void PreloadAdRequests();
+  ads::AdRequest CreateAdRequest();
+
+  // The settings-store flag "userConsent" (1 or 0); nothing in the ads reads it.
+  void SetUserConsent(bool value);
+  bool UserConsentWasSet();
+
+  // Interstitial.
+  void RequestInterstitialAd();
+  void RequestInterstitialAd(ResultCallback action);
+  void RequestInterstialWithFloor(FloorType floorTYpe, ResultCallback action);
+  // Held and the SDK can show it.
+  bool IsInterstitialLoaded();
+  // Without a showable ad, calls action at once; otherwise action runs when the ad closes
+  // (not when it fails to show).
+  void ShowInterstitial();
+  void ShowInterstitial(CloseCallback action);
+  // Stops the manager's own routines (a pending app-open check), shows the interstitial and
+  // runs while it is on screen. Await it from the caller's routine; do not start it on the
+  // manager itself, since its first step stops the manager's routines.
+  Coroutine ShowInterstitialRoutine(CloseCallback onCloseOrFailCallback = nullptr);
+  // A handle is held, whether or not it can be shown yet.
+  bool CanShowInterstitialAd();
+  void RestartInterstialCooldown();
+
+  // Rewarded.
+  void RequestRewardedAd();
+  void RequestRewardedAd(ResultCallback action);
+  void RequestRewardedAdWithFloor(FloorType floorType, ResultCallback action);
+  // action(false) at once when nothing can be shown; action(true) when the reward is earned;
+  // nothing when the video is closed early or fails to show.
+  void ShowRewarded(ResultCallback action);
+  // Automation form: shows with no callback of game code.
+  void ShowRewarded();
+  bool CanShowRewardAd();
+
+  // Banner: 320 x 50 at the top centre, displayed once loaded.
+  void RequestBannerAd();
+  void RequestBannerAd(ResultCallback action);
+  void RequestBannerTop();
+  void DestroyBannerTop();
+
+  // Native.
+  void RequestNativeAd();
+  void RequestNativeAd(ResultCallback action);
+  void RequestNativeAdWithFloor(FloorType floorType, ResultCallback action);
+  void DestroyNativeAd();
+  bool IsNativeAdReady();
+  bool IsNativeAdLoading();
+
+  // App-open: a newer ad replaces the held one without destroying it.
+  void RequestAppOpenAd();
+  void RequestAppOpenAd(ResultCallback action);
+  void RequestAppOpenWithFloor(FloorType floorTYpe, ResultCallback action);
+  // Start the check routine that shows the held app-open ad unless another ad or the loading
+  // scene is on screen.
+  void ShowAppOpenAdIfAvailable();
+  void ShowAppOpenAdConditionally();
+
+  void OpenAdInspector();
+
+  // Read-only views of the state flags, for screens, tests and the automation.
+  bool IsInterstialShowing() const { return isInterstialShowing; }
+  bool IsBannerShowing() const { return isBannerShowing; }
+  bool IsRewardedShowing() const { return isRewardedShowing; }
+  bool IsShowingAppOpenAd() const { return isShowingAppOpenAd; }
+  bool HasAppOpenAd() const { return appOpenAd != nullptr; }
+  const std::shared_ptr<ads::AppOpenAd>& AppOpenAdHeld() const { return appOpenAd; }
+  // Number of preload schedules running (one per completed initialisation).
+  int PreloadSchedules() const { return static_cast<int>(preloadSchedules_.size()); }
+  // The settings asset in its file format, "" when none is loaded (automation `call`).
+  std::string AdSettingsJson();
+
+  void Awake() override;
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationFocus(bool focus) override;
+  void OnDestroy() override;
+
+  AdsManager();
+  ~AdsManager() override;
+
+ private:
+  ads::AdsSdk* Sdk();
+  const ZELAdsSettingsSO& Settings();
+  void RequestInterstitialAdUntilFound(ResultCallback action);
+  void RequestRewardedAdUntilFound(ResultCallback action);
+  void RequestBannerAdUntilFound(ResultCallback action);
+  void RequestAndShowBanner(FloorType floorType, ResultCallback action);
+  void RequestNativeAdUntilFound(ResultCallback action);
+  void RequestAppOpenAdUntilFound(ResultCallback action);
+  void AttachRewardedHandlers(const std::shared_ptr<ads::RewardedAd>& ad);
+  void AppOpenAdEnded(const std::shared_ptr<ads::AppOpenAd>& shown);
+  Coroutine ShowAppOpenAdIfAvailableEnumerator();
+  // Runs fn on the main thread at a later frame, if this manager still lives then.
+  void OnMain(std::function<void(AdsManager&)> fn);
+
+  std::shared_ptr<ads::InterstitialAd> interstitialAd;
+  std::shared_ptr<ads::RewardedAd> rewardedAd;
+  std::shared_ptr<ads::BannerView> bannerView;
+  std::shared_ptr<ads::AdLoader> nativeAdLoader;
+  std::shared_ptr<ads::AppOpenAd> appOpenAd;
+  bool isNativeAdReady = false;
+  bool isNativeAdLoading = false;
+  bool isInterstialShowing = false;
+  bool isBannerShowing = false;
+  bool isRewardedShowing = false;
+  bool isShowingAppOpenAd = false;
+  std::vector<Floor> interstitialFloors;
+  std::vector<Floor> rewardedFloors;
+  std::vector<Floor> nativeFloors;
+  std::vector<Floor> bannerFloors;
+  std::vector<Floor> appOpenFloors;
+
+  // Game time of each schedule's next preload pass.
+  std::vector<double> preloadSchedules_;
+  std::shared_ptr<ads_detail::MainThreadRelay> relay_;
+  bool warnedNoSdk_ = false;
+};
+
+}  // namespace pl
