@@ -57,55 +57,64 @@ void Game::StartScene() {
   Step(0.0f);
 }
 
-int Game::RunScript(std::istream& script, std::ostream& out) {
-  Automation automation(*engine_, out, [this] { Step(options_.dt); });
-  if (window_)
-    automation.SetScreenshot([this](const std::string& file, std::string* error) {
-      return window_->Screenshot(file, error);
-    });
-  return automation.Run(script);
-}
-
 int Game::Run(std::istream& in, std::ostream& out, std::ostream& err) {
-  if (!OpenStore(err)) return kExitStoreUnusable;
-
   engine_ = std::make_unique<Engine>();
-  engine_->SetService<SettingsStore>(store_.get());
   if (!engine_->app().SetPlatform(options_.platform)) {
     err << "pitlane: unknown platform '" << options_.platform << "': use android, ios, linux or editor\n";
     return kExitUsage;
   }
+
+  // A script's `log` reports from start-up on, so the automation starts listening first.
+  std::ifstream file;
+  std::istringstream demo(kHeadlessDemo);
+  std::istream* script = nullptr;
+  if (options_.script == "-") {
+    script = &in;
+  } else if (!options_.script.empty()) {
+    file.open(options_.script);
+    if (!file) {
+      err << "pitlane: can't read the script '" << options_.script << "'\n";
+      return kExitUsage;
+    }
+    script = &file;
+  }
+  std::unique_ptr<Automation> automation;
+  auto startAutomation = [&] {
+    automation = std::make_unique<Automation>(*engine_, out, [this] { Step(options_.dt); });
+  };
+  if (script) startAutomation();
+
+  if (!OpenStore(err)) return kExitStoreUnusable;
+  // The platform services the game reaches through the engine are set here, before any scene.
+  engine_->SetService<SettingsStore>(store_.get());
   if (options_.seed) engine_->random().Seed(*options_.seed);
 
-  bool demo = false;
   if (!options_.headless) {
     std::string why;
     if (!DisplayAvailable()) why = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
     else if (!WindowBuilt()) why = "this build has no window";
     else window_ = OpenGameWindow(*engine_, options_, &why);
     if (!window_) {
-      demo = options_.script.empty() && !options_.frames;
-      err << "pitlane: " << why << ": running headless" << (demo ? ", the demo" : "") << "\n";
+      bool runDemo = !script && !options_.frames;
+      err << "pitlane: " << why << ": running headless" << (runDemo ? ", the demo" : "") << "\n";
+      if (runDemo) {
+        script = &demo;
+        startAutomation();
+      }
     }
   }
-  if (window_) engine_->time().useSteadyClock = true;
+  if (window_) {
+    engine_->time().useSteadyClock = true;
+    if (automation)
+      automation->SetScreenshot([this](const std::string& file, std::string* error) {
+        return window_->Screenshot(file, error);
+      });
+  }
 
   RegisterGameScenes(*engine_, options_);
   StartScene();
 
-  if (!options_.script.empty()) {
-    if (options_.script == "-") return RunScript(in, out);
-    std::ifstream file(options_.script);
-    if (!file) {
-      err << "pitlane: can't read the script '" << options_.script << "'\n";
-      return kExitUsage;
-    }
-    return RunScript(file, out);
-  }
-  if (demo) {
-    std::istringstream script(kHeadlessDemo);
-    return RunScript(script, out);
-  }
+  if (automation) return automation->Run(*script);
   if (options_.frames) {
     for (int i = 0; i < *options_.frames && !engine_->app().quitRequested(); ++i) Step(options_.dt);
     return kExitOk;

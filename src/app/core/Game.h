@@ -32,7 +32,6 @@ class Game {
   void StartScene();
   // One frame of dt seconds, then the store commits what the frame wrote.
   void Step(float dt);
-  int RunScript(std::istream& script, std::ostream& out);
 
   GameOptions options_;
   // Declared before the engine so it outlives it: destroy hooks may still write.
