@@ -55,7 +55,9 @@ Coroutine CrossPromotion::LoadCrossPromotion() {
     none.error = "no HTTP client is running";
     *response = std::move(none);
   }
-  co_await WaitUntil{[response] { return response->has_value(); }};
+  // A named awaiter: GCC 12 destroys a temporary awaiter's captures twice.
+  WaitUntil arrived{[response] { return response->has_value(); }};
+  co_await arrived;
   Forget(request);
 
   const HttpResponse& document = **response;
@@ -110,7 +112,8 @@ Coroutine CrossPromotion::ShowCrossPromotion(std::string url, std::string price_
     none.error = "no HTTP client is running";
     *response = std::move(none);
   }
-  co_await WaitUntil{[response] { return response->has_value(); }};
+  WaitUntil arrived{[response] { return response->has_value(); }};
+  co_await arrived;
   Forget(request);
 
   HttpImageResponse& picture = **response;
