@@ -1,0 +1,146 @@
+#include "content/CarPrefabs.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "garage/CarPriceAndStats.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/render/Material.h"
+#include "platform/engine/render/Mesh.h"
+#include "platform/engine/render/MeshRenderer.h"
+
+#if PITLANE_CONTENT_MODELS
+#include "content/models/CarBodyShape.h"
+#include "content/models/CarModelBuilder.h"
+#include "content/models/WheelModelBuilder.h"
+#include "content/models/WheelStyle.h"
+#endif
+
+namespace pl {
+namespace {
+
+template <typename Spec>
+std::string UniqueName(const std::vector<Spec>& specs, int id) {
+  const std::string& name = specs[id].name;
+  int sharing = static_cast<int>(std::count_if(specs.begin(), specs.end(), [&](const Spec& s) { return s.name == name; }));
+  return sharing > 1 ? name + "_" + std::to_string(id) : name;
+}
+
+#if PITLANE_CONTENT_MODELS
+
+GameObject* BuildCar(Engine& e, const std::string& name, const CarSpec& spec, const WheelSpec* wheels) {
+  CarBodyShape shape = CarBodyShape::FromJson(spec.body);
+  CarModel model = CarModelBuilder::Build(e, name, shape, spec.color);
+  if (wheels) CarModelBuilder::FitWheels(e, model, WheelStyle::FromJson(wheels->style));
+  return model.root;
+}
+
+GameObject* BuildWheel(Engine& e, const std::string& name, const WheelSpec& spec) {
+  return WheelModelBuilder::Build(e, name, WheelStyle::FromJson(spec.style));
+}
+
+#else
+
+constexpr std::array<const char*, 4> kMounts = {"FL", "FR", "RL", "RR"};
+
+GameObject* MeshObject(Engine& e, const std::string& name, Transform* parent, Mesh::Kind kind,
+                       std::shared_ptr<Material> material) {
+  GameObject* go = e.CreateObject(name, parent);
+  auto* renderer = go->AddComponent<MeshRenderer>();
+  renderer->mesh = Mesh::Primitive(kind);
+  renderer->sharedMaterials = {std::move(material)};
+  return go;
+}
+
+float BodyNumber(const CarSpec& spec, const char* field, float fallback) {
+  auto it = spec.body.find(field);
+  return it != spec.body.end() && it->is_number() ? it->get<float>() : fallback;
+}
+
+// A diameter-1 wheel, axle along x, for builds without the model builders.
+GameObject* BuildWheel(Engine& e, const std::string& name, const WheelSpec& spec) {
+  GameObject* root = e.CreateObject(name);
+  GameObject* tyre = MeshObject(e, "Tyre", root->transform(), Mesh::Kind::Cylinder,
+                                std::make_shared<Material>("Tyre", Color(0.07f, 0.07f, 0.08f, 1)));
+  tyre->transform()->localRotation = EulerToQuat({0, 0, 90});
+  tyre->transform()->localScale = {1.0f, 0.3f, 1.0f};
+  GameObject* rim = MeshObject(e, "Rim", root->transform(), Mesh::Kind::Cylinder,
+                               std::make_shared<Material>("Rim", spec.color));
+  rim->transform()->localRotation = EulerToQuat({0, 0, 90});
+  rim->transform()->localScale = {0.68f, 0.32f, 0.68f};
+  return root;
+}
+
+// A box body on four mounts, for builds without the model builders.
+GameObject* BuildCar(Engine& e, const std::string& name, const CarSpec& spec, const WheelSpec* wheels) {
+  float length = BodyNumber(spec, "length", 4.5f);
+  float width = BodyNumber(spec, "width", 1.8f);
+  float height = BodyNumber(spec, "height", 1.4f);
+  float wheelBase = BodyNumber(spec, "wheelBase", 2.7f);
+  float wheelRadius = BodyNumber(spec, "wheelRadius", 0.33f);
+
+  GameObject* root = e.CreateObject(name);
+  GameObject* body = MeshObject(e, "Body", root->transform(), Mesh::Kind::Box,
+                                std::make_shared<Material>("CarPaint", spec.color));
+  body->tag = "ColorBody";
+  float bodyHeight = (height - wheelRadius) * 0.6f;
+  body->transform()->localPosition = {0, wheelRadius + bodyHeight * 0.5f, 0};
+  body->transform()->localScale = {width, bodyHeight, length};
+  GameObject* cabin = MeshObject(e, "Cabin", body->transform(), Mesh::Kind::Box,
+                                 std::make_shared<Material>("Glass", Color(0.1f, 0.12f, 0.15f, 1)));
+  cabin->transform()->localPosition = {0, 0.8f, -0.05f};
+  cabin->transform()->localScale = {0.85f, 0.6f, 0.5f};
+
+  GameObject* mounts = e.CreateObject("Wheel Models", root->transform());
+  for (const char* mount : kMounts) {
+    GameObject* m = e.CreateObject(mount, mounts->transform());
+    bool left = mount[1] == 'L';
+    bool front = mount[0] == 'F';
+    m->transform()->localPosition = {(left ? -1.0f : 1.0f) * (width * 0.5f - 0.12f), wheelRadius,
+                                     (front ? 0.5f : -0.5f) * wheelBase};
+    if (!wheels) continue;
+    GameObject* wheel = BuildWheel(e, wheels->name, *wheels);
+    wheel->transform()->SetParent(m->transform(), false);
+    wheel->transform()->localScale = Vec3(wheelRadius * 2.0f);
+    if (!left) wheel->transform()->localRotation = EulerToQuat({0, 180, 0});
+  }
+  return root;
+}
+
+#endif
+
+}  // namespace
+
+std::string CarPrefabs::CarPrefabName(const Catalogue& catalogue, int carId) {
+  return UniqueName(catalogue.cars, carId);
+}
+
+std::string CarPrefabs::WheelPrefabName(const Catalogue& catalogue, int wheelSetId) {
+  return UniqueName(catalogue.wheels, wheelSetId);
+}
+
+void CarPrefabs::Register(Engine& engine, const Catalogue& catalogue) {
+  auto shared = std::make_shared<Catalogue>(catalogue);
+  for (int id = 0; id < static_cast<int>(catalogue.wheels.size()); ++id) {
+    std::string name = WheelPrefabName(catalogue, id);
+    engine.RegisterPrefab(name, [shared, id, name](Engine& e) { return BuildWheel(e, name, shared->wheels[id]); });
+    engine.resources().Add<Prefab>("wheels", name, std::make_shared<Prefab>(Prefab{name}));
+  }
+  for (int id = 0; id < static_cast<int>(catalogue.cars.size()); ++id) {
+    std::string name = CarPrefabName(catalogue, id);
+    engine.RegisterPrefab(name, [shared, id, name](Engine& e) {
+      const CarSpec& spec = shared->cars[id];
+      GameObject* car = BuildCar(e, name, spec, shared->wheels.empty() ? nullptr : &shared->wheels[0]);
+      car->tag = "CarInstance";
+      auto* stats = car->AddComponent<CarPriceAndStats>();
+      stats->price = spec.price;
+      stats->top_speed = spec.top_speed;
+      stats->whp = spec.whp;
+      return car;
+    });
+    engine.resources().Add<Prefab>("cars", name, std::make_shared<Prefab>(Prefab{name}));
+  }
+}
+
+}  // namespace pl

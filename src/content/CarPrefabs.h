@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "content/Catalogue.h"
+
+namespace pl {
+
+class Engine;
+
+// Registers a prefab per catalogue car and wheel set and fills the "cars" and "wheels"
+// collections in id order. A garage car's root is tagged "CarInstance" and carries its
+// CarPriceAndStats, a descendant tagged "ColorBody" is the painted body, and the wheel mounts
+// sit at "Wheel Models/FL", "FR", "RL" and "RR", fitted with wheel set 0 until the wheel
+// shop's controller fits the car's own set.
+class CarPrefabs {
+ public:
+  static void Register(Engine& engine, const Catalogue& catalogue);
+  // Prefab names are the catalogue names, made unique with the id when two entries share one.
+  static std::string CarPrefabName(const Catalogue& catalogue, int carId);
+  static std::string WheelPrefabName(const Catalogue& catalogue, int wheelSetId);
+};
+
+}  // namespace pl

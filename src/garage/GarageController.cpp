@@ -1,0 +1,183 @@
+#include "garage/GarageController.h"
+
+#include <chrono>
+
+#include "garage/CarPriceAndStats.h"
+#include "garage/UIController.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/services/GameServices.h"
+#include "progress/Keys.h"
+#include "progress/Prefs.h"
+#include "progress/SavedProgress.h"
+#include "shell/TransitionLoader.h"
+
+namespace pl {
+namespace {
+
+void SetShown(const Ref<GameObject>& object, bool shown) {
+  if (GameObject* go = object.get()) go->SetActive(shown);
+}
+
+}  // namespace
+
+void GarageController::Bind(Registry& r) {
+  r.Bind("NextCar", &GarageController::NextCar);
+  r.Bind("PreviousCar", &GarageController::PreviousCar);
+  r.Bind("SetCar", &GarageController::SetCar);
+  r.Bind("BuyCar", &GarageController::BuyCar);
+  r.Bind("load_scene", &GarageController::load_scene);
+  r.Bind("TryBuyWheels", &GarageController::TryBuyWheels);
+  r.Bind("IsDesertLocked", &GarageController::IsDesertLocked);
+}
+
+void GarageController::Start() {
+  if (Prefs().GetInt(keys::kFirstTimeInit) != 0) {
+    CheckDaily();
+  } else {
+    FirstTimeInit();
+  }
+  ConnectToGoogleServices();
+  LoadWheels();
+  CarInit();
+  if (Prefs().GetInt(keys::kSpecialUpdate0) == 0) SpecialUpdate0();
+  ShowMapLocks();
+}
+
+void GarageController::FirstTimeInit() {
+  Engine& e = engine();
+  SavedProgress(Prefs()).FirstTimeInit(e.random(), e.culture(), e.clock().Now());
+}
+
+void GarageController::SpecialUpdate0() { SavedProgress(Prefs()).SpecialUpdate0(); }
+
+void GarageController::CheckDaily() {
+  Engine& e = engine();
+  auto last = SavedProgress(Prefs()).LastRewarded(e.culture());
+  if (!last) {
+    // Unreadable after a change of locale, for example: the reward counts as due, and the
+    // stored text stays until the next claim replaces it.
+    Log::Warning("Daily reward: the stored last claim \"" + Prefs().GetString(keys::kLastRewarded) +
+                 "\" cannot be read in this culture; the reward counts as due");
+    SetShown(dailyBonus, true);
+    return;
+  }
+  std::chrono::duration<double> left = *last + std::chrono::hours(24) - e.clock().Now();
+  if (left.count() <= 0.0) SetShown(dailyBonus, true);
+}
+
+void GarageController::ConnectToGoogleServices() {
+  if (_isConnectedToGoogleServices) return;
+  auto* services = engine().Service<services::GameServices>();
+  if (!services) {
+    Log::Warning("No game services: the garage stays signed out");
+    return;
+  }
+  Ref<GarageController> self(this);
+  services->Authenticate([self](bool success) {
+    if (GarageController* garage = self.get()) garage->_isConnectedToGoogleServices = success;
+  });
+}
+
+void GarageController::LoadWheels() { wheels = engine().resources().LoadAll<Prefab>("wheels"); }
+
+void GarageController::CarInit() {
+  current_car_id = Prefs().GetInt(keys::kSelectedCarId);
+  cars = engine().resources().LoadAll<Prefab>("cars");
+  if (cars.empty()) {
+    Log::Error("The \"cars\" collection is empty: load the car catalogue before the garage starts");
+    SetShown(buy_panel, false);
+    return;
+  }
+  if (current_car_id < 0 || current_car_id >= carCount()) {
+    Log::Warning("Stored selected_car_id " + std::to_string(current_car_id) + " is not in the catalogue of " +
+                 std::to_string(carCount()) + " cars; showing car 0");
+    current_car_id = 0;
+  }
+  SetCar(current_car_id);
+}
+
+void GarageController::SetCar(int car_id) {
+  if (car_id < 0 || car_id >= carCount()) {
+    Log::Warning("SetCar(" + std::to_string(car_id) + ") is outside the catalogue of " + std::to_string(carCount()) +
+                 " cars; the shown car stays");
+    return;
+  }
+  bool forSale = SavedProgress(Prefs()).IsCarForSale(car_id);
+  Engine& e = engine();
+  if (GameObject* old = current_car.get()) e.Destroy(old);
+  GameObject* holder = m_CarsCollectionHolder.get();
+  current_car = e.Instantiate(cars[car_id]->name, holder ? holder->transform() : nullptr);
+  current_car_id = car_id;
+  SetCurrentCarId(car_id);
+  if (forSale) {
+    SetShown(buy_panel, true);
+    SetStatsAndPrice();
+  } else {
+    SetShown(buy_panel, false);
+  }
+}
+
+void GarageController::SetCurrentCarId(int car_id) { Prefs().SetInt(keys::kSelectedCarId, car_id); }
+
+void GarageController::NextCar() {
+  current_car_id = current_car_id + 1 < carCount() ? current_car_id + 1 : 0;
+  SetCar(current_car_id);
+}
+
+void GarageController::PreviousCar() {
+  current_car_id = current_car_id - 1 >= 0 ? current_car_id - 1 : carCount() - 1;
+  SetCar(current_car_id);
+}
+
+void GarageController::SetStatsAndPrice() {
+  GameObject* car = current_car.get();
+  CarPriceAndStats* stats = car ? car->GetComponent<CarPriceAndStats>() : nullptr;
+  if (!stats) return;
+  if (Text* label = car_price.get()) label->text = std::to_string(stats->GetPrice());
+  if (Text* label = car_max_speed.get()) label->text = std::to_string(stats->GetSpeed()) + " km/h";
+  if (Text* label = car_whp.get()) label->text = std::to_string(stats->GetWhp()) + " HP";
+}
+
+void GarageController::BuyCar() {
+  GameObject* car = current_car.get();
+  CarPriceAndStats* stats = car ? car->GetComponent<CarPriceAndStats>() : nullptr;
+  // The buy button sits on the panel that only a car for sale shows; a call for an owned car
+  // would take the price for nothing.
+  if (!stats || !SavedProgress(Prefs()).IsCarForSale(current_car_id)) return;
+  MoneySystemGarage* wallet = moneySystem.get();
+  if (!wallet) {
+    Log::Error("The garage has no wallet: the car cannot be bought");
+    return;
+  }
+  if (wallet->RemoveMoney(stats->GetPrice())) {
+    Prefs().SetInt(keys::BoughtCar(current_car_id), 0);
+    SetShown(buy_panel, false);
+  }
+}
+
+void GarageController::load_scene(std::string sceneName) {
+  scene_name = sceneName;
+  TransitionLoader::Instance()->LoadLevel(sceneName, false, TransitionLoader::kLoadScreen);
+}
+
+bool GarageController::TryBuyWheels(int sum) {
+  MoneySystemGarage* wallet = moneySystem.get();
+  if (!wallet) {
+    Log::Error("The garage has no wallet: the wheels cannot be bought");
+    return false;
+  }
+  return wallet->RemoveMoney(sum);
+}
+
+bool GarageController::IsDesertLocked() { return Prefs().GetInt(keys::kDesertMapLocked) == 0; }
+
+void GarageController::ShowMapLocks() {
+  if (IsDesertLocked()) {
+    SetShown(desertMap, false);
+  } else {
+    SetShown(desertMapLock, false);
+  }
+}
+
+}  // namespace pl

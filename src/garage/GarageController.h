@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/ui/Text.h"
+#include "progress/MoneySystemGarage.h"
+
+namespace pl {
+
+class UIController;
+
+// The garage: start-up of the saved progress, the shown car on the turntable, stepping through
+// the catalogue, buying cars and leaving for a map. Lives on the object named "GarageController".
+class GarageController : public Behaviour {
+  PL_BEHAVIOUR(GarageController)
+ public:
+  // The turntable: parent of the shown car.
+  Ref<GameObject> m_CarsCollectionHolder;
+  // The wheel models of the "wheels" collection; a model's index is its wheel set id.
+  std::vector<std::shared_ptr<Prefab>> wheels;
+  // Car id of the shown car.
+  int current_car_id = 0;
+  // Shown while the shown car is for sale.
+  Ref<GameObject> buy_panel;
+  Ref<Text> car_price;
+  Ref<Text> car_max_speed;
+  Ref<Text> car_whp;
+  Ref<MoneySystemGarage> moneySystem;
+  Ref<UIController> ui;
+  // Design-time references the controller's own operations do not use.
+  Ref<GameObject> fakeLoadScreen;
+  Ref<Behaviour> nativeAd;
+  // The video-locked map's button and its lock overlay.
+  Ref<GameObject> desertMap;
+  Ref<GameObject> desertMapLock;
+  Ref<GameObject> dailyBonus;
+
+  static void Bind(Registry& r);
+
+  void Start() override;
+
+  void NextCar();
+  void PreviousCar();
+  // Shows the catalogue car `car_id` and makes it the selected car, owned or not.
+  void SetCar(int car_id);
+  void BuyCar();
+  // Leaves the garage for `sceneName` through the loading scene.
+  void load_scene(std::string sceneName);
+  // The wheel shop's way to pay; false (and the no-money panel) when the balance is short.
+  bool TryBuyWheels(int sum);
+  // True while "desert_map_locked" reads 0.
+  bool IsDesertLocked();
+
+  int carCount() const { return static_cast<int>(cars.size()); }
+  GameObject* currentCar() const { return current_car.get(); }
+  bool isConnectedToGoogleServices() const { return _isConnectedToGoogleServices; }
+  const std::string& sceneName() const { return scene_name; }
+
+ private:
+  void FirstTimeInit();
+  void SpecialUpdate0();
+  void CheckDaily();
+  void ConnectToGoogleServices();
+  void LoadWheels();
+  void CarInit();
+  void SetCurrentCarId(int car_id);
+  void SetStatsAndPrice();
+  void ShowMapLocks();
+
+  std::vector<std::shared_ptr<Prefab>> cars;
+  Ref<GameObject> current_car;
+  bool _isConnectedToGoogleServices = false;
+  std::string scene_name;
+};
+
+}  // namespace pl

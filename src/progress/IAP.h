@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/ui/Text.h"
+
+namespace pl {
+
+// Purchase grants on the shop panel. The shop's buttons call Purchase with a product id; when
+// the store completes it, a coin pack calls buy with its coins and the no-ads product buy_no_ads.
+class IAP : public Behaviour {
+  PL_BEHAVIOUR(IAP)
+ public:
+  // Shows the balance after a coin purchase.
+  Ref<Text> m_MoneyText;
+
+  static void Bind(Registry& r);
+
+  void Start() override;
+  void OnDestroy() override;
+
+  void buy(int coins);
+  // Writes "no_ads" = 0; nothing in the game reads it.
+  void buy_no_ads();
+
+  // Asks the purchases service for `productId`; the grant follows its completion.
+  void Purchase(std::string productId);
+
+ private:
+  void PurchaseCompleted(const std::string& productId);
+
+  bool listening_ = false;
+};
+
+}  // namespace pl
