@@ -1,0 +1,175 @@
+#include "content/models/CarBodyShape.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Log.h"
+
+namespace pl {
+namespace {
+
+struct ArchetypeName {
+  CarBodyShape::Archetype archetype;
+  const char* name;
+};
+constexpr ArchetypeName kNames[] = {
+    {CarBodyShape::Archetype::Sedan, "sedan"},       {CarBodyShape::Archetype::Coupe, "coupe"},
+    {CarBodyShape::Archetype::Hatchback, "hatchback"}, {CarBodyShape::Archetype::Wagon, "wagon"},
+    {CarBodyShape::Archetype::Suv, "suv"},           {CarBodyShape::Archetype::Pickup, "pickup"},
+    {CarBodyShape::Archetype::Roadster, "roadster"}, {CarBodyShape::Archetype::Supercar, "supercar"},
+    {CarBodyShape::Archetype::Muscle, "muscle"},     {CarBodyShape::Archetype::Van, "van"},
+};
+
+float Fix(float v, float lo, float hi, float fallback) {
+  if (!std::isfinite(v)) v = fallback;
+  return std::clamp(v, lo, std::max(lo, hi));
+}
+
+}  // namespace
+
+CarBodyShape CarBodyShape::ForArchetype(Archetype a) {
+  CarBodyShape s;
+  s.archetype = a;
+  // length, width, height, wheelBase, wheelRadius, clearance, belt, cabin, roof, nose, tail, taper.
+  auto set = [&](float l, float w, float h, float wb, float r, float gc, float belt, float c0, float c1, float r0,
+                 float r1, float nose, float tail, float taper) {
+    s.length = l, s.width = w, s.height = h, s.wheelBase = wb, s.wheelRadius = r, s.groundClearance = gc;
+    s.beltLine = belt, s.cabinStart = c0, s.cabinEnd = c1, s.roofStart = r0, s.roofEnd = r1;
+    s.noseDrop = nose, s.tailDrop = tail, s.roofTaper = taper;
+  };
+  switch (a) {
+    case Archetype::Sedan:
+      set(4.7f, 1.83f, 1.45f, 2.8f, 0.33f, 0.15f, 0.52f, 0.33f, 0.83f, 0.47f, 0.7f, 0.35f, 0.15f, 0.13f);
+      break;
+    case Archetype::Coupe:
+      set(4.5f, 1.85f, 1.33f, 2.65f, 0.34f, 0.13f, 0.56f, 0.36f, 0.86f, 0.51f, 0.64f, 0.45f, 0.25f, 0.15f);
+      s.lights = 1;
+      break;
+    case Archetype::Hatchback:
+      set(4.0f, 1.76f, 1.46f, 2.55f, 0.31f, 0.15f, 0.5f, 0.32f, 0.97f, 0.48f, 0.9f, 0.4f, 0.1f, 0.12f);
+      s.lights = 2;
+      break;
+    case Archetype::Wagon:
+      set(4.8f, 1.84f, 1.48f, 2.85f, 0.33f, 0.15f, 0.52f, 0.33f, 0.97f, 0.47f, 0.93f, 0.35f, 0.05f, 0.11f);
+      break;
+    case Archetype::Suv:
+      set(4.7f, 1.93f, 1.75f, 2.85f, 0.38f, 0.24f, 0.5f, 0.3f, 0.96f, 0.42f, 0.92f, 0.2f, 0.05f, 0.1f);
+      s.lights = 3;
+      s.shoulder = 0.08f;
+      break;
+    case Archetype::Pickup:
+      set(5.3f, 1.95f, 1.8f, 3.3f, 0.39f, 0.26f, 0.52f, 0.28f, 0.6f, 0.38f, 0.58f, 0.15f, 0.0f, 0.09f);
+      s.lights = 3;
+      s.bed = true;
+      break;
+    case Archetype::Roadster:
+      set(4.1f, 1.78f, 1.25f, 2.45f, 0.32f, 0.12f, 0.62f, 0.42f, 0.72f, 0.55f, 0.62f, 0.5f, 0.2f, 0.12f);
+      s.lights = 1;
+      s.openTop = true;
+      break;
+    case Archetype::Supercar:
+      set(4.5f, 1.98f, 1.15f, 2.65f, 0.35f, 0.1f, 0.55f, 0.28f, 0.8f, 0.48f, 0.6f, 0.7f, 0.3f, 0.2f);
+      s.spoiler = 0.18f;
+      s.fenderFlare = 0.04f;
+      break;
+    case Archetype::Muscle:
+      set(4.8f, 1.9f, 1.35f, 2.8f, 0.35f, 0.13f, 0.58f, 0.42f, 0.85f, 0.55f, 0.7f, 0.15f, 0.05f, 0.12f);
+      s.lights = 1;
+      s.fenderFlare = 0.03f;
+      break;
+    case Archetype::Van:
+      set(4.9f, 1.95f, 1.95f, 3.0f, 0.34f, 0.18f, 0.45f, 0.12f, 0.99f, 0.3f, 0.97f, 0.6f, 0.0f, 0.07f);
+      s.lights = 3;
+      s.shoulder = 0.1f;
+      break;
+  }
+  return s;
+}
+
+bool CarBodyShape::ParseArchetype(const std::string& name, Archetype* out) {
+  for (const auto& n : kNames)
+    if (name == n.name) {
+      if (out) *out = n.archetype;
+      return true;
+    }
+  return false;
+}
+
+const char* CarBodyShape::ArchetypeName(Archetype a) {
+  for (const auto& n : kNames)
+    if (n.archetype == a) return n.name;
+  return "sedan";
+}
+
+CarBodyShape CarBodyShape::FromJson(const nlohmann::json& body) {
+  CarBodyShape s;
+  if (!body.is_object()) {
+    Log::Warning("Car body: expected an object of body numbers; using a sedan");
+    return s;
+  }
+  if (auto it = body.find("archetype"); it != body.end()) {
+    Archetype a;
+    if (it->is_string() && ParseArchetype(it->get<std::string>(), &a)) s = ForArchetype(a);
+    else Log::Warning("Car body: unknown archetype " + it->dump() + "; using a sedan");
+  }
+  struct Field {
+    const char* key;
+    float* value;
+  };
+  const Field fields[] = {
+      {"length", &s.length},           {"width", &s.width},
+      {"height", &s.height},           {"wheelBase", &s.wheelBase},
+      {"wheelRadius", &s.wheelRadius}, {"groundClearance", &s.groundClearance},
+      {"beltLine", &s.beltLine},       {"cabinStart", &s.cabinStart},
+      {"cabinEnd", &s.cabinEnd},       {"roofStart", &s.roofStart},
+      {"roofEnd", &s.roofEnd},         {"noseDrop", &s.noseDrop},
+      {"tailDrop", &s.tailDrop},       {"roofTaper", &s.roofTaper},
+      {"shoulder", &s.shoulder},       {"fenderFlare", &s.fenderFlare},
+      {"spoiler", &s.spoiler},
+  };
+  for (const Field& f : fields) {
+    auto it = body.find(f.key);
+    if (it == body.end()) continue;
+    if (it->is_number()) *f.value = it->get<float>();
+    else Log::Warning(std::string("Car body: \"") + f.key + "\" is not a number; kept the default");
+  }
+  if (auto it = body.find("lights"); it != body.end()) {
+    if (it->is_number_integer()) s.lights = it->get<int>();
+    else Log::Warning("Car body: \"lights\" is not a whole number; kept the default");
+  }
+  for (auto [key, flag] : {std::pair<const char*, bool*>{"openTop", &s.openTop}, {"bed", &s.bed}}) {
+    auto it = body.find(key);
+    if (it == body.end()) continue;
+    if (it->is_boolean()) *flag = it->get<bool>();
+    else Log::Warning(std::string("Car body: \"") + key + "\" is not true or false; kept the default");
+  }
+  s.Clamp();
+  return s;
+}
+
+void CarBodyShape::Clamp() {
+  const CarBodyShape d = ForArchetype(archetype);
+  length = Fix(length, 2.5f, 7.0f, d.length);
+  width = Fix(width, 1.2f, 2.6f, d.width);
+  height = Fix(height, 0.9f, 3.0f, d.height);
+  wheelRadius = Fix(wheelRadius, 0.2f, std::min({0.6f, height * 0.4f, length / 6.0f}), d.wheelRadius);
+  // Both axles under the body, with room for the tyres in front and behind.
+  wheelBase = Fix(wheelBase, std::max(wheelRadius * 3.0f, length * 0.4f), length - wheelRadius * 2.4f, d.wheelBase);
+  groundClearance = Fix(groundClearance, 0.05f, std::min(0.5f, height * 0.3f), d.groundClearance);
+  beltLine = Fix(beltLine, 0.3f, 0.8f, d.beltLine);
+  cabinStart = Fix(cabinStart, 0.05f, 0.6f, d.cabinStart);
+  cabinEnd = Fix(cabinEnd, cabinStart + 0.15f, 1.0f, d.cabinEnd);
+  roofStart = Fix(roofStart, cabinStart + 0.02f, cabinEnd - 0.04f, d.roofStart);
+  roofEnd = Fix(roofEnd, roofStart + 0.02f, cabinEnd - 0.01f, d.roofEnd);
+  noseDrop = Fix(noseDrop, 0.0f, 1.0f, d.noseDrop);
+  tailDrop = Fix(tailDrop, 0.0f, 1.0f, d.tailDrop);
+  roofTaper = Fix(roofTaper, 0.0f, width * 0.2f, d.roofTaper);
+  shoulder = Fix(shoulder, 0.0f, 0.2f, d.shoulder);
+  fenderFlare = Fix(fenderFlare, 0.0f, 0.12f, d.fenderFlare);
+  spoiler = Fix(spoiler, 0.0f, 0.5f, d.spoiler);
+  lights = std::clamp(lights, 0, 3);
+}
+
+}  // namespace pl

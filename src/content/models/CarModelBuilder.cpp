@@ -1,0 +1,368 @@
+#include "content/models/CarModelBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "content/models/MeshBuilder.h"
+#include "content/models/WheelModelBuilder.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/render/MeshRenderer.h"
+
+namespace pl {
+namespace {
+
+constexpr float kPi = 3.14159265f;
+// Tyre width of a WheelModelBuilder wheel, as a share of its diameter.
+constexpr float kTyreWidth = 0.32f;
+
+float Ease(float t, float p) { return 1.0f - std::pow(1.0f - std::clamp(t, 0.0f, 1.0f), p); }
+
+// The body's side profile and plan, as functions of s: 0 at the nose, 1 at the tail.
+class BodyProfile {
+ public:
+  explicit BodyProfile(const CarBodyShape& b) : b_(b) {
+    sill_ = b.groundClearance;
+    belt_ = sill_ + b.beltLine * (b.height - sill_);
+    nose_ = belt_ - b.noseDrop * (belt_ - sill_) * 0.55f;
+    tail_ = belt_ - b.tailDrop * (belt_ - sill_) * 0.5f;
+    arch_ = b.wheelRadius * 1.1f + 0.03f;
+  }
+
+  float Z(float s) const { return b_.length * 0.5f - s * b_.length; }
+  float sill() const { return sill_; }
+  float belt() const { return belt_; }
+  float archRadius() const { return arch_; }
+  // How close s is to either end (1 at the tip, 0 a little way in), for the rounded ends.
+  float End(float s) const {
+    float f = std::max(0.0f, 1.0f - s / 0.07f), r = std::max(0.0f, (s - 0.94f) / 0.06f);
+    return f * f + r * r;
+  }
+
+  float Top(float s) const {
+    float y;
+    if (s < b_.cabinStart) y = nose_ + (belt_ - nose_) * Ease(s / b_.cabinStart, 2.2f);
+    else if (s <= b_.cabinEnd) y = belt_ + 0.015f * (s - b_.cabinStart) / (b_.cabinEnd - b_.cabinStart);
+    else {
+      float t = (s - b_.cabinEnd) / std::max(1e-3f, 1.0f - b_.cabinEnd);
+      y = belt_ + 0.015f + (tail_ - belt_) * std::pow(t, 1.5f);
+    }
+    return y - 0.06f * End(s);
+  }
+
+  float Bottom(float s) const {
+    float chin = std::max(0.0f, 1.0f - s / 0.05f), tail = std::max(0.0f, (s - 0.95f) / 0.05f);
+    float y = sill_ + 0.07f * chin * chin + 0.09f * tail * tail;
+    float z = Z(s);
+    for (float axle : {b_.wheelBase * 0.5f, -b_.wheelBase * 0.5f}) {
+      float dz = z - axle;
+      if (std::abs(dz) < arch_) y = std::max(y, b_.wheelRadius + std::sqrt(arch_ * arch_ - dz * dz));
+    }
+    return std::min(y, Top(s) - 0.08f);
+  }
+
+  float HalfWidth(float s) const {
+    float w = b_.width * 0.5f * (1.0f - 0.12f * End(s));
+    float z = Z(s);
+    for (float axle : {b_.wheelBase * 0.5f, -b_.wheelBase * 0.5f}) {
+      float d = (z - axle) / (arch_ * 1.4f);
+      if (std::abs(d) < 1.0f) w += b_.fenderFlare * (1.0f - d * d);
+    }
+    return w;
+  }
+
+  float RoofLine(float s) const {
+    const float h = b_.height;
+    if (s <= b_.roofStart) {
+      float t = (s - b_.cabinStart) / (b_.roofStart - b_.cabinStart);
+      return belt_ + (h - belt_) * std::pow(std::sin(std::clamp(t, 0.0f, 1.0f) * kPi * 0.5f), 0.8f);
+    }
+    if (s <= b_.roofEnd) return h;
+    float t = (s - b_.roofEnd) / (b_.cabinEnd - b_.roofEnd);
+    // Upright tailgates on hatches, wagons and vans; a fastback slope otherwise.
+    float p = b_.cabinEnd > 0.93f ? 3.0f : 1.3f;
+    return h - (h - belt_) * std::pow(std::clamp(t, 0.0f, 1.0f), p);
+  }
+
+  float GlassHalfWidth(float s) const { return HalfWidth(s) - b_.shoulder * 0.6f - 0.02f; }
+
+ private:
+  const CarBodyShape& b_;
+  float sill_, belt_, nose_, tail_, arch_;
+};
+
+std::vector<Vec3> BodyRing(const BodyProfile& p, const CarBodyShape& b, float s) {
+  float z = p.Z(s), yt = p.Top(s), yb = p.Bottom(s), w = p.HalfWidth(s);
+  float h = yt - yb;
+  float r = std::max(0.005f, std::min({b.shoulder, h * 0.3f, w * 0.3f}));
+  const float crown = 0.02f;
+  std::vector<Vec2> right = {
+      {w * 0.5f, yt + crown * 0.75f},
+      {w - r, yt},
+      {w - r * 0.29f, yt - r * 0.29f},
+      {w, yt - r},
+      {w * 0.995f, yb + h * 0.45f},
+      {w * 0.97f, yb + std::min(0.06f, h * 0.2f)},
+      {w * 0.88f, yb},
+  };
+  std::vector<Vec3> ring;
+  ring.push_back({0.0f, yt + crown, z});
+  for (const Vec2& q : right) ring.push_back({q.x, q.y, z});
+  ring.push_back({0.0f, yb, z});
+  for (auto it = right.rbegin(); it != right.rend(); ++it) ring.push_back({-it->x, it->y, z});
+  return ring;
+}
+
+std::vector<Vec3> GlassRing(const BodyProfile& p, const CarBodyShape& b, float s, float grow) {
+  float z = p.Z(s), wb = p.GlassHalfWidth(s) + grow, top = p.RoofLine(s) + grow;
+  float wt = std::max(0.1f, wb - b.roofTaper);
+  float y0 = p.belt() - 0.02f;
+  float hgt = top - y0;
+  std::vector<Vec2> right = {
+      {wt * 0.6f, top + 0.008f},
+      {wt, top},
+      {wt + (wb - wt) * 0.55f, y0 + hgt * 0.55f},
+      {wb, y0},
+  };
+  std::vector<Vec3> ring;
+  ring.push_back({0.0f, top + 0.012f, z});
+  for (const Vec2& q : right) ring.push_back({q.x, q.y, z});
+  ring.push_back({0.0f, y0, z});
+  for (auto it = right.rbegin(); it != right.rend(); ++it) ring.push_back({-it->x, it->y, z});
+  return ring;
+}
+
+// The point of the glass edge at s, on the side of sign (+1 right), at the belt or the roof.
+Vec3 GlassEdge(const BodyProfile& p, const CarBodyShape& b, float s, float sign, bool roof) {
+  float wb = p.GlassHalfWidth(s);
+  if (!roof) return {sign * wb, p.belt(), p.Z(s)};
+  return {sign * std::max(0.1f, wb - b.roofTaper), p.RoofLine(s), p.Z(s)};
+}
+
+void Part(Engine& e, Transform* parent, const std::string& name, MeshBuilder& mb, std::shared_ptr<Material> m,
+          GameObject** out = nullptr) {
+  if (mb.empty()) return;
+  GameObject* go = e.CreateObject(name, parent);
+  auto* r = go->AddComponent<MeshRenderer>();
+  r->mesh = mb.Take();
+  r->sharedMaterials = {std::move(m)};
+  if (out) *out = go;
+}
+
+std::shared_ptr<Material> Mat(const std::string& name, Color c, float smooth, float metal = 0.0f, bool emissive = false) {
+  auto m = std::make_shared<Material>(name, c);
+  m->smoothness = smooth;
+  m->metallic = metal;
+  m->emissive = emissive;
+  return m;
+}
+
+void BuildBody(const BodyProfile& p, const CarBodyShape& b, MeshBuilder& body, MeshBuilder& glass, MeshBuilder& trim) {
+  const int stations = 72;
+  std::vector<std::vector<Vec3>> rings;
+  for (int i = 0; i <= stations; ++i) {
+    float t = static_cast<float>(i) / stations;
+    // Denser near the ends, where the body rounds off.
+    float s = 0.5f - 0.5f * std::cos(t * kPi);
+    s = 0.5f * s + 0.5f * t;
+    rings.push_back(BodyRing(p, b, s));
+  }
+  body.Loft(rings, true, true);
+
+  const float glassEnd = b.openTop ? b.cabinStart + (b.roofStart - b.cabinStart) * 0.7f : b.cabinEnd;
+  std::vector<std::vector<Vec3>> glassRings;
+  const int gs = 28;
+  for (int i = 0; i <= gs; ++i) {
+    float s = b.cabinStart + (glassEnd - b.cabinStart) * static_cast<float>(i) / gs;
+    glassRings.push_back(GlassRing(p, b, s, 0.0f));
+  }
+  glass.Loft(glassRings, true, true);
+
+  if (b.openTop) {
+    // The cockpit: a dark opening with two seats and a roll hoop behind them.
+    float s0 = b.cabinStart + 0.08f, s1 = b.cabinEnd - 0.02f;
+    float zc = (p.Z(s0) + p.Z(s1)) * 0.5f, len = p.Z(s0) - p.Z(s1);
+    float w = p.GlassHalfWidth((s0 + s1) * 0.5f) - 0.05f;
+    trim.Box({0.0f, p.belt() + 0.01f, zc}, {w * 2.0f, 0.03f, len});
+    for (float sx : {-1.0f, 1.0f}) {
+      float seatZ = p.Z(s0 + (s1 - s0) * 0.55f);
+      trim.Box({sx * w * 0.45f, p.belt() + 0.15f, seatZ - 0.12f}, {w * 0.7f, 0.35f, 0.1f});
+      trim.Box({sx * w * 0.45f, p.belt() + 0.4f, seatZ - 0.14f}, {w * 0.45f, 0.18f, 0.08f});
+      body.Beam({sx * w * 0.8f, p.belt(), seatZ - 0.3f}, {sx * w * 0.6f, p.belt() + 0.42f, seatZ - 0.3f}, 0.05f, 0.05f,
+                {0, 0, 1});
+    }
+    body.Beam({-w * 0.6f, p.belt() + 0.42f, p.Z(s0 + (s1 - s0) * 0.55f) - 0.3f},
+              {w * 0.6f, p.belt() + 0.42f, p.Z(s0 + (s1 - s0) * 0.55f) - 0.3f}, 0.05f, 0.05f, {0, 0, 1});
+    // The steering wheel behind the windscreen.
+    float sz = p.Z(b.cabinStart + 0.1f);
+    trim.CylinderZ(sz - 0.02f, sz + 0.02f, 0.17f, {-w * 0.45f, p.belt() + 0.2f}, 16);
+  } else {
+    // Painted roof panel and pillars frame the glass.
+    std::vector<std::vector<Vec3>> roof;
+    const float r0 = b.roofStart - 0.035f, r1 = b.roofEnd + 0.03f;
+    for (int i = 0; i <= 12; ++i) {
+      float s = r0 + (r1 - r0) * static_cast<float>(i) / 12.0f;
+      // A slab over the top of the glass, closed underneath.
+      float y = p.RoofLine(std::clamp(s, b.roofStart, b.roofEnd));
+      float wt = std::max(0.1f, p.GlassHalfWidth(s) - b.roofTaper) + 0.018f;
+      float z = p.Z(s);
+      roof.push_back({{0.0f, y + 0.03f, z}, {wt * 0.6f, y + 0.025f, z}, {wt, y + 0.012f, z}, {wt, y - 0.02f, z},
+                      {-wt, y - 0.02f, z}, {-wt, y + 0.012f, z}, {-wt * 0.6f, y + 0.025f, z}});
+    }
+    body.Loft(roof, true, true);
+    for (float sign : {-1.0f, 1.0f}) {
+      Vec3 out(sign, 0.25f, 0.0f);
+      auto pillar = [&](float sBelt, float sRoof, float width) {
+        Vec3 a = GlassEdge(p, b, sBelt, sign, false) + Vec3(sign * 0.008f, 0, 0);
+        Vec3 c = GlassEdge(p, b, sRoof, sign, true) + Vec3(sign * 0.008f, 0, 0);
+        body.Beam(a, c, 0.03f, width, out);
+      };
+      pillar(b.cabinStart + 0.01f, b.roofStart, 0.07f);
+      float mid = (b.roofStart + b.roofEnd) * 0.5f;
+      pillar(mid, mid, 0.07f);
+      pillar(b.cabinEnd - 0.01f, b.roofEnd, b.cabinEnd > 0.93f ? 0.12f : 0.18f);
+    }
+  }
+}
+
+void BuildDetails(const BodyProfile& p, const CarBodyShape& b, MeshBuilder& body, MeshBuilder& trim,
+                  MeshBuilder& chrome, MeshBuilder& lamps, MeshBuilder& tails, MeshBuilder& plates) {
+  const float L = b.length, W = b.width;
+  const float front = L * 0.5f, rear = -L * 0.5f;
+  const float sill = p.sill();
+  const float noseTop = p.Top(0.03f), tailTop = p.Top(0.97f);
+
+  // Headlamps.
+  float ly = noseTop - 0.07f;
+  for (float sx : {-1.0f, 1.0f}) {
+    float x = sx * (W * 0.5f * 0.86f - 0.16f);
+    switch (b.lights) {
+      case 0: lamps.Box({x, ly, front - 0.06f}, {0.36f, 0.055f, 0.12f}); break;
+      case 1: lamps.CylinderZ(front - 0.12f, front - 0.02f, 0.085f, {x, ly - 0.02f}, 20); break;
+      case 2:
+        lamps.CylinderZ(front - 0.12f, front - 0.02f, 0.062f, {x + sx * 0.07f, ly - 0.02f}, 16);
+        lamps.CylinderZ(front - 0.12f, front - 0.02f, 0.062f, {x - sx * 0.1f, ly - 0.02f}, 16);
+        break;
+      default: lamps.Box({x, ly - 0.03f, front - 0.06f}, {0.3f, 0.14f, 0.12f}); break;
+    }
+  }
+  // Tail lamps.
+  float ty = tailTop - 0.09f;
+  switch (b.lights) {
+    case 0: tails.Box({0.0f, ty, rear + 0.05f}, {W * 0.82f, 0.05f, 0.12f}); break;
+    case 1:
+      for (float sx : {-1.0f, 1.0f})
+        for (float off : {0.22f, 0.42f}) tails.CylinderZ(rear - 0.01f, rear + 0.1f, 0.07f, {sx * (W * 0.5f - off), ty}, 16);
+      break;
+    case 2:
+      for (float sx : {-1.0f, 1.0f}) tails.Box({sx * (W * 0.5f - 0.1f), ty - 0.1f, rear + 0.06f}, {0.11f, 0.3f, 0.13f});
+      break;
+    default:
+      for (float sx : {-1.0f, 1.0f}) tails.Box({sx * (W * 0.5f - 0.25f), ty, rear + 0.06f}, {0.36f, 0.1f, 0.13f});
+      break;
+  }
+
+  // Grille, intake, diffuser and side skirts.
+  float gy = sill + (noseTop - sill) * 0.45f;
+  trim.Box({0.0f, gy, front - 0.03f}, {W * 0.42f, std::max(0.06f, (noseTop - sill) * 0.28f), 0.1f});
+  chrome.Box({0.0f, gy + std::max(0.06f, (noseTop - sill) * 0.28f) * 0.5f, front - 0.025f}, {W * 0.43f, 0.015f, 0.1f});
+  trim.Box({0.0f, sill + 0.06f, front - 0.04f}, {W * 0.7f, 0.07f, 0.1f});
+  trim.Box({0.0f, sill + 0.05f, rear + 0.05f}, {W * 0.86f, 0.1f, 0.12f});
+  float archFront = b.wheelBase * 0.5f - p.archRadius(), archRear = -b.wheelBase * 0.5f + p.archRadius();
+  for (float sx : {-1.0f, 1.0f})
+    trim.Box({sx * (W * 0.5f * 0.96f), sill + 0.035f, (archFront + archRear) * 0.5f},
+             {0.05f, 0.07f, std::max(0.1f, archFront - archRear)});
+  // Dark wheel wells behind the tyres.
+  for (float axle : {b.wheelBase * 0.5f, -b.wheelBase * 0.5f}) {
+    float top = b.wheelRadius + p.archRadius() - 0.02f;
+    trim.Box({0.0f, (sill + 0.02f + top) * 0.5f, axle}, {W - 0.14f, top - sill - 0.02f, p.archRadius() * 1.9f});
+  }
+
+  // Plates.
+  plates.Box({0.0f, sill + 0.17f, front + 0.004f}, {0.5f, 0.11f, 0.02f});
+  plates.Box({0.0f, sill + (tailTop - sill) * 0.5f, rear - 0.004f}, {0.5f, 0.11f, 0.02f});
+
+  // Exhausts.
+  for (float sx : b.archetype == CarBodyShape::Archetype::Supercar || b.archetype == CarBodyShape::Archetype::Muscle
+                      ? std::vector<float>{-0.3f, 0.3f}
+                      : std::vector<float>{-W * 0.3f})
+    chrome.CylinderZ(rear - 0.05f, rear + 0.12f, 0.045f, {sx, sill + 0.06f}, 14);
+
+  // Mirrors.
+  float ms = b.cabinStart + 0.04f;
+  for (float sx : {-1.0f, 1.0f}) {
+    float x = sx * (p.GlassHalfWidth(ms) + 0.08f);
+    body.Box({x, p.belt() + 0.08f, p.Z(ms)}, {0.13f, 0.08f, 0.1f});
+    trim.Beam({sx * p.GlassHalfWidth(ms), p.belt() + 0.03f, p.Z(ms)}, {x, p.belt() + 0.07f, p.Z(ms)}, 0.03f, 0.03f,
+              {0, 0, 1});
+  }
+
+  // Rear wing.
+  if (b.spoiler > 0.0f) {
+    float sz = p.Z(0.955f), deck = p.Top(0.955f);
+    body.Box({0.0f, deck + b.spoiler, sz}, {W * 0.84f, 0.03f, 0.24f});
+    for (float sx : {-1.0f, 1.0f})
+      body.Beam({sx * W * 0.28f, deck, sz + 0.03f}, {sx * W * 0.28f, deck + b.spoiler, sz}, 0.03f, 0.12f, {1, 0, 0});
+  }
+
+  // Load bed: a dark floor inside the rails behind the cab.
+  if (b.bed) {
+    float s0 = b.cabinEnd + 0.02f, s1 = 0.97f;
+    float len = p.Z(s0) - p.Z(s1);
+    float w = p.HalfWidth((s0 + s1) * 0.5f) - 0.08f;
+    trim.Box({0.0f, p.Top((s0 + s1) * 0.5f) + 0.012f, (p.Z(s0) + p.Z(s1)) * 0.5f}, {w * 2.0f, 0.01f, len});
+  }
+}
+
+}  // namespace
+
+float CarModelBuilder::WheelSize(const CarBodyShape& shape) { return shape.wheelRadius * 2.0f; }
+
+CarModel CarModelBuilder::Build(Engine& engine, const std::string& name, const CarBodyShape& input, Color paint,
+                                Transform* parent, std::shared_ptr<Material> sharedPaint) {
+  CarBodyShape b = input;
+  b.Clamp();
+  BodyProfile p(b);
+
+  CarModel car;
+  car.root = engine.CreateObject(name, parent);
+  Transform* root = car.root->transform();
+  car.paint = sharedPaint ? std::move(sharedPaint) : Mat("CarPaint", paint, 0.88f, 0.45f);
+  car.wheelSize = WheelSize(b);
+
+  MeshBuilder body, glass, trim, chrome, lamps, tails, plates;
+  BuildBody(p, b, body, glass, trim);
+  BuildDetails(p, b, body, trim, chrome, lamps, tails, plates);
+
+  Part(engine, root, "Body", body, car.paint, &car.body);
+  car.body->tag = "ColorBody";
+  Part(engine, root, "Glass", glass, Mat("CarGlass", {0.03f, 0.04f, 0.05f, 1}, 0.96f, 0.2f));
+  Part(engine, root, "Trim", trim, Mat("CarTrim", {0.035f, 0.035f, 0.04f, 1}, 0.3f));
+  Part(engine, root, "Chrome", chrome, Mat("CarChrome", {0.85f, 0.86f, 0.88f, 1}, 0.92f, 1.0f));
+  Part(engine, root, "HeadLights", lamps, Mat("HeadLight", {1.0f, 0.97f, 0.88f, 1}, 0.9f, 0.0f, true));
+  Part(engine, root, "TailLights", tails, Mat("TailLight", {0.85f, 0.04f, 0.05f, 1}, 0.9f, 0.0f, true));
+  Part(engine, root, "Plates", plates, Mat("Plate", {0.92f, 0.92f, 0.88f, 1}, 0.4f));
+
+  GameObject* mounts = engine.CreateObject("Wheel Models", root);
+  const float track = b.width * 0.5f - kTyreWidth * car.wheelSize * 0.5f - 0.015f + b.fenderFlare * 0.6f;
+  const char* names[4] = {"FL", "FR", "RL", "RR"};
+  for (int i = 0; i < 4; ++i) {
+    float x = (i % 2 == 0) ? -track : track;
+    float z = (i < 2) ? b.wheelBase * 0.5f : -b.wheelBase * 0.5f;
+    GameObject* m = engine.CreateObject(names[i], mounts->transform());
+    m->transform()->localPosition = {x, b.wheelRadius, z};
+    car.wheelMounts[i] = m->transform();
+  }
+  return car;
+}
+
+void CarModelBuilder::FitWheels(Engine& engine, const CarModel& car, const WheelStyle& style) {
+  for (int i = 0; i < 4; ++i) {
+    Transform* mount = car.wheelMounts[i];
+    if (!mount) continue;
+    GameObject* w = WheelModelBuilder::Build(engine, "Wheel", style, mount);
+    if (i % 2 == 1) w->transform()->localRotation = glm::angleAxis(kPi, Vec3(0, 1, 0));
+    w->transform()->localScale = Vec3(car.wheelSize);
+  }
+}
+
+}  // namespace pl

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/render/Mesh.h"
+
+namespace pl {
+
+// Collects triangles for one Triangles mesh. Faces wind counter-clockwise seen from outside;
+// the renderer smooths normals over shared vertices, so shapes with hard edges get their own
+// vertices per face.
+class MeshBuilder {
+ public:
+  uint32_t Vertex(Vec3 p);
+  void Triangle(uint32_t a, uint32_t b, uint32_t c);
+  void Quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+
+  // A unit box (size 1, centred) under `m`, hard edges.
+  void Box(const glm::mat4& m);
+  void Box(Vec3 centre, Vec3 size);
+  // A box whose long axis runs from a to b; `side` picks its width direction.
+  void Beam(Vec3 a, Vec3 b, float width, float thickness, Vec3 side);
+  // A cylinder along x between x0 and x1 (caps included), at centre (y, z).
+  void CylinderX(float x0, float x1, float radius, Vec2 centreYZ, int segments);
+  // A cylinder along z between z0 and z1 (caps included), centred at (x, y).
+  void CylinderZ(float z0, float z1, float radius, Vec2 centreXY, int segments);
+  // Rings of equal size, each closed, joined in order; caps fan the first and last ring. Each ring
+  // runs clockwise as seen looking the way the rings advance.
+  void Loft(const std::vector<std::vector<Vec3>>& rings, bool capFirst, bool capLast);
+  // Turns a profile of (radius, x) points about the x axis. Where the profile runs towards -x the
+  // surface faces away from the axis; where it runs towards larger radius it faces +x.
+  void RevolveX(const std::vector<Vec2>& profile, int segments);
+  // The same about the y axis with (radius, y) points: towards -y faces away from the axis,
+  // towards larger radius faces +y.
+  void RevolveY(const std::vector<Vec2>& profile, int segments);
+  // A flat triangle prism: the triangle (a, b, c) in a plane and its copy moved by `depth`.
+  void Prism(Vec3 a, Vec3 b, Vec3 c, Vec3 depth);
+
+  bool empty() const { return indices_.empty(); }
+  std::shared_ptr<Mesh> Take();
+
+ private:
+  std::vector<Vec3> vertices_;
+  std::vector<uint32_t> indices_;
+};
+
+}  // namespace pl

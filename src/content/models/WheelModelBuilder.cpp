@@ -1,0 +1,134 @@
+#include "content/models/WheelModelBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "content/models/MeshBuilder.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/render/MeshRenderer.h"
+
+namespace pl {
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kHalfWidth = 0.16f;  // the tyre is 0.32 wide for a diameter of 1
+
+// A point on the wheel face: radius r at angle a, at axle position x.
+Vec3 At(float r, float a, float x) { return {x, r * std::cos(a), r * std::sin(a)}; }
+
+void Part(Engine& e, Transform* parent, const char* name, MeshBuilder& mb, Color c, float smooth, float metal) {
+  if (mb.empty()) return;
+  GameObject* go = e.CreateObject(name, parent);
+  auto* r = go->AddComponent<MeshRenderer>();
+  r->mesh = mb.Take();
+  auto m = std::make_shared<Material>(std::string("Wheel") + name, c);
+  m->smoothness = smooth;
+  m->metallic = metal;
+  r->sharedMaterials = {m};
+}
+
+void Spokes(const WheelStyle& s, float rimR, float face, MeshBuilder& rim, MeshBuilder& holes) {
+  const int n = std::clamp(s.spokeCount, 3, 20);
+  const float r0 = 0.085f, r1 = rimR * 0.92f;
+  const float depth = 0.035f, x = face + depth * 0.5f;
+  const Vec3 axle(1, 0, 0);
+  for (int k = 0; k < n; ++k) {
+    float a = 2.0f * kPi * static_cast<float>(k) / static_cast<float>(n);
+    switch (s.spokes) {
+      case WheelStyle::Spokes::Bar:
+      case WheelStyle::Spokes::Dish:
+        rim.Beam(At(r0, a, x), At(r1, a, x), depth, s.spokeWidth, axle);
+        break;
+      case WheelStyle::Spokes::Split: {
+        float d = kPi / static_cast<float>(n) * 0.35f;
+        float mid = r0 + (r1 - r0) * 0.3f;
+        rim.Beam(At(r0, a, x), At(mid, a, x), depth, s.spokeWidth * 1.6f, axle);
+        rim.Beam(At(mid, a, x), At(r1, a - d, x), depth, s.spokeWidth, axle);
+        rim.Beam(At(mid, a, x), At(r1, a + d, x), depth, s.spokeWidth, axle);
+        break;
+      }
+      case WheelStyle::Spokes::Twisted:
+        rim.Beam(At(r0, a, x), At((r0 + r1) * 0.5f, a + 0.12f, x), depth, s.spokeWidth, axle);
+        rim.Beam(At((r0 + r1) * 0.5f, a + 0.12f, x), At(r1, a + 0.38f, x), depth, s.spokeWidth, axle);
+        break;
+      case WheelStyle::Spokes::Mesh: {
+        float d = kPi / static_cast<float>(n) * 1.5f;
+        rim.Beam(At(r0, a, x), At(r1, a + d, x), depth, s.spokeWidth, axle);
+        rim.Beam(At(r0, a, x), At(r1, a - d, x), depth, s.spokeWidth, axle);
+        break;
+      }
+      case WheelStyle::Spokes::Disc: {
+        Vec3 c = At(rimR * 0.58f, a + kPi / static_cast<float>(n), 0.0f);
+        holes.CylinderX(face - 0.004f, face + 0.01f, s.spokeWidth, {c.y, c.z}, 16);
+        break;
+      }
+      case WheelStyle::Spokes::Star: {
+        float half = s.spokeWidth / r0 * 0.5f;
+        rim.Prism(At(r0, a - half, face), At(r0, a + half, face), At(r1, a, face), Vec3(depth, 0, 0));
+        break;
+      }
+      case WheelStyle::Spokes::Turbine: {
+        Vec3 tangent = glm::normalize(At(1.0f, a + kPi * 0.5f, 0.0f));
+        rim.Beam(At(r0 + 0.02f, a, x), At(r1, a + 0.5f, x), 0.012f, s.spokeWidth,
+                 glm::normalize(axle + tangent * 0.8f));
+        break;
+      }
+    }
+  }
+  if (s.spokes == WheelStyle::Spokes::Disc) rim.CylinderX(face, face + 0.02f, rimR * 0.93f, {0, 0}, 40);
+}
+
+}  // namespace
+
+GameObject* WheelModelBuilder::Build(Engine& engine, const std::string& name, const WheelStyle& style, Transform* parent) {
+  GameObject* root = engine.CreateObject(name, parent);
+  Transform* t = root->transform();
+  const float rimR = std::clamp(style.rimSize, 0.5f, 0.85f) * 0.5f;
+  const float face = -kHalfWidth + std::clamp(style.dish, 0.0f, 0.12f) + 0.008f;
+  const int seg = 40;
+
+  MeshBuilder tyre, rim, hub, brake, caliper, holes;
+  // The tyre's section from the inner bead round the tread to the outer bead.
+  tyre.RevolveX({{rimR * 0.98f, kHalfWidth - 0.01f},
+                 {0.44f, kHalfWidth + 0.006f},
+                 {0.485f, kHalfWidth - 0.025f},
+                 {0.5f, kHalfWidth - 0.06f},
+                 {0.5f, -kHalfWidth + 0.06f},
+                 {0.485f, -kHalfWidth + 0.025f},
+                 {0.44f, -kHalfWidth - 0.006f},
+                 {rimR * 0.98f, -kHalfWidth + 0.01f}},
+                seg);
+  // Rim lip, dish and barrel, seen from the face.
+  rim.RevolveX({{rimR * 1.04f, -kHalfWidth + 0.004f},
+                {rimR * 1.0f, -kHalfWidth - 0.002f},
+                {rimR * 0.95f, -kHalfWidth + 0.004f},
+                {rimR * 0.9f, face},
+                {rimR * 0.9f, kHalfWidth - 0.02f},
+                {rimR * 0.7f, kHalfWidth - 0.01f}},
+               seg);
+  Spokes(style, rimR, face, rim, holes);
+  rim.CylinderX(face - 0.004f, face + 0.07f, 0.095f, {0, 0}, 24);
+
+  for (int k = 0; k < 5; ++k) {
+    Vec3 c = At(0.055f, 2.0f * kPi * k / 5.0f, 0.0f);
+    hub.CylinderX(face - 0.016f, face, 0.012f, {c.y, c.z}, 8);
+  }
+  if (style.centreCap) hub.CylinderX(face - 0.02f, face, 0.038f, {0, 0}, 20);
+
+  brake.CylinderX(0.02f, 0.045f, rimR * 0.8f, {0, 0}, 32);
+  brake.CylinderX(0.01f, 0.07f, rimR * 0.35f, {0, 0}, 16);
+  {
+    float a = kPi * 0.6f, r = rimR * 0.74f;
+    caliper.Beam(At(r, a - 0.28f, 0.033f), At(r, a + 0.28f, 0.033f), 0.075f, 0.085f, Vec3(1, 0, 0));
+  }
+
+  Part(engine, t, "Tyre", tyre, style.tyreColor, 0.22f, 0.0f);
+  Part(engine, t, "Rim", rim, style.rimColor, 0.82f, 0.85f);
+  Part(engine, t, "Hub", hub, {0.8f, 0.8f, 0.82f, 1}, 0.9f, 1.0f);
+  Part(engine, t, "Holes", holes, {0.02f, 0.02f, 0.025f, 1}, 0.2f, 0.0f);
+  Part(engine, t, "Brake", brake, {0.32f, 0.32f, 0.34f, 1}, 0.55f, 0.7f);
+  Part(engine, t, "Caliper", caliper, style.caliperColor, 0.6f, 0.2f);
+  return root;
+}
+
+}  // namespace pl
