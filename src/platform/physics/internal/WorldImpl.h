@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/internal/OverlapFilter.h"
+
+namespace pl {
+
+// Bullet's parts of one world, for the world itself and for benchmarks that step Bullet alone.
+struct PhysicsWorld::Impl {
+  struct Pair {
+    Collider* a;
+    Collider* b;
+    uint64_t sa, sb;  // registration order of a and b, sa < sb
+    bool operator<(const Pair& o) const { return sa != o.sa ? sa < o.sa : sb < o.sb; }
+    bool operator==(const Pair& o) const { return sa == o.sa && sb == o.sb; }
+  };
+
+  Engine* engine = nullptr;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  physics_detail::OverlapFilter filter;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  btEmptyShape empty_shape;
+
+  std::vector<Collider*> colliders;
+  std::vector<Rigidbody*> bodies;
+  bool structure_dirty = true;
+  bool any_dirty = true;
+  uint32_t masks[32];
+  uint64_t next_seq = 1;
+  std::vector<Pair> overlaps, scratch;
+  float last_dt = 0.02f;
+};
+
+}  // namespace pl

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "PhysicsFixture.h"
+#include "platform/physics/SphereCollider.h"
+
+namespace pl::testing {
+namespace {
+
+using Bodies = PhysicsFixture;
+
+TEST_F(Bodies, FallingBoxComesToRestOnTheGroundAndItsTransformFollows) {
+  Ground();
+  GameObject* box = Box("Crate", {0, 5, 0}, Vec3(1.0f), 10.0f);
+  Steps(150);
+  EXPECT_NEAR(box->transform()->position().y, 0.5f, 0.05f);
+  EXPECT_LT(glm::length(box->GetComponent<Rigidbody>()->velocity()), 0.05f);
+}
+
+TEST_F(Bodies, MovingTheTransformMovesTheBodyAndKeepsItsVelocity) {
+  GameObject* ball = engine.CreateObject("Ball");
+  ball->AddComponent<SphereCollider>();
+  auto* body = ball->AddComponent<Rigidbody>();
+  body->SetUseGravity(false);
+  body->SetVelocity({1, 0, 0});
+  Steps(1);
+  ball->transform()->SetPosition({10, 0, 0});
+  Steps(50);
+  EXPECT_NEAR(ball->transform()->position().x, 11.0f, 1e-3f);
+  EXPECT_NEAR(body->velocity().x, 1.0f, 1e-5f);
+}
+
+TEST_F(Bodies, ChildCollidersMoveWithTheBodyAndSetTheCentreOfMass) {
+  Ground();
+  GameObject* car = engine.CreateObject("Cart");
+  car->transform()->localPosition = {0, 2, 0};
+  auto* body = car->AddComponent<Rigidbody>();
+  GameObject* a = engine.CreateObject("A", car->transform());
+  a->transform()->localPosition = {-1, 0, 0};
+  a->AddComponent<BoxCollider>();
+  GameObject* b = engine.CreateObject("B", car->transform());
+  b->transform()->localPosition = {2, 0, 0};
+  b->AddComponent<BoxCollider>()->SetSize({2, 1, 1});
+  Steps(1);
+  // Volumes 1 and 2 m3: the centre is a third of the way from B to A.
+  EXPECT_NEAR(body->centerOfMass().x, 1.0f, 1e-5f);
+  Steps(200);
+  EXPECT_NEAR(car->transform()->position().y, 0.5f, 0.05f);
+}
+
+TEST_F(Bodies, KinematicBodyPushesADynamicOne) {
+  Ground();
+  GameObject* pusher = Box("Pusher", {-3, 0.5f, 0}, Vec3(1.0f), 100.0f);
+  pusher->GetComponent<Rigidbody>()->SetKinematic(true);
+  GameObject* crate = Box("Crate", {0, 0.5f, 0}, Vec3(1.0f), 1.0f);
+  for (int i = 0; i < 100; ++i) {
+    pusher->transform()->Translate({0.05f, 0, 0}, true);
+    Steps(1);
+  }
+  EXPECT_NEAR(pusher->transform()->position().x, 2.0f, 1e-4f);
+  EXPECT_GT(crate->transform()->position().x, 2.4f);
+}
+
+TEST_F(Bodies, RaycastFindsTheNearestSolidColliderAndSkipsTriggers) {
+  Ground();
+  Box("Zone", {0, 2, 0}, Vec3(1.0f))->GetComponent<Collider>()->SetTrigger(true);
+  Box("Roof", {0, 4, 0}, Vec3(1.0f));
+  RaycastHit hit;
+  ASSERT_TRUE(world.Raycast({0, 10, 0}, {0, -1, 0}, 20.0f, &hit));
+  EXPECT_EQ(hit.collider->name(), "Roof");
+  EXPECT_NEAR(hit.distance, 5.5f, 1e-3f);
+  ASSERT_TRUE(world.Raycast({0, 3, 0}, {0, -1, 0}, 20.0f, &hit));
+  EXPECT_EQ(hit.collider->name(), "Ground");
+  EXPECT_FALSE(world.Raycast({0, 3, 0}, {0, 1, 0}, 0.5f));
+}
+
+TEST_F(Bodies, DestroyingBodiesAndCollidersMidRunIsSafe) {
+  Ground();
+  GameObject* a = Box("A", {0, 3, 0}, Vec3(1.0f), 5.0f);
+  GameObject* b = Box("B", {0, 1, 0}, Vec3(1.0f), 5.0f);
+  Steps(10);
+  engine.Destroy(b->GetComponent<Rigidbody>());  // B's collider stays as a static box
+  Steps(10);
+  engine.Destroy(a);
+  Steps(10);
+  EXPECT_EQ(engine.Find("A"), nullptr);
+  EXPECT_EQ(b->GetComponent<Collider>()->attachedRigidbody(), nullptr);
+}
+
+TEST_F(Bodies, ComponentsMadeBeforeTheWorldJoinIt) {
+  Engine other;
+  GameObject* crate = other.CreateObject("Crate");
+  crate->transform()->localPosition = {0, 1, 0};
+  crate->AddComponent<BoxCollider>();
+  auto* body = crate->AddComponent<Rigidbody>();
+  PhysicsWorld::Install(other);
+  EXPECT_EQ(&PhysicsWorld::Install(other), PhysicsWorld::Of(other));
+  for (int i = 0; i < 10; ++i) other.Frame(0.02f);
+  EXPECT_LT(crate->transform()->position().y, 1.0f);
+  EXPECT_LT(body->velocity().y, -1.0f);
+}
+
+}  // namespace
+}  // namespace pl::testing
