@@ -36,7 +36,10 @@ void CrossPromotion::OnDestroy() {
   open_requests_.clear();
 }
 
-HttpClient* CrossPromotion::Http() const { return engine().Service<HttpClient>(); }
+HttpClient* CrossPromotion::Http() const {
+  Engine* running = Engine::CurrentOrNull();
+  return running ? running->Service<HttpClient>() : nullptr;
+}
 
 void CrossPromotion::Forget(std::uint64_t request) { std::erase(open_requests_, request); }
 

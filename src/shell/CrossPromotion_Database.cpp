@@ -1,5 +1,6 @@
 #include "shell/CrossPromotion_Database.h"
 
+#include <cstdint>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -13,9 +14,16 @@ namespace {
 void ReadInt(const nlohmann::json& doc, const char* key, int& out) {
   auto it = doc.find(key);
   if (it == doc.end()) return;
-  if (it->is_number_integer() && *it >= std::numeric_limits<int>::min() && *it <= std::numeric_limits<int>::max()) {
-    out = it->get<int>();
-    return;
+  if (it->is_number_unsigned()) {
+    if (auto v = it->get<std::uint64_t>(); v <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+      out = static_cast<int>(v);
+      return;
+    }
+  } else if (it->is_number_integer()) {
+    if (auto v = it->get<std::int64_t>(); v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+      out = static_cast<int>(v);
+      return;
+    }
   }
   Log::Warning(std::string("Cross promotion settings: \"") + key + "\" must be a whole number; keeping " +
                std::to_string(out));

@@ -334,7 +334,7 @@ TEST(CrossPromotionSettings, ShippedFileHasAnEmptyAddressAndBadFieldsKeepTheirIn
   EXPECT_EQ(shipped.jsonRawURL, "");
   EXPECT_FALSE(log.Contains(LogLevel::Warning, "Cross promotion"));
 
-  auto odd = CrossPromotion_Database::FromJson(R"({"jsonRawURL":5,"percentage":"30","gameID":4294967296})");
+  auto odd = CrossPromotion_Database::FromJson(R"({"jsonRawURL":5,"percentage":"30","gameID":18446744073709551615})");
   EXPECT_EQ(odd.jsonRawURL, "");
   EXPECT_EQ(odd.percentage, 50);
   EXPECT_EQ(odd.gameID, 0);
