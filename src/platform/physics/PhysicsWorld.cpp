@@ -186,7 +186,6 @@ void PhysicsWorld::ClearColliderObject(Collider* c) {
 
 void PhysicsWorld::ClearBody(Rigidbody* b, bool keepState) {
   if (b->vehicle_) {
-    impl_->world.removeAction(b->vehicle_.get());
     b->vehicle_.reset();
     b->raycaster_.reset();
   }
@@ -329,7 +328,6 @@ void PhysicsWorld::BuildBody(Rigidbody* b) {
     w->index_ = static_cast<int>(i);
   }
   body->setActivationState(DISABLE_DEACTIVATION);
-  impl_->world.addAction(b->vehicle_.get());
 }
 
 void PhysicsWorld::Sync() {
@@ -448,14 +446,14 @@ void PhysicsWorld::ApplyWheelInputs(float dt) {
       wi.m_maxSuspensionForce = w->maxSuspensionForce;
       wi.m_frictionSlip = w->frictionSlip;
       wi.m_rollInfluence = w->rollInfluence;
-      v->setSteeringValue(-glm::radians(w->steerAngle), w->index_);
+      v->setSteeringValue(glm::radians(w->steerAngle), w->index_);
 
       float drive = w->motorTorque / radius;
       float brake = std::max(w->brakeTorque, 0.0f) / radius;
       if (brake > 0.0f && drive != 0.0f) {
         // Bullet drops the brake while a drive force acts, so the brake joins the drive force,
         // against the wheel's rolling direction and never more than it takes to stop.
-        btVector3 fwd = v->getForwardVector().rotate(btVector3(0, 1, 0), -glm::radians(w->steerAngle));
+        btVector3 fwd = v->getForwardVector().rotate(btVector3(0, 1, 0), glm::radians(w->steerAngle));
         float vf = vel.dot(fwd);
         float stop = std::fabs(vf) * b->mass_ / (static_cast<float>(n) * dt);
         drive -= std::copysign(std::min(brake, stop), vf);
@@ -464,6 +462,9 @@ void PhysicsWorld::ApplyWheelInputs(float dt) {
       v->applyEngineForce(drive, w->index_);
       v->setBrake(brake * dt, w->index_);
     }
+    // Run before the step rather than as a Bullet action after it, so the wheel impulses are in
+    // the velocity the step integrates and a car at rest reads zero velocity afterwards.
+    v->updateVehicle(dt);
   }
 }
 

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "PhysicsFixture.h"
+
+namespace pl::testing {
+namespace {
+
+using Wheels = PhysicsFixture;
+
+TEST_F(Wheels, CarSettlesOnItsSuspensionWithTheWheelsOnTheGround) {
+  Ground();
+  Rigidbody* car = Car("Car", {0, 0.5f, 0});
+  Steps(100);
+  for (WheelCollider* w : car->wheels()) {
+    EXPECT_TRUE(w->isGrounded());
+    Vec3 pos;
+    Quat rot;
+    w->GetWorldPose(pos, rot);
+    EXPECT_NEAR(pos.y, w->radius, 0.02f);
+  }
+  EXPECT_LT(glm::length(car->velocity()), 0.05f);
+}
+
+TEST_F(Wheels, DriveTorqueMovesForwardAndTheRpmFollowsTheRollingDirection) {
+  struct Case {
+    float torque;
+    float sign;
+  };
+  for (Case c : {Case{400.0f, 1.0f}, Case{-400.0f, -1.0f}}) {
+    SCOPED_TRACE(c.torque);
+    Ground();
+    Rigidbody* car = Car("Car", {0, 0.5f, 0});
+    Steps(50);
+    Drive(car, c.torque);
+    Steps(100);
+    float v = car->velocity().z;
+    EXPECT_GT(v * c.sign, 2.0f);
+    WheelCollider* fl = Wheel(car, "FL");
+    // Rim speed from the rpm matches the body's speed.
+    EXPECT_NEAR(fl->rpm() * 2.0f * 3.14159265f * fl->radius / 60.0f, v, 0.05f);
+    EXPECT_NEAR(car->transform()->position().x, 0.0f, 0.05f);
+    engine.DestroyImmediate(car->gameObject());
+    engine.DestroyImmediate(engine.Find("Ground"));
+  }
+}
+
+TEST_F(Wheels, PositiveSteeringTurnsRightAndBrakesStopTheCar) {
+  Ground();
+  Rigidbody* car = Car("Car", {0, 0.5f, 0});
+  Steps(50);
+  Drive(car, 600.0f, 0.0f, 20.0f);
+  Steps(150);
+  EXPECT_GT(car->transform()->position().x, 1.0f);
+  EXPECT_GT(car->transform()->eulerAngles().y, 10.0f);
+  EXPECT_LT(car->transform()->eulerAngles().y, 180.0f);
+  Drive(car, 0.0f, 3000.0f);
+  Steps(200);
+  EXPECT_LT(glm::length(car->velocity()), 0.05f);
+  EXPECT_NEAR(Wheel(car, "RL")->rpm(), 0.0f, 1.0f);
+}
+
+TEST_F(Wheels, BrakeTorqueWorksAgainstADriveTorqueOnTheSameWheel) {
+  Ground();
+  Rigidbody* car = Car("Car", {0, 0.5f, 0});
+  Steps(50);
+  Drive(car, 600.0f);
+  Steps(100);
+  float cruising = car->velocity().z;
+  Drive(car, 600.0f, 2000.0f);
+  Steps(50);
+  EXPECT_LT(car->velocity().z, cruising * 0.5f);
+}
+
+// Same inputs, same steps: the same bytes of state, run after run.
+uint64_t RunAndHash(Engine& engine) {
+  PhysicsWorld::Install(engine);
+  GameObject* g = engine.CreateObject("Ground");
+  g->AddComponent<PlaneCollider>();
+  std::vector<Rigidbody*> bodies;
+  for (int i = 0; i < 3; ++i) {
+    GameObject* box = engine.CreateObject("Box");
+    box->transform()->localPosition = {0.3f * static_cast<float>(i), 1.0f + 1.1f * static_cast<float>(i), 0};
+    box->transform()->SetEulerAngles({0, 17.0f * static_cast<float>(i), 5});
+    box->AddComponent<BoxCollider>();
+    bodies.push_back(box->AddComponent<Rigidbody>());
+  }
+  for (int i = 0; i < 300; ++i) {
+    bodies[0]->AddForce({5, 0, 0});
+    engine.Frame(0.02f);
+  }
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    h = (h ^ bits) * 1099511628211ull;
+  };
+  for (Rigidbody* b : bodies) {
+    Vec3 p = b->transform()->position();
+    Quat q = b->transform()->rotation();
+    Vec3 v = b->velocity();
+    for (float f : {p.x, p.y, p.z, q.w, q.x, q.y, q.z, v.x, v.y, v.z}) mix(f);
+  }
+  return h;
+}
+
+TEST(PhysicsDeterminism, SameInputsGiveTheSameStateHash) {
+  uint64_t first, second;
+  {
+    Engine e;
+    first = RunAndHash(e);
+  }
+  {
+    Engine e;
+    second = RunAndHash(e);
+  }
+  EXPECT_EQ(first, second);
+}
+
+}  // namespace
+}  // namespace pl::testing
