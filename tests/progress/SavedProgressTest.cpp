@@ -1,0 +1,97 @@
+#include "progress/SavedProgress.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/engine/Culture.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/store/MemoryStore.h"
+#include "progress/Keys.h"
+
+namespace pl {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SavedProgressTest : public ::testing::Test {
+ protected:
+  SavedProgressTest() { Log::SetStderr(false); }
+  ~SavedProgressTest() override { Log::SetStderr(true); }
+
+  void FirstLaunch(uint32_t seed = 7) {
+    Random random(seed);
+    progress.FirstTimeInit(random, culture, now);
+  }
+
+  MemoryStore store;
+  SavedProgress progress{store};
+  Culture culture{"en_US", "UTC"};
+  std::chrono::system_clock::time_point now{std::chrono::seconds(1798000000)};
+  LogCapture log;
+};
+
+TEST_F(SavedProgressTest, PaintsAreDrawnRedGreenBlueInCarOrderAndOpaque) {
+  FirstLaunch(99);
+  for (int carId : {0, 1, 2, 49}) {
+    // Cars before this one used three draws each.
+    Random replay(99);
+    for (int skip = 0; skip < carId * 3; ++skip) replay.Value();
+    float r = replay.Value(), g = replay.Value(), b = replay.Value();
+    EXPECT_EQ(progress.PaintOf(carId), Color(r, g, b, 1.0f)) << "car " << carId;
+  }
+  for (int carId = 0; carId < SavedProgress::kFirstLaunchCars; ++carId) {
+    Color paint = progress.PaintOf(carId);
+    for (float channel : {paint.r, paint.g, paint.b}) {
+      EXPECT_GE(channel, 0.0f);
+      EXPECT_LE(channel, 1.0f);
+    }
+    EXPECT_EQ(paint.a, 1.0f);
+  }
+}
+
+TEST_F(SavedProgressTest, FreeCarAndCarsPastTheFirstLaunchRangeReadOwnedAtStageZeroUnpainted) {
+  FirstLaunch();
+  EXPECT_FALSE(store.HasKey(keys::BoughtCar(0)));
+  EXPECT_FALSE(progress.IsCarForSale(0));
+  EXPECT_TRUE(progress.IsCarForSale(1));
+  EXPECT_TRUE(progress.IsCarForSale(49));
+  for (int carId : {50, 51, 120}) {
+    EXPECT_FALSE(progress.IsCarForSale(carId)) << carId;
+    for (const char* prefix : keys::kStagePrefixes) EXPECT_EQ(store.GetInt(keys::WithId(prefix, carId)), 0);
+    EXPECT_EQ(progress.PaintOf(carId), Color(0, 0, 0, 0));
+  }
+  EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(SavedProgressTest, LastRewardedIsADayBeforeTheLaunchInTheCultureForm) {
+  FirstLaunch();
+  EXPECT_EQ(store.GetString(keys::kLastRewarded), culture.FormatDateTime(now - 24h));
+  EXPECT_EQ(progress.LastRewarded(culture), now - 24h);
+  store.SetString(keys::kLastRewarded, "07.03.2024 23:05:09");
+  EXPECT_EQ(progress.LastRewarded(culture), std::nullopt);
+}
+
+TEST_F(SavedProgressTest, CorruptPaintReadsTransparentBlackWithOneErrorAndStaysStored) {
+  for (const char* text : {"not base64!", "AAAA", "AQAAAAAAAAAAAAAAAAAAAAAA"}) {
+    store.SetString(keys::PaitCar(3), text);
+    log.Clear();
+    EXPECT_EQ(progress.PaintOf(3), Color(0, 0, 0, 0)) << text;
+    auto lines = log.Take();
+    ASSERT_EQ(lines.size(), 1u) << text;
+    EXPECT_EQ(lines[0].level, LogLevel::Error);
+    EXPECT_NE(lines[0].text.find("pait_car_3"), std::string::npos) << lines[0].text;
+    EXPECT_EQ(store.GetString(keys::PaitCar(3)), text);
+  }
+}
+
+TEST_F(SavedProgressTest, MigrationZeroResetsTheOdometerOnce) {
+  store.SetFloat(keys::kKm, 812.5f);
+  progress.SpecialUpdate0();
+  EXPECT_EQ(store.GetFloat(keys::kKm), 0.0f);
+  EXPECT_EQ(store.GetInt(keys::kSpecialUpdate0), 1);
+}
+
+}  // namespace
+}  // namespace pl
