@@ -113,15 +113,15 @@ class AdsManager : public Behaviour {
 
   void OpenAdInspector();
 
-  // Read-only views of the state flags, for screens, tests and the automation.
-  bool IsInterstialShowing() const { return isInterstialShowing; }
-  bool IsBannerShowing() const { return isBannerShowing; }
-  bool IsRewardedShowing() const { return isRewardedShowing; }
-  bool IsShowingAppOpenAd() const { return isShowingAppOpenAd; }
-  bool HasAppOpenAd() const { return appOpenAd != nullptr; }
+  // Views of the state flags, for screens, tests and the automation.
+  bool IsInterstialShowing() { return isInterstialShowing; }
+  bool IsBannerShowing() { return isBannerShowing; }
+  bool IsRewardedShowing() { return isRewardedShowing; }
+  bool IsShowingAppOpenAd() { return isShowingAppOpenAd; }
+  bool HasAppOpenAd() { return appOpenAd != nullptr; }
   const std::shared_ptr<ads::AppOpenAd>& AppOpenAdHeld() const { return appOpenAd; }
-  // Number of preload schedules running (one per completed initialisation).
-  int PreloadSchedules() const { return static_cast<int>(preloadSchedules_.size()); }
+  // Preload schedules running: one per completed initialisation.
+  int PreloadSchedules() { return static_cast<int>(preloadSchedules_.size()); }
   // The settings asset in its file format, "" when none is loaded (automation `call`).
   std::string AdSettingsJson();
 
@@ -146,8 +146,9 @@ class AdsManager : public Behaviour {
   void AttachRewardedHandlers(const std::shared_ptr<ads::RewardedAd>& ad);
   void AppOpenAdEnded(const std::shared_ptr<ads::AppOpenAd>& shown);
   Coroutine ShowAppOpenAdIfAvailableEnumerator();
-  // Runs fn on the main thread at a later frame, if this manager still lives then.
-  void OnMain(std::function<void(AdsManager&)> fn);
+  // Carries an SDK event from any thread to this manager on the main thread.
+  struct Hop;
+  Hop MainThreadHop();
 
   std::shared_ptr<ads::InterstitialAd> interstitialAd;
   std::shared_ptr<ads::RewardedAd> rewardedAd;
@@ -166,10 +167,22 @@ class AdsManager : public Behaviour {
   std::vector<Floor> bannerFloors;
   std::vector<Floor> appOpenFloors;
 
+  // Each public request starts a new chain of its format; a superseded chain ends at its
+  // next answer instead of walking the newer chain's floors.
+  int interstitialChain_ = 0;
+  int rewardedChain_ = 0;
+  int bannerChain_ = 0;
+  int nativeChain_ = 0;
+  int appOpenChain_ = 0;
+  // A show was asked for and has not closed or failed yet: the preload pass must not destroy
+  // that ad, or its closing events would never come.
+  bool interstitialShowAsked_ = false;
+  bool rewardedShowAsked_ = false;
   // Game time of each schedule's next preload pass.
   std::vector<double> preloadSchedules_;
   std::shared_ptr<ads_detail::MainThreadRelay> relay_;
   bool warnedNoSdk_ = false;
+  bool warnedNoSettings_ = false;
 };
 
 }  // namespace pl

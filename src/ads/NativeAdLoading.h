@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/ads_sdk/NativeAd.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/Text.h"
+
+namespace pl {
+
+// Puts the ads manager's ready native ad on screen (it never loads one itself): icon,
+// AdChoices logo, headline, call to action and advertiser, each registered with the SDK.
+// On the loading scene it releases a manually activated load 3 s after showing the ad.
+class NativeAdLoading : public Behaviour {
+  PL_BEHAVIOUR(NativeAdLoading)
+ public:
+  static constexpr float kHoldSeconds = 3.0f;
+
+  bool isLoadingScreen = false;
+  Ref<GameObject> adNativePanel;
+  Ref<RawImage> adIcon;
+  Ref<RawImage> adChoices;
+  Ref<Text> adHeadline;
+  Ref<Text> adCallToAction;
+  Ref<Text> adAdvertiser;
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+
+  // The ad taken from the ads manager at scene start; null when none was ready.
+  const std::shared_ptr<ads::NativeAd>& TakenAd() const { return nativeAd; }
+
+ private:
+  Coroutine FakeLoading();
+  void LayOut();
+
+  std::shared_ptr<ads::NativeAd> nativeAd;
+  bool nativeAdLoaded = false;
+};
+
+}  // namespace pl
