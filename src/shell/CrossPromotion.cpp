@@ -58,9 +58,8 @@ Coroutine CrossPromotion::LoadCrossPromotion() {
     none.error = "no HTTP client is running";
     *response = std::move(none);
   }
-  // A named awaiter: GCC 12 destroys a temporary awaiter's captures twice.
-  WaitUntil arrived{[response] { return response->has_value(); }};
-  co_await arrived;
+  auto arrived = [response] { return response->has_value(); };
+  co_await WaitUntil{arrived};
   Forget(request);
 
   const HttpResponse& document = **response;
@@ -115,8 +114,8 @@ Coroutine CrossPromotion::ShowCrossPromotion(std::string url, std::string price_
     none.error = "no HTTP client is running";
     *response = std::move(none);
   }
-  WaitUntil arrived{[response] { return response->has_value(); }};
-  co_await arrived;
+  auto arrived = [response] { return response->has_value(); };
+  co_await WaitUntil{arrived};
   Forget(request);
 
   HttpImageResponse& picture = **response;

@@ -286,3 +286,34 @@ TEST_F(EngineTest, OpenUrlAllowsOnlyWebAndStoreLinks) {
 
 }  // namespace
 }  // namespace pl
+
+namespace pl {
+namespace {
+
+class Capturing : public Behaviour {
+  PL_BEHAVIOUR(Capturing)
+ public:
+  int seen = 0;
+  Coroutine Run() {
+    auto data = std::make_shared<int>(7);
+    // Ready at once: the awaiter's captures must survive and be freed exactly once.
+    auto seven = [data] { return *data == 7; };
+    co_await WaitUntil{seven};
+    seen += *data;
+    auto eight = [data] { return *data == 8; };
+    co_await WaitUntil{eight};
+    seen += *data;
+  }
+};
+
+TEST_F(EngineTest, WaitUntilWithCapturesIsFreedOnce) {
+  auto* c = engine.CreateObject("C")->AddComponent<Capturing>();
+  c->StartCoroutine(c->Run());
+  Step();
+  EXPECT_EQ(c->seen, 7);
+  Step(3);
+  EXPECT_EQ(c->seen, 7);
+}
+
+}  // namespace
+}  // namespace pl

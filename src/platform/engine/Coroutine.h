@@ -3,6 +3,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <type_traits>
 #include <functional>
 #include <utility>
 
@@ -18,6 +19,17 @@ struct CoroutineWait {
   std::function<bool()> predicate;
 };
 
+struct WaitUntil;
+struct CoroutinePromise;
+
+// Takes a WaitUntil's predicate into the promise before anything else touches the awaiter.
+struct UntilAwaiter {
+  CoroutinePromise* promise;
+  bool await_ready() const;
+  void await_suspend(std::coroutine_handle<CoroutinePromise>) const;
+  void await_resume() const;
+};
+
 struct CoroutinePromise {
   CoroutineWait wait;
   std::coroutine_handle<CoroutinePromise> child;
@@ -28,6 +40,14 @@ struct CoroutinePromise {
   std::suspend_always final_suspend() noexcept { return {}; }
   void return_void() {}
   void unhandled_exception();
+
+  // GCC 12 may destroy a co_await temporary twice; moving the predicate out at once leaves
+  // only empty objects behind for it.
+  UntilAwaiter await_transform(WaitUntil&& w);
+  template <typename A>
+  A&& await_transform(A&& a) noexcept {
+    return std::forward<A>(a);
+  }
 };
 
 // A behaviour's routine (`Coroutine Blink() { ...; co_await WaitForSeconds{1.5f}; ... }`).
@@ -117,9 +137,18 @@ struct WaitForFixedUpdate : WaitBase<WaitForFixedUpdate> {
 };
 
 // Resumes in the first coroutine phase in which the predicate holds (checked once per frame).
+// GCC 12 destroys a lambda temporary inside a co_await twice, so a predicate that owns
+// captures (a shared_ptr, a string) must be named first: `auto ready = [p] {...};
+// co_await WaitUntil{ready};`. Lambdas capturing only references or `this` may be written inline.
 struct WaitUntil {
   std::function<bool()> predicate;
-  explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
+  template <typename F>
+    requires(!std::is_base_of_v<WaitUntil, std::decay_t<F>>)
+  explicit WaitUntil(F&& p) : predicate(std::forward<F>(p)) {
+    static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::decay_t<F>> ||
+                      std::is_same_v<std::decay_t<F>, std::function<bool()>>,
+                  "name this predicate before co_await WaitUntil{...}: GCC 12 frees its captures twice");
+  }
   bool await_ready() const { return predicate(); }
   void await_suspend(std::coroutine_handle<CoroutinePromise> h) {
     h.promise().wait = {CoroutineWait::Kind::Until, 0.0, std::move(predicate)};
@@ -127,9 +156,29 @@ struct WaitUntil {
   void await_resume() const noexcept {}
 };
 
+inline UntilAwaiter CoroutinePromise::await_transform(WaitUntil&& w) {
+  wait.predicate = std::move(w.predicate);
+  return UntilAwaiter{this};
+}
+inline bool UntilAwaiter::await_ready() const { return promise->wait.predicate && promise->wait.predicate(); }
+inline void UntilAwaiter::await_suspend(std::coroutine_handle<CoroutinePromise>) const {
+  promise->wait.kind = CoroutineWait::Kind::Until;
+}
+inline void UntilAwaiter::await_resume() const { promise->wait = {}; }
+
+// Resumes once the predicate no longer holds; the same naming rule as WaitUntil applies.
 struct WaitWhile : WaitUntil {
-  explicit WaitWhile(std::function<bool()> p)
-      : WaitUntil([q = std::move(p)] { return !q(); }) {}
+  template <typename F>
+    requires(!std::is_base_of_v<WaitUntil, std::decay_t<F>>)
+  explicit WaitWhile(F&& p) : WaitUntil(Negate(std::forward<F>(p))) {}
+
+ private:
+  template <typename F>
+  static auto Negate(F&& p) {
+    std::function<bool()> inner(std::forward<F>(p));
+    auto negated = [inner] { return !inner(); };
+    return std::function<bool()>(negated);
+  }
 };
 
 // Identifies a started routine for StopCoroutine; 0 is "none".
