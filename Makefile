@@ -4,7 +4,7 @@ ASAN      ?= build-asan
 JOBS      ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: play test bench asan deps build clean
+.PHONY: play test bench asan fuzz deps build clean
 
 deps:
 	@bash scripts/deps.sh
@@ -28,6 +28,17 @@ asan: deps
 	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPITLANE_SANITIZE=ON -DPITLANE_BENCH=OFF
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Each fuzzer runs FUZZ_SECONDS on its corpus folder under build-fuzz/corpus/.
+FUZZ_SECONDS ?= 30
+fuzz: deps
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPITLANE_FUZZ=ON -DPITLANE_RENDER=OFF
+	cmake --build build-fuzz -j $(JOBS) --target $$(cd fuzz && ls *Fuzz.cpp | sed 's/\.cpp//')
+	@for f in $$(cd fuzz && ls *Fuzz.cpp | sed 's/\.cpp//'); do \
+	  mkdir -p build-fuzz/corpus/$$f; \
+	  echo "== $$f"; \
+	  build-fuzz/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/$$f || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(ASAN)
