@@ -1,5 +1,6 @@
 #include "content/LoadScreenScene.h"
 
+#include "ads/AdsScenes.h"
 #include "content/UiKit.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/render/Camera.h"
@@ -41,6 +42,7 @@ void BuildProgressBar(Engine& e, Transform* canvas) {
 void LoadScreenScene::Build(Engine& e) {
   Transform* canvas = BuildBackdrop(e);
   UiKit::AddLabel(e, "LoadingText", canvas, kBottom, {0, 130}, {600, 56}, "LOADING...", 34);
+  BuildNativeAdPanel(e, canvas, true);
   BuildProgressBar(e, canvas);
   UiKit::AddEventSystem(e);
 }

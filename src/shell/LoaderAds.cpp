@@ -1,12 +1,13 @@
 #include "shell/LoaderAds.h"
 
+#include "ads/AdsManager.h"
+
 namespace pl {
 
-// Until the ads manager is part of the build there is never an interstitial and no banner.
-bool LoaderAds::IsInterstitialLoaded() { return false; }
+bool LoaderAds::IsInterstitialLoaded() { return AdsManager::Instance()->IsInterstitialLoaded(); }
 
-Coroutine LoaderAds::ShowInterstitialRoutine() { co_return; }
+Coroutine LoaderAds::ShowInterstitialRoutine() { return AdsManager::Instance()->ShowInterstitialRoutine(); }
 
-void LoaderAds::DestroyBannerTop() {}
+void LoaderAds::DestroyBannerTop() { AdsManager::Instance()->DestroyBannerTop(); }
 
 }  // namespace pl

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "content/CarPrefabs.h"
+#include "content/Catalogue.h"
+#include "content/Content.h"
+#include "garage/CarPriceAndStats.h"
+#include "garage/GarageController.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/services/TestStore.h"
+#include "progress/Keys.h"
+#include "support/SceneFixture.h"
+
+namespace pl::testing {
+namespace {
+
+std::filesystem::path SourceDir() {
+  const char* source = std::getenv("PITLANE_SOURCE_DIR");
+  return source ? source : PITLANE_SOURCE_DIR_BUILT;
+}
+
+TEST(CatalogueTest, ShippedCataloguesHoldFiftyCarsRisingFromAFreeOneAndThirtyWheelSets) {
+  LogCapture log;
+  Catalogue catalogue = Catalogue::Load(SourceDir() / "data");
+  EXPECT_TRUE(log.Lines().empty());
+  ASSERT_EQ(catalogue.cars.size(), 50u);
+  EXPECT_EQ(catalogue.wheels.size(), 30u);
+  EXPECT_EQ(catalogue.cars[0].price, 0);
+  std::set<std::string> names;
+  for (size_t id = 0; id < catalogue.cars.size(); ++id) {
+    const CarSpec& car = catalogue.cars[id];
+    names.insert(car.name);
+    if (id > 0) {
+      EXPECT_GT(car.price, catalogue.cars[id - 1].price) << car.name;
+    }
+    EXPECT_GT(car.top_speed, 0) << car.name;
+    EXPECT_GT(car.whp, 0) << car.name;
+    EXPECT_TRUE(car.body.contains("archetype")) << car.name;
+    EXPECT_GT(car.setup.mass, 0.0f) << car.name;
+  }
+  EXPECT_EQ(names.size(), 50u);
+}
+
+TEST(CatalogueTest, BadEntriesKeepTheirPlaceSoIdsNeverShift) {
+  Log::SetStderr(false);
+  LogCapture log;
+  auto cars = Catalogue::ParseCars(
+      R"({"cars": [{"name": "A", "price": "cheap", "top_speed": 100, "whp": 80},
+                   7,
+                   {"name": "C", "price": 1e30, "top_speed": 120, "whp": 90},
+                   {"name": "D", "price": 900, "top_speed": 130, "whp": 95, "color": [1, 0]}]})",
+      "cars.json");
+  ASSERT_EQ(cars.size(), 4u);
+  EXPECT_EQ(cars[0].name, "A");
+  EXPECT_EQ(cars[0].price, 0);
+  EXPECT_EQ(cars[1].name, "Car1");
+  EXPECT_EQ(cars[2].name, "C");
+  EXPECT_EQ(cars[2].price, 0);
+  EXPECT_EQ(cars[3].price, 900);
+  EXPECT_EQ(log.Take().size(), 4u);
+  EXPECT_TRUE(Catalogue::ParseWheels("{\"wheels\": 3}", "wheels.json").empty());
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "wheels.json"));
+  Log::SetStderr(true);
+}
+
+// The shipped content loaded into an engine, with the test store for the shop.
+class ContentTest : public SceneFixture {
+ protected:
+  ContentTest() : purchases(SourceDir() / "data/products.json", {}) {
+    purchases.SetAutoConfirm(true);
+    engine.SetService<services::Purchases>(&purchases);
+    LoadContent(engine, SourceDir() / "data");
+    RegisterContentScenes(engine);
+  }
+  ~ContentTest() override { engine.SetService<services::Purchases>(nullptr); }
+
+  void Open(const std::string& scene) {
+    LoadNow(scene);
+    Step();
+  }
+  GameObject* Named(const std::string& path) { return engine.FindIncludingInactive(path); }
+  void Press(const std::string& path) {
+    GameObject* go = Named(path);
+    ASSERT_NE(go, nullptr) << path;
+    ASSERT_TRUE(go->GetComponent<Button>()->Press()) << path;
+  }
+  std::string TextOf(const std::string& path) { return Named(path)->GetComponent<Text>()->text; }
+
+  services::TestStore purchases;
+};
+
+TEST_F(ContentTest, EveryCatalogueCarCarriesItsTagPaintBodyWheelMountsAndStats) {
+  auto cars = engine.resources().LoadAll<Prefab>("cars");
+  auto catalogue = engine.resources().Load<Catalogue>(kCatalogueResource);
+  ASSERT_TRUE(catalogue);
+  ASSERT_EQ(cars.size(), 50u);
+  EXPECT_EQ(engine.resources().LoadAll<Prefab>("wheels").size(), 30u);
+  for (size_t id = 0; id < cars.size(); ++id) {
+    GameObject* car = engine.Instantiate(cars[id]->name);
+    ASSERT_NE(car, nullptr) << id;
+    EXPECT_EQ(car->tag, "CarInstance") << id;
+    auto* stats = car->GetComponent<CarPriceAndStats>();
+    ASSERT_NE(stats, nullptr) << id;
+    EXPECT_EQ(stats->GetPrice(), catalogue->cars[id].price);
+    EXPECT_EQ(stats->GetSpeed(), catalogue->cars[id].top_speed);
+    EXPECT_EQ(stats->GetWhp(), catalogue->cars[id].whp);
+    std::vector<GameObject*> parts;
+    car->CollectInChildren(parts, true);
+    int bodies = 0;
+    for (GameObject* part : parts)
+      if (part->tag == "ColorBody" && part->GetComponent<MeshRenderer>()) ++bodies;
+    EXPECT_GE(bodies, 1) << id;
+    for (const char* mount : {"Wheel Models/FL", "Wheel Models/FR", "Wheel Models/RL", "Wheel Models/RR"})
+      EXPECT_NE(car->transform()->Find(mount), nullptr) << id << " " << mount;
+    engine.DestroyImmediate(car);
+  }
+}
+
+// Every object docs/scenes.md lists exists in its scene.
+TEST_F(ContentTest, ScenesHoldTheObjectsTheDocumentNames) {
+  std::ifstream doc(SourceDir() / "docs/scenes.md");
+  ASSERT_TRUE(doc);
+  std::map<std::string, std::vector<std::string>> names;
+  std::string line, scene;
+  while (std::getline(doc, line)) {
+    if (line.rfind("## ", 0) == 0) scene = line.substr(3);
+    if (line.rfind("| `", 0) != 0 || scene.empty()) continue;
+    std::string cell = line.substr(2, line.find(" |", 2) - 2);
+    for (size_t at = cell.find('`'); at != std::string::npos; at = cell.find('`', cell.find('`', at + 1) + 1)) {
+      std::string name = cell.substr(at + 1, cell.find('`', at + 1) - at - 1);
+      if (name.find('<') == std::string::npos) names[scene].push_back(name);
+    }
+  }
+  ASSERT_EQ(names.count("Garage"), 1u);
+  EXPECT_GE(names["Garage"].size(), 20u);  // the tables were read
+  for (auto& [heading, objects] : names) {
+    std::string first = heading.substr(0, heading.find(','));
+    Open(first);
+    for (const std::string& name : objects) EXPECT_NE(Named(name), nullptr) << heading << ": " << name;
+  }
+}
+
+TEST_F(ContentTest, FreshGarageBuysCarOneStepsTheCarsAndDrivesOffThroughTheLoadingScene) {
+  Open("Garage");
+  EXPECT_EQ(engine.FindWithTag("CarInstance")->transform()->parent(), Named("CarsCollectionHolder")->transform());
+  EXPECT_FALSE(Named("BuyPanel")->activeSelf());
+  EXPECT_FALSE(Named("DesertMapButton")->activeSelf());
+  EXPECT_EQ(TextOf("Money"), "10000");
+
+  Press("RightArrow");
+  EXPECT_TRUE(Named("BuyPanel")->activeSelf());
+  auto catalogue = engine.resources().Load<Catalogue>(kCatalogueResource);
+  EXPECT_EQ(TextOf("CarPrice"), std::to_string(catalogue->cars[1].price));
+  EXPECT_EQ(TextOf("CarMaxSpeed"), std::to_string(catalogue->cars[1].top_speed) + " km/h");
+  Press("BuyButton");
+  EXPECT_FALSE(Named("BuyPanel")->activeSelf());
+  EXPECT_EQ(store.GetInt(keys::BoughtCar(1)), 0);
+  EXPECT_EQ(TextOf("Money"), std::to_string(10000 - catalogue->cars[1].price));
+
+  Press("LeftArrow");
+  Press("LeftArrow");
+  EXPECT_EQ(store.GetInt(keys::kSelectedCarId), 49);
+  Press("RightArrow");
+  Press("RightArrow");
+  EXPECT_EQ(store.GetInt(keys::kSelectedCarId), 1);
+
+  Press("CityMapButton");
+  Step();
+  EXPECT_EQ(engine.scenes().activeSceneName(), "LoadScreen");
+  StepSeconds(1.0f);
+  EXPECT_EQ(engine.scenes().activeSceneName(), "CityMap");
+  Step();
+  Press("GarageButton");
+  StepSeconds(1.0f);
+  EXPECT_EQ(engine.scenes().activeSceneName(), "Garage");
+  Step();
+  EXPECT_EQ(engine.FindObjectOfType<GarageController>()->current_car_id, 1);
+  EXPECT_FALSE(Named("BuyPanel")->activeSelf());
+}
+
+TEST_F(ContentTest, ShopProductsGrantThroughTheStore) {
+  Open("Garage");
+  Press("ShopButton");
+  EXPECT_TRUE(Named("Shop")->activeSelf());
+  Step();
+  Press("Product_coins_small");
+  int coins = purchases.FindProduct("coins_small")->coins;
+  EXPECT_EQ(store.GetInt(keys::kMoney), 10000 + coins);
+  EXPECT_EQ(TextOf("Money"), std::to_string(10000 + coins));
+}
+
+}  // namespace
+}  // namespace pl::testing
