@@ -454,7 +454,7 @@ void AdsManager::RequestAndShowBanner(FloorType floorType, ResultCallback action
   // current banner as showing.
   view->Loaded.Add([hop, weak, action] {
     hop([weak, action](AdsManager& m) {
-      if (m.bannerView != weak.lock()) return;
+      if (!m.bannerView || m.bannerView != weak.lock()) return;
       Log::Info("Banner ad loaded.");
       m.isBannerShowing = true;
       if (action) action(true);
@@ -462,7 +462,7 @@ void AdsManager::RequestAndShowBanner(FloorType floorType, ResultCallback action
   });
   view->LoadFailed.Add([hop, weak, action](const ads::LoadAdError& error) {
     hop([weak, action, error](AdsManager& m) {
-      if (m.bannerView != weak.lock()) return;
+      if (!m.bannerView || m.bannerView != weak.lock()) return;
       Log::Error("Banner view failed to load an ad with error : " + error.ToString());
       m.isBannerShowing = false;
       if (action) action(false);
@@ -526,7 +526,7 @@ void AdsManager::RequestNativeAdWithFloor(FloorType floorType, ResultCallback ac
   // Answers of a replaced loader are dropped: only the last request's ad is kept.
   loader->NativeAdLoaded.Add([hop, weak, action](const std::shared_ptr<ads::NativeAd>& ad) {
     hop([weak, action, ad](AdsManager& m) {
-      if (m.nativeAdLoader != weak.lock()) return;
+      if (!m.nativeAdLoader || m.nativeAdLoader != weak.lock()) return;
       Log::Info("Native ad loaded.");
       m.nativeAd = ad;
       m.isNativeAdReady = true;
@@ -536,7 +536,7 @@ void AdsManager::RequestNativeAdWithFloor(FloorType floorType, ResultCallback ac
   });
   loader->LoadFailed.Add([hop, weak, action](const ads::LoadAdError& error) {
     hop([weak, action, error](AdsManager& m) {
-      if (m.nativeAdLoader != weak.lock()) return;
+      if (!m.nativeAdLoader || m.nativeAdLoader != weak.lock()) return;
       Log::Info("Native ad failed to load: " + error.message);
       m.nativeAd.reset();
       m.isNativeAdLoading = false;
