@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/NativeAdLoading.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
@@ -36,7 +37,7 @@ class GarageController : public Behaviour {
   Ref<UIController> ui;
   // Design-time references the controller's own operations do not use.
   Ref<GameObject> fakeLoadScreen;
-  Ref<Behaviour> nativeAd;
+  Ref<NativeAdLoading> nativeAd;
   // The video-locked map's button and its lock overlay.
   Ref<GameObject> desertMap;
   Ref<GameObject> desertMapLock;
