@@ -10,24 +10,6 @@ namespace pl {
 
 // One car of data/cars.json. Its index in the catalogue is its car id.
 struct CarSpec {
-  // Tuning of the vehicle package's car controller for this car.
-  struct Setup {
-    float mass = 1300.0f;                 // kg
-    float engineTorque = 250.0f;          // N m at the wheels' drive
-    float brakeTorque = 2500.0f;          // N m per wheel
-    float maxSteerAngle = 35.0f;          // degrees at rest
-    float highSpeedSteerAngle = 10.0f;    // degrees at top speed
-    float steerHelper = 0.3f;             // 0..1, steering assistance against the velocity
-    float tractionHelper = 0.2f;          // 0..1
-    float downforce = 10.0f;              // N per km/h
-    float centerOfMassHeight = -0.15f;    // m, relative to the body's centre
-    float suspensionDistance = 0.15f;     // m
-    float suspensionSpring = 35000.0f;    // N/m
-    float suspensionDamper = 3000.0f;     // N s/m
-    float grip = 1.0f;                    // tyre friction factor
-    int gearCount = 5;
-  };
-
   std::string name;
   int price = 0;      // money units
   int top_speed = 0;  // km/h, shown and the controller's maximum speed
@@ -36,7 +18,9 @@ struct CarSpec {
   Color color{0.8f, 0.8f, 0.8f, 1.0f};
   // Body shape numbers, as the car model builder reads them ("archetype", "length", ...).
   nlohmann::json body = nlohmann::json::object();
-  Setup setup;
+  // The vehicle package's set-up members for this car ("mass", "engineTorque", "maxSpeed", ...),
+  // read over its default record.
+  nlohmann::json setup = nlohmann::json::object();
 };
 
 }  // namespace pl

@@ -90,24 +90,6 @@ void CheckId(EntryReader& reader, const json& entry, int index, const std::strin
                  std::to_string(index));
 }
 
-void ReadSetup(const json& object, const std::string& where, CarSpec::Setup& setup) {
-  EntryReader reader(object, where + " setup");
-  reader.Number("mass", setup.mass, false);
-  reader.Number("engineTorque", setup.engineTorque, false);
-  reader.Number("brakeTorque", setup.brakeTorque, false);
-  reader.Number("maxSteerAngle", setup.maxSteerAngle, false);
-  reader.Number("highSpeedSteerAngle", setup.highSpeedSteerAngle, false);
-  reader.Number("steerHelper", setup.steerHelper, false);
-  reader.Number("tractionHelper", setup.tractionHelper, false);
-  reader.Number("downforce", setup.downforce, false);
-  reader.Number("centerOfMassHeight", setup.centerOfMassHeight, false);
-  reader.Number("suspensionDistance", setup.suspensionDistance, false);
-  reader.Number("suspensionSpring", setup.suspensionSpring, false);
-  reader.Number("suspensionDamper", setup.suspensionDamper, false);
-  reader.Number("grip", setup.grip, false);
-  reader.Number("gearCount", setup.gearCount, false);
-}
-
 std::optional<std::string> ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
@@ -139,7 +121,7 @@ std::vector<CarSpec> Catalogue::ParseCars(std::string_view text, const std::stri
     reader.Number("whp", car.whp, true);
     reader.Colour("color", car.color);
     if (const json* body = reader.Object("body")) car.body = *body;
-    if (const json* setup = reader.Object("setup")) ReadSetup(*setup, where, car.setup);
+    if (const json* setup = reader.Object("setup")) car.setup = *setup;
   }
   return cars;
 }

@@ -46,7 +46,7 @@ TEST(CatalogueTest, ShippedCataloguesHoldFiftyCarsRisingFromAFreeOneAndThirtyWhe
     EXPECT_GT(car.top_speed, 0) << car.name;
     EXPECT_GT(car.whp, 0) << car.name;
     EXPECT_TRUE(car.body.contains("archetype")) << car.name;
-    EXPECT_GT(car.setup.mass, 0.0f) << car.name;
+    EXPECT_EQ(car.setup.value("maxSpeed", 0), car.top_speed) << car.name;
   }
   EXPECT_EQ(names.size(), 50u);
 }
