@@ -42,6 +42,13 @@ Collider* ColliderAt(const btCollisionObject* o, int child) {
   return nullptr;
 }
 
+// A collider's world pose, without building matrices for objects at the root.
+void WorldPose(const Transform* t, Vec3 local, Vec3& pos, Quat& rot) {
+  rot = t->rotation();
+  if (!t->parent()) pos = t->localPosition + t->localRotation * (t->localScale * local);
+  else pos = local == Vec3(0.0f) ? t->position() : t->TransformPoint(local);
+}
+
 void Notify(GameObject* go, Collider* other, bool enter) {
   for (Behaviour* b : go->GetComponents<Behaviour>()) {
     if (!b->isActiveAndEnabled()) continue;
@@ -209,8 +216,9 @@ void PhysicsWorld::BuildColliderObject(Collider* c) {
   Transform* t = c->transform();
   c->shape_ = c->CreateShape(t->lossyScale());
   if (!c->shape_) return;
-  Vec3 pos = t->TransformPoint(c->center_);
-  Quat rot = t->rotation();
+  Vec3 pos;
+  Quat rot;
+  WorldPose(t, c->center_, pos, rot);
   auto* o = new btCollisionObject();
   o->setCollisionShape(c->shape_->shape.get());
   o->setWorldTransform(ToBt(pos, rot));
@@ -416,9 +424,9 @@ void PhysicsWorld::PushPoses() {
   for (Collider* c : impl_->colliders) {
     btCollisionObject* o = c->object_;
     if (!o) continue;
-    Transform* t = c->transform();
-    Vec3 p = t->TransformPoint(c->center_);
-    Quat r = t->rotation();
+    Vec3 p;
+    Quat r;
+    WorldPose(c->transform(), c->center_, p, r);
     if (p == c->pose_pos_ && r == c->pose_rot_) continue;
     o->setWorldTransform(ToBt(p, r));
     o->setInterpolationWorldTransform(o->getWorldTransform());

@@ -18,6 +18,7 @@ class PhysicsWorld;
 class WheelCollider;
 namespace physics_detail {
 class VehicleRaycaster;
+struct Access;
 }
 
 enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
@@ -76,6 +77,7 @@ class Rigidbody : public Component {
  private:
   friend class PhysicsWorld;
   friend class WheelCollider;
+  friend struct physics_detail::Access;
   void MarkDirty();
 
   PhysicsWorld* world_ = nullptr;

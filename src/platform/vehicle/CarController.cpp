@@ -39,9 +39,13 @@ void CarController::Bind(Registry& r) {
   r.Bind("ShiftDown", &CarController::ShiftDown);
 }
 
-Rigidbody* CarController::body() const { return GetComponent<Rigidbody>(); }
+Rigidbody* CarController::body() const {
+  if (Rigidbody* rb = body_.get()) return rb;
+  return GetComponent<Rigidbody>();
+}
 
 void CarController::Awake() {
+  body_ = GetComponent<Rigidbody>();
   for (int i = 0; i < 4; ++i) {
     if (!wheels[i])
       if (Transform* t = transform()->Find(std::string("Wheel Colliders/") + kWheelNames[i]))
@@ -63,15 +67,18 @@ void CarController::Start() {
 }
 
 void CarController::FixedUpdate() {
-  Rigidbody* rb = body();
+  Rigidbody* rb = body_.get();
+  if (!rb && (rb = GetComponent<Rigidbody>())) body_ = rb;
   if (!rb) return;
   float dt = engine().time().fixedDeltaTime;
   Vec3 v = rb->velocity();
   speed_ = glm::length(v) * 3.6f;
   forward_speed_ = glm::dot(v, transform()->forward()) * 3.6f;
+  WheelCollider* live[4];
+  for (int i = 0; i < 4; ++i) live[i] = wheels[i].get();
   ReadInputs(dt);
-  ApplyWheels(dt);
-  SteerHelper(dt);
+  ApplyWheels(dt, live);
+  SteerHelper(dt, rb, live);
   Odometer();
 }
 
@@ -128,7 +135,7 @@ void CarController::Gearbox(float dt, float drivenWheelRPM) {
     ShiftDown();
 }
 
-void CarController::ApplyWheels(float dt) {
+void CarController::ApplyWheels(float dt, WheelCollider* const* live) {
   // Stopped, the brake pedal reverses and the gas pedal drives on again.
   if (direction > 0 && forward_speed_ < 1.0f && brakeInput > 0.1f && gasInput < 0.1f) direction = -1;
   else if (direction < 0 && forward_speed_ > -1.0f && gasInput > 0.1f && brakeInput < 0.1f) direction = 1;
@@ -138,7 +145,7 @@ void CarController::ApplyWheels(float dt) {
   float drivenRPM = 0.0f;
   int driven = 0;
   for (int i = 0; i < 4; ++i)
-    if (WheelCollider* w = wheels[i].get(); w && Driven(setup.drive, i)) {
+    if (WheelCollider* w = live[i]; w && Driven(setup.drive, i)) {
       drivenRPM += w->rpm();
       ++driven;
     }
@@ -164,7 +171,7 @@ void CarController::ApplyWheels(float dt) {
   float steer = std::clamp(steerInput, -1.0f, 1.0f) * Lerp(setup.maxSteerAngle, setup.highSpeedSteerAngle, speedShare) *
                 preset_.steerAngleMultiplier;
   for (int i = 0; i < 4; ++i) {
-    WheelCollider* w = wheels[i].get();
+    WheelCollider* w = live[i];
     if (!w) continue;
     bool rear = i >= 2;
     w->motorTorque = Driven(setup.drive, i) && driven > 0 ? torque / static_cast<float>(driven) : 0.0f;
@@ -174,13 +181,12 @@ void CarController::ApplyWheels(float dt) {
   }
 }
 
-void CarController::SteerHelper(float dt) {
+void CarController::SteerHelper(float dt, Rigidbody* rb, WheelCollider* const* live) {
   float strength = setup.steerHelperLinearVelStrength * preset_.steerHelperMultiplier;
   if (strength <= 0.0f || setup.steerHelperRate <= 0.0f) return;
   bool grounded = false;
-  for (const auto& w : wheels) grounded = grounded || (w && w->isGrounded());
+  for (int i = 0; i < 4; ++i) grounded = grounded || (live[i] && live[i]->isGrounded());
   if (!grounded) return;
-  Rigidbody* rb = body();
   Vec3 v = rb->velocity();
   Vec3 flat(v.x, 0.0f, v.z);
   float len = glm::length(flat);
@@ -211,6 +217,10 @@ void CarController::Odometer() {
 }
 
 void CarController::LateUpdate() {
+  // The mounts usually share one parent: invert its pose once for all four.
+  Transform* parent = nullptr;
+  glm::mat4 toLocal(1.0f);
+  Quat invRot(1, 0, 0, 0);
   for (int i = 0; i < 4; ++i) {
     WheelCollider* w = wheels[i].get();
     Transform* model = wheelModels[i].get();
@@ -218,7 +228,17 @@ void CarController::LateUpdate() {
     Vec3 pos;
     Quat rot;
     w->GetWorldPose(pos, rot);
-    model->SetPositionAndRotation(pos, rot);
+    if (!model->parent()) {
+      model->SetPositionAndRotation(pos, rot);
+      continue;
+    }
+    if (model->parent() != parent) {
+      parent = model->parent();
+      toLocal = parent->worldToLocalMatrix();
+      invRot = glm::inverse(parent->rotation());
+    }
+    model->localPosition = Vec3(toLocal * Vec4(pos, 1.0f));
+    model->localRotation = glm::normalize(invRot * rot);
   }
 }
 

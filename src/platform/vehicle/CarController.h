@@ -79,8 +79,8 @@ class CarController : public Behaviour {
  private:
   void ReadInputs(float dt);
   void Gearbox(float dt, float drivenWheelRPM);
-  void ApplyWheels(float dt);
-  void SteerHelper(float dt);
+  void ApplyWheels(float dt, WheelCollider* const* live);
+  void SteerHelper(float dt, Rigidbody* rb, WheelCollider* const* live);
   void Odometer();
 
   BehaviorPreset preset_;
@@ -92,6 +92,7 @@ class CarController : public Behaviour {
   int pending_gear_ = 0;
   bool boosting_ = false;
   Ref<DrivingControls> controls_;
+  Ref<Rigidbody> body_;
 };
 
 }  // namespace pl
