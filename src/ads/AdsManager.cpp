@@ -631,21 +631,23 @@ Coroutine AdsManager::ShowAppOpenAdIfAvailableEnumerator() {
   if (isShowingAppOpenAd) co_return;
   if (!appOpenAd) co_return;
   std::shared_ptr<ads::AppOpenAd> ad = appOpenAd;
+  // The ad keeps its handlers; a weak handle avoids a cycle through them.
+  std::weak_ptr<ads::AppOpenAd> weak = ad;
   Hop hop = MainThreadHop();
-  ad->Closed.Add([hop, ad] {
-    hop([ad](AdsManager& m) {
+  ad->Closed.Add([hop, weak] {
+    hop([weak](AdsManager& m) {
       Log::Info("App Open ad dismissed.");
       m.isShowingAppOpenAd = false;
       m.RequestAppOpenAd(nullptr);
-      m.MainThreadHop()([ad](AdsManager& later) { later.AppOpenAdEnded(ad); });
+      m.MainThreadHop()([weak](AdsManager& later) { later.AppOpenAdEnded(weak); });
     });
   });
-  ad->FailedToShow.Add([hop, ad](const ads::AdError& error) {
-    hop([ad, error](AdsManager& m) {
+  ad->FailedToShow.Add([hop, weak](const ads::AdError& error) {
+    hop([weak, error](AdsManager& m) {
       Log::Info("App Open ad failed to present with error: " + error.message);
       m.isShowingAppOpenAd = false;
       m.RequestAppOpenAd(nullptr);
-      m.MainThreadHop()([ad](AdsManager& later) { later.AppOpenAdEnded(ad); });
+      m.MainThreadHop()([weak](AdsManager& later) { later.AppOpenAdEnded(weak); });
     });
   });
   ad->Opened.Add([hop] {
@@ -662,7 +664,9 @@ Coroutine AdsManager::ShowAppOpenAdIfAvailableEnumerator() {
   }
 }
 
-void AdsManager::AppOpenAdEnded(const std::shared_ptr<ads::AppOpenAd>& shown) {
+void AdsManager::AppOpenAdEnded(const std::weak_ptr<ads::AppOpenAd>& ended) {
+  std::shared_ptr<ads::AppOpenAd> shown = ended.lock();
+  if (!shown) return;
   // Only the ad that was shown: a newer one may have arrived in the meantime.
   shown->Destroy();
   if (appOpenAd == shown) appOpenAd.reset();

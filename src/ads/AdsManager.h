@@ -144,7 +144,7 @@ class AdsManager : public Behaviour {
   void RequestNativeAdUntilFound(ResultCallback action);
   void RequestAppOpenAdUntilFound(ResultCallback action);
   void AttachRewardedHandlers(const std::shared_ptr<ads::RewardedAd>& ad);
-  void AppOpenAdEnded(const std::shared_ptr<ads::AppOpenAd>& shown);
+  void AppOpenAdEnded(const std::weak_ptr<ads::AppOpenAd>& ended);
   Coroutine ShowAppOpenAdIfAvailableEnumerator();
   // Carries an SDK event from any thread to this manager on the main thread.
   struct Hop;
