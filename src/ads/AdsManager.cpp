@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ads/internal/MainThreadRelay.h"
+#include "platform/ads_sdk/TestAdNetwork.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/store/SettingsStore.h"
@@ -87,6 +88,8 @@ void AdsManager::Bind(Registry& r) {
   r.Bind("ShowAppOpenAdConditionally", &M::ShowAppOpenAdConditionally);
   r.Bind("OpenAdInspector", &M::OpenAdInspector);
   r.Bind("AdSettingsJson", &M::AdSettingsJson);
+  r.Bind("AdNetworkConfigJson", &M::AdNetworkConfigJson);
+  r.Bind("LogAdConfiguration", &M::LogAdConfiguration);
   r.Bind("IsInterstialShowing", &M::IsInterstialShowing);
   r.Bind("IsBannerShowing", &M::IsBannerShowing);
   r.Bind("IsRewardedShowing", &M::IsRewardedShowing);
@@ -700,6 +703,16 @@ void AdsManager::OnApplicationFocus(bool focus) {
 std::string AdsManager::AdSettingsJson() {
   if (!adsSettings) adsSettings = engine().resources().Load<ZELAdsSettingsSO>(kSettingsPath);
   return adsSettings ? adsSettings->ToJson() : "";
+}
+
+std::string AdsManager::AdNetworkConfigJson() {
+  auto* network = dynamic_cast<ads::TestAdNetwork*>(engine().Service<ads::AdsSdk>());
+  return network ? network->ConfigJson() : "";
+}
+
+void AdsManager::LogAdConfiguration() {
+  Log::Info("Ad settings: " + AdSettingsJson());
+  Log::Info("Ad network: " + AdNetworkConfigJson());
 }
 
 }  // namespace pl

@@ -124,6 +124,10 @@ class AdsManager : public Behaviour {
   int PreloadSchedules() { return static_cast<int>(preloadSchedules_.size()); }
   // The settings asset in its file format, "" when none is loaded (automation `call`).
   std::string AdSettingsJson();
+  // The built-in test-ad network's configuration as JSON; "" for any other SDK.
+  std::string AdNetworkConfigJson();
+  // Writes both of the above to the log, one line each.
+  void LogAdConfiguration();
 
   void Awake() override;
   void Update() override;

@@ -132,6 +132,11 @@ TEST_F(AdsManagerStartupTest, AutomationReadsTheSettingsAndCallsOperations) {
   OpValue value;
   ASSERT_TRUE(engine.CallOperation(go, "AdSettingsJson", std::nullopt, &value));
   EXPECT_NE(std::get<std::string>(value).find("f2-rewarded"), std::string::npos);
+  network.SetFill("f1-banner", false);
+  ASSERT_TRUE(engine.CallOperation(go, "AdNetworkConfigJson", std::nullopt, &value));
+  EXPECT_NE(std::get<std::string>(value).find("f1-banner"), std::string::npos);
+  ASSERT_TRUE(engine.CallOperation(go, "LogAdConfiguration", std::nullopt));
+  EXPECT_EQ(Lines({"Ad settings: {", "Ad network: {"}).size(), 2u);
   ASSERT_TRUE(engine.CallOperation(go, "InitAdmob", std::nullopt));
   Step(4);
   ASSERT_TRUE(engine.CallOperation(go, "CanShowRewardAd", std::nullopt, &value));
