@@ -37,6 +37,13 @@ TEST_F(Kit, ChaseCameraFollowsThePlayersCarAndPicksItUpAgainWhenSwitchedOn) {
   Step(1);
   EXPECT_LT(glm::distance(chase->transform()->position(), behind()), 0.5f);
   EXPECT_GT(glm::dot(chase->transform()->forward(), Vec3(0, 0, 1)), 0.9f);
+
+  // Hiding the object works the same way.
+  chase->gameObject()->SetActive(false);
+  Steps(100);
+  chase->gameObject()->SetActive(true);
+  Step(1);
+  EXPECT_LT(glm::distance(chase->transform()->position(), behind()), 0.5f);
 }
 
 TEST_F(Kit, TrafficReadOutAndManagerCameraFollowTheCar) {

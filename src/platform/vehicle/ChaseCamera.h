@@ -25,6 +25,7 @@ class ChaseCamera : public Behaviour {
   // Follows `car` from now on, starting right behind it.
   void SetPlayerCar(CarController* car);
 
+  void OnEnable() override { was_following_ = false; }
   void LateUpdate() override;
 
  private:
