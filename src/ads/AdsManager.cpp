@@ -135,8 +135,6 @@ const ZELAdsSettingsSO& AdsManager::Settings() {
   return kNoFloors;
 }
 
-// ---- start-up
-
 void AdsManager::InitAdmob() {
   Log::Info("Init admob");
   ads::AdsSdk* sdk = Sdk();
@@ -188,8 +186,6 @@ void AdsManager::PreloadAdRequests() {
 
 ads::AdRequest AdsManager::CreateAdRequest() { return ads::AdRequest{}; }
 
-// ---- consent flag
-
 void AdsManager::SetUserConsent(bool value) {
   if (auto* store = engine().Service<SettingsStore>()) store->SetInt("userConsent", value ? 1 : 0);
 }
@@ -198,8 +194,6 @@ bool AdsManager::UserConsentWasSet() {
   auto* store = engine().Service<SettingsStore>();
   return store && store->HasKey("userConsent") && store->GetInt("userConsent") == 1;
 }
-
-// ---- interstitial
 
 void AdsManager::RequestInterstitialAd() { RequestInterstitialAd(nullptr); }
 
@@ -305,8 +299,6 @@ Coroutine AdsManager::ShowInterstitialRoutine(CloseCallback onCloseOrFailCallbac
   while (self && (self->isInterstialShowing || self->interstitialShowAsked_)) co_await NextFrame{};
 }
 
-// ---- rewarded
-
 void AdsManager::RequestRewardedAd() { RequestRewardedAd(nullptr); }
 
 void AdsManager::RequestRewardedAd(ResultCallback action) {
@@ -408,8 +400,6 @@ void AdsManager::ShowRewarded(ResultCallback action) {
   });
 }
 
-// ---- banner
-
 void AdsManager::RequestBannerTop() { RequestBannerAd(nullptr); }
 
 void AdsManager::RequestBannerAd() { RequestBannerAd(nullptr); }
@@ -481,8 +471,6 @@ void AdsManager::DestroyBannerTop() {
     bannerView.reset();
   }
 }
-
-// ---- native
 
 void AdsManager::RequestNativeAd() { RequestNativeAd(nullptr); }
 
@@ -566,8 +554,6 @@ void AdsManager::DestroyNativeAd() {
 bool AdsManager::IsNativeAdReady() { return isNativeAdReady && nativeAd; }
 
 bool AdsManager::IsNativeAdLoading() { return isNativeAdLoading; }
-
-// ---- app-open
 
 void AdsManager::RequestAppOpenAd() { RequestAppOpenAd(nullptr); }
 
@@ -684,8 +670,6 @@ void AdsManager::OpenAdInspector() {
     hop([](AdsManager&) { Log::Error("Error opening ad inspector"); });
   });
 }
-
-// ---- application events
 
 void AdsManager::OnApplicationPause(bool paused) {
   Log::Info("On application paused");
