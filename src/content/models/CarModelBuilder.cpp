@@ -209,17 +209,23 @@ void BuildBody(const BodyProfile& p, const CarBodyShape& b, MeshBuilder& body, M
                       {-wt, y - 0.02f, z}, {-wt, y + 0.012f, z}, {-wt * 0.6f, y + 0.025f, z}});
     }
     body.Loft(roof, true, true);
+    // Pillars: bars along the glasshouse's upper corners (windscreen and rear window edges) and
+    // one upright between the side windows.
     for (float sign : {-1.0f, 1.0f}) {
-      Vec3 out(sign, 0.25f, 0.0f);
-      auto pillar = [&](float sBelt, float sRoof, float width) {
-        Vec3 a = GlassEdge(p, b, sBelt, sign, false) + Vec3(sign * 0.008f, 0, 0);
-        Vec3 c = GlassEdge(p, b, sRoof, sign, true) + Vec3(sign * 0.008f, 0, 0);
-        body.Beam(a, c, 0.03f, width, out);
+      auto corner = [&](float s) {
+        float wt = std::max(0.1f, p.GlassHalfWidth(s) - b.roofTaper);
+        return Vec3(sign * (wt + 0.004f), p.RoofLine(s) + 0.004f, p.Z(s));
       };
-      pillar(b.cabinStart + 0.01f, b.roofStart, 0.07f);
+      std::vector<Vec3> front, rear;
+      for (int i = 0; i <= 8; ++i) {
+        float t = static_cast<float>(i) / 8.0f;
+        front.push_back(corner(b.cabinStart + (b.roofStart - b.cabinStart) * t));
+        rear.push_back(corner(b.roofEnd + (b.cabinEnd - b.roofEnd) * t));
+      }
+      body.Tube(front, 0.035f, 6);
+      body.Tube(rear, b.cabinEnd > 0.93f ? 0.05f : 0.07f, 6);
       float mid = (b.roofStart + b.roofEnd) * 0.5f;
-      pillar(mid, mid, 0.07f);
-      pillar(b.cabinEnd - 0.01f, b.roofEnd, b.cabinEnd > 0.93f ? 0.12f : 0.18f);
+      body.Tube({GlassEdge(p, b, mid, sign, false) + Vec3(sign * 0.006f, 0, 0), corner(mid)}, 0.035f, 6);
     }
   }
 }
@@ -273,8 +279,9 @@ void BuildDetails(const BodyProfile& p, const CarBodyShape& b, MeshBuilder& body
              {0.05f, 0.07f, std::max(0.1f, archFront - archRear)});
   // Dark wheel wells behind the tyres.
   for (float axle : {b.wheelBase * 0.5f, -b.wheelBase * 0.5f}) {
-    float top = b.wheelRadius + p.archRadius() - 0.02f;
-    trim.Box({0.0f, (sill + 0.02f + top) * 0.5f, axle}, {W - 0.14f, top - sill - 0.02f, p.archRadius() * 1.9f});
+    float sAxle = 0.5f - axle / L;
+    float top = std::min(b.wheelRadius + p.archRadius() - 0.02f, p.Top(sAxle) - b.shoulder - 0.05f);
+    trim.Box({0.0f, (sill + 0.02f + top) * 0.5f, axle}, {W - 0.3f, top - sill - 0.02f, p.archRadius() * 1.9f});
   }
 
   // Plates.

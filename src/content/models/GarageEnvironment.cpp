@@ -49,29 +49,26 @@ GarageParts GarageEnvironment::Build(Engine& engine, Transform* parent) {
   parts.root = engine.CreateObject("Garage Environment", parent);
   Transform* root = parts.root->transform();
 
-  auto floor = Mat("GarageFloor", {0.11f, 0.115f, 0.125f, 1}, 0.78f, 0.1f);
+  auto floor = Mat("GarageFloor", {0.11f, 0.115f, 0.125f, 1}, 0.66f, 0.1f);
   auto wall = Mat("GarageWall", {0.17f, 0.18f, 0.21f, 1}, 0.3f);
   auto panel = Mat("GaragePanel", {0.22f, 0.23f, 0.27f, 1}, 0.35f);
   auto dark = Mat("GarageDark", {0.05f, 0.05f, 0.06f, 1}, 0.4f, 0.2f);
   auto metal = Mat("GarageMetal", {0.45f, 0.46f, 0.5f, 1}, 0.75f, 0.9f);
-  auto accent = Mat("GarageAccent", {1.0f, 0.55f, 0.12f, 1}, 0.9f, 0.0f, true);
+  auto accent = Mat("GarageAccent", {0.95f, 0.45f, 0.08f, 1}, 0.9f, 0.0f, true);
   auto panelLight = Mat("GarageCeilingLight", {0.95f, 0.97f, 1.0f, 1}, 0.9f, 0.0f, true);
   auto rubber = Mat("GarageTyres", {0.05f, 0.05f, 0.055f, 1}, 0.25f);
   auto red = Mat("GarageToolChest", {0.7f, 0.08f, 0.06f, 1}, 0.7f, 0.3f);
   auto blue = Mat("GarageDrums", {0.1f, 0.25f, 0.6f, 1}, 0.6f, 0.3f);
 
   Prim(engine, root, "Floor", Mesh::Kind::Box, floor, {0, -0.05f, 0}, {40, 0.1f, 40}, false);
-  // Floor markings round the turntable.
-  Piece(engine, root, "Floor Ring", Ring(3.5f, 3.6f, 0.0f, 0.004f), Mat("GarageMarking", {0.8f, 0.65f, 0.1f, 1}, 0.5f),
-        {0, 0, 0}, Vec3(1.0f), false);
 
   GameObject* table = Prim(engine, root, "Turntable Base", Mesh::Kind::Cylinder, dark, {0, 0.04f, 0}, {6.4f, 0.08f, 6.4f});
   (void)table;
   GameObject* plate = engine.CreateObject("Turntable", root);
   plate->transform()->localPosition = {0, 0.12f, 0};
   Prim(engine, plate->transform(), "Plate", Mesh::Kind::Cylinder, metal, {0, -0.02f, 0}, {6.0f, 0.04f, 6.0f});
-  Piece(engine, plate->transform(), "Plate Ring", Ring(2.85f, 2.95f, 0.0f, 0.006f), accent, {0, 0, 0}, Vec3(1.0f), false);
-  Piece(engine, root, "Base Light", Ring(3.18f, 3.22f, 0.02f, 0.07f), accent, {0, 0, 0}, Vec3(1.0f), false);
+  Piece(engine, plate->transform(), "Plate Ring", Ring(2.9f, 2.94f, 0.0f, 0.006f), accent, {0, 0, 0}, Vec3(1.0f), false);
+  Piece(engine, root, "Base Light", Ring(3.19f, 3.21f, 0.03f, 0.06f), accent, {0, 0, 0}, Vec3(1.0f), false);
   parts.turntable = plate->transform();
 
   // Walls: back and sides, with panels, a dark skirting and a lit stripe.
@@ -88,9 +85,9 @@ GarageParts GarageEnvironment::Build(Engine& engine, Transform* parent) {
   Prim(engine, root, "Skirting", Mesh::Kind::Box, dark, {0, 0.3f, back + 0.05f}, {2 * side, 0.6f, 0.1f}, false);
   Prim(engine, root, "Skirting", Mesh::Kind::Box, dark, {-side + 0.05f, 0.3f, 0}, {0.1f, 0.6f, 20.0f}, false);
   Prim(engine, root, "Skirting", Mesh::Kind::Box, dark, {side - 0.05f, 0.3f, 0}, {0.1f, 0.6f, 20.0f}, false);
-  Prim(engine, root, "Wall Stripe", Mesh::Kind::Box, accent, {0, 4.45f, back + 0.06f}, {2 * side, 0.06f, 0.04f}, false);
-  Prim(engine, root, "Wall Stripe", Mesh::Kind::Box, accent, {-side + 0.06f, 4.45f, 0}, {0.04f, 0.06f, 20.0f}, false);
-  Prim(engine, root, "Wall Stripe", Mesh::Kind::Box, accent, {side - 0.06f, 4.45f, 0}, {0.04f, 0.06f, 20.0f}, false);
+  Prim(engine, root, "Wall Stripe", Mesh::Kind::Box, accent, {0, 4.45f, back + 0.06f}, {2 * side, 0.035f, 0.04f}, false);
+  Prim(engine, root, "Wall Stripe", Mesh::Kind::Box, accent, {-side + 0.06f, 4.45f, 0}, {0.04f, 0.035f, 20.0f}, false);
+  Prim(engine, root, "Wall Stripe", Mesh::Kind::Box, accent, {side - 0.06f, 4.45f, 0}, {0.04f, 0.035f, 20.0f}, false);
   Prim(engine, root, "Ceiling", Mesh::Kind::Box, dark, {0, h + 0.1f, 0}, {2 * side, 0.2f, 20.0f}, false);
 
   // Ceiling light panels over the turntable: what the paint reflects.
@@ -128,8 +125,8 @@ GarageParts GarageEnvironment::Build(Engine& engine, Transform* parent) {
     Vec3 pos;
     Color color;
   };
-  for (const Rim& r : {Rim{"Rim Light Cool", {-5.0f, 3.2f, -3.5f}, {0.45f, 0.6f, 1.0f, 1}},
-                       Rim{"Rim Light Warm", {5.5f, 2.8f, -2.5f}, {1.0f, 0.7f, 0.4f, 1}}}) {
+  for (const Rim& r : {Rim{"Rim Light Cool", {-5.5f, 5.0f, -5.0f}, {0.45f, 0.6f, 1.0f, 1}},
+                       Rim{"Rim Light Warm", {6.0f, 4.5f, -4.0f}, {1.0f, 0.7f, 0.4f, 1}}}) {
     GameObject* go = engine.CreateObject(r.name, root);
     go->transform()->localPosition = r.pos;
     auto* l = go->AddComponent<Light>();
@@ -139,8 +136,8 @@ GarageParts GarageEnvironment::Build(Engine& engine, Transform* parent) {
     l->shadows = false;
   }
 
-  parts.cameraPosition = {3.7f, 1.6f, 4.7f};
-  parts.cameraTarget = {0.0f, 0.55f, 0.0f};
+  parts.cameraPosition = {3.0f, 1.45f, 3.9f};
+  parts.cameraTarget = {0.0f, 0.5f, 0.0f};
   return parts;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/Color.h"
 #include "platform/engine/Math.h"
 
 namespace pl {
@@ -17,6 +18,10 @@ struct GarageParts {
   // A camera pose that frames a car on the turntable.
   Vec3 cameraPosition{0.0f};
   Vec3 cameraTarget{0.0f};
+  // The room has walls and a ceiling, no sky: the camera should clear to this colour
+  // (Camera::clearToSky = false), which also gives the paint the studio's reflections.
+  bool clearToSky = false;
+  Color background{0.045f, 0.05f, 0.06f, 1};
 };
 
 // The garage room: polished floor, turntable, back walls, ceiling light panels, props and the

@@ -1,5 +1,6 @@
 #include "content/models/MeshBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -159,6 +160,29 @@ void MeshBuilder::Prism(Vec3 a, Vec3 b, Vec3 c, Vec3 depth) {
   side(a, b);
   side(b, c);
   side(c, a);
+}
+
+void MeshBuilder::Tube(const std::vector<Vec3>& path, float radius, int sides) {
+  if (path.size() < 2 || sides < 3) return;
+  std::vector<std::vector<Vec3>> rings;
+  Vec3 n;
+  for (size_t i = 0; i < path.size(); ++i) {
+    Vec3 t = path[std::min(i + 1, path.size() - 1)] - path[i == 0 ? 0 : i - 1];
+    if (glm::length(t) < 1e-6f) continue;
+    t = glm::normalize(t);
+    // Carry the frame along the path so the facets do not twist.
+    if (rings.empty()) n = std::abs(t.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(1, 0, 0);
+    n = glm::normalize(n - t * glm::dot(n, t));
+    Vec3 b = glm::cross(n, t);
+    std::vector<Vec3> ring;
+    for (int k = 0; k < sides; ++k) {
+      // Clockwise looking along t: the angle falls in the (n, b) plane.
+      float a = -2.0f * 3.14159265f * static_cast<float>(k) / static_cast<float>(sides);
+      ring.push_back(path[i] + (n * std::cos(a) + b * std::sin(a)) * radius);
+    }
+    rings.push_back(std::move(ring));
+  }
+  Loft(rings, true, true);
 }
 
 std::shared_ptr<Mesh> MeshBuilder::Take() {

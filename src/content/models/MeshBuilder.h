@@ -36,6 +36,8 @@ class MeshBuilder {
   // The same about the y axis with (radius, y) points: towards -y faces away from the axis,
   // towards larger radius faces +y.
   void RevolveY(const std::vector<Vec2>& profile, int segments);
+  // A round bar of `sides` facets along a polyline, capped at both ends.
+  void Tube(const std::vector<Vec3>& path, float radius, int sides);
   // A flat triangle prism: the triangle (a, b, c) in a plane and its copy moved by `depth`.
   void Prism(Vec3 a, Vec3 b, Vec3 c, Vec3 depth);
 

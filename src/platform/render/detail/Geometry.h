@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/render/Mesh.h"
+
+namespace pl::render {
+
+// A mesh ready for the GPU: interleaved position, normal and texture coordinate per vertex.
+struct Geometry {
+  struct Vertex {
+    Vec3 position;
+    Vec3 normal;
+    Vec2 uv;
+  };
+  std::vector<Vertex> vertices;
+  std::vector<uint32_t> indices;
+  Vec3 boundsMin{0.0f}, boundsMax{0.0f};
+  // Triangles dropped because an index pointed past the vertices.
+  int droppedTriangles = 0;
+
+  int triangleCount() const { return static_cast<int>(indices.size() / 3); }
+};
+
+// Primitives are unit shapes centred on the origin: box, cylinder and capsule along y, sphere
+// of diameter 1, plane 1 x 1 facing +y. Ribbons lie flat along their centre line; triangle
+// meshes get normals averaged over the triangles that share a vertex.
+Geometry BuildGeometry(const Mesh& mesh);
+
+}  // namespace pl::render

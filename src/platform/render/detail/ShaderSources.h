@@ -1,0 +1,16 @@
+#pragma once
+
+namespace pl::render {
+
+// Lit surfaces: a directional light with shadows, up to four point lights, hemisphere ambient,
+// a reflection of the sky or the studio, fog, and filmic tone mapping to sRGB.
+extern const char* const kLitVertex;
+extern const char* const kLitFragment;
+// Depth only, from the light.
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
+// The sky behind everything: a full-screen triangle at the far plane.
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
+
+}  // namespace pl::render
