@@ -68,7 +68,7 @@ TEST_F(PitlaneProgram, AnswersScriptOnStdinAndKeepsPrefsInTheDataFolder) {
   Result second = Run("--headless --script -", "scene\npref int laps\nfly\nscene\n");
   EXPECT_EQ(second.status, 1);
   ASSERT_EQ(second.out.size(), 3u) << second.err;
-  EXPECT_EQ(second.out[0], R"({"scene":"Empty"})");
+  EXPECT_EQ(second.out[0], R"({"scene":"Garage"})") << "a fresh start opens the garage";
   EXPECT_EQ(second.out[1], R"({"key":"laps","type":"int","value":3})");
   EXPECT_THAT(second.out[2], ::testing::HasSubstr("unknown command 'fly'"));
 }

@@ -7,6 +7,7 @@
 
 #include "app/core/Automation.h"
 #include "app/core/GameScenes.h"
+#include "app/core/PlatformServices.h"
 #include "platform/engine/Engine.h"
 #include "platform/store/DataDir.h"
 #include "platform/store/SqliteStore.h"
@@ -23,8 +24,11 @@ bool DisplayAvailable() {
 
 Game::Game(GameOptions options) : options_(std::move(options)) {}
 
-// Members go in reverse: the window, then the engine, then the store, which commits the rest.
-Game::~Game() = default;
+// Scene objects go first, while the services their destroy hooks use are still there; then the
+// window and the services, then the engine, then the store, which commits the rest.
+Game::~Game() {
+  if (engine_) engine_->Shutdown();
+}
 
 bool Game::OpenStore(std::ostream& err) {
   std::filesystem::path dir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
@@ -88,6 +92,7 @@ int Game::Run(std::istream& in, std::ostream& out, std::ostream& err) {
   // The platform services the game reaches through the engine are set here, before any scene.
   engine_->SetService<SettingsStore>(store_.get());
   if (options_.seed) engine_->random().Seed(*options_.seed);
+  services_ = std::make_unique<PlatformServices>(*engine_, options_, store_->File().parent_path());
 
   if (!options_.headless) {
     std::string why;

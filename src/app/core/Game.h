@@ -10,6 +10,7 @@ namespace pl {
 
 class Engine;
 class SqliteStore;
+class PlatformServices;
 
 // The program: makes the engine, opens the store in the data folder, registers the scenes,
 // starts the first scene and runs frames in the mode the options ask for.
@@ -37,7 +38,8 @@ class Game {
   // Declared before the engine so it outlives it: destroy hooks may still write.
   std::unique_ptr<SqliteStore> store_;
   std::unique_ptr<Engine> engine_;
-  // Declared after the engine so it leaves the frame loop first.
+  // After the engine: they leave its frame loop before it goes.
+  std::unique_ptr<PlatformServices> services_;
   std::unique_ptr<GameWindow> window_;
 };
 

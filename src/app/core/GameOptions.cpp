@@ -39,6 +39,13 @@ void AddGameOptions(CLI::App& app, GameOptions& options) {
                  "Automation script to run, '-' for standard input (see docs/automation.md)")
       ->type_name("FILE|-")
       ->excludes(frames);
+  app.add_option("--game-data", options.gameData,
+                 "Folder of the shipped catalogues and settings (else PITLANE_GAME_DATA, else the source data/)")
+      ->type_name("DIR");
+  app.add_option("--ad-network", options.adNetwork, "Configuration of the built-in test-ad network")
+      ->type_name("FILE")
+      ->check(CLI::ExistingFile);
+  app.add_flag("--fps", options.fps, "Show the frame-rate label");
 }
 
 std::optional<int> ParseGameOptions(int argc, const char* const* argv, GameOptions& options) {

@@ -27,6 +27,12 @@ struct GameOptions {
   std::string scene;
   // An automation script file, "-" for standard input; empty for none.
   std::string script;
+  // Folder of the shipped catalogues and settings; empty: see ShippedDataDir.
+  std::filesystem::path gameData;
+  // Configuration of the built-in test-ad network; empty: the shipped ad-network.json.
+  std::filesystem::path adNetwork;
+  // Show the frame-rate label.
+  bool fps = false;
 };
 
 // Exit codes of the program.

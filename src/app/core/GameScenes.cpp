@@ -1,11 +1,38 @@
 #include "app/core/GameScenes.h"
 
+#include "app/core/PlatformServices.h"
 #include "platform/engine/Engine.h"
+
+#ifdef PITLANE_CONTENT
+#include "ads/AdsScenes.h"
+#include "ads/AppTrackingTransparencyExample.h"
+#include "ads/UmpManager.h"
+#include "content/Content.h"
+#include "shell/ShellScenes.h"
+#endif
 
 namespace pl {
 
-void RegisterGameScenes(Engine& /*engine*/, const GameOptions& /*options*/) {
-  // The content library registers its scenes here ("Garage", "LoadScreen", the maps and races).
+void RegisterGameScenes(Engine& engine, const GameOptions& options) {
+#ifdef PITLANE_CONTENT
+  std::filesystem::path shipped = ShippedDataDir(options);
+  LoadAdsAssets(engine, shipped);
+  LoadShellAssets(engine, shipped);
+  LoadContent(engine, shipped);
+  RegisterContentScenes(engine);
+  RegisterShellScenes(engine);
+  if (options.fps) AddFpsOverlay(engine);
+
+  // The first scene's start-up behaviours run once per launch, not on every garage visit, so
+  // they sit on an object of their own that survives scene loads.
+  GameObject* startup = engine.CreateObject("Startup");
+  engine.DontDestroyOnLoad(startup);
+  startup->AddComponent<AppTrackingTransparencyExample>();
+  startup->AddComponent<UmpManager>();
+#else
+  (void)engine;
+  (void)options;
+#endif
 }
 
 }  // namespace pl

@@ -52,18 +52,35 @@ Engine::Engine()
 }
 
 Engine::~Engine() {
-  for (auto& r : routines_) KillRoutine(*r);
-  routines_.clear();
-  // Children go with their roots; free roots last-created first.
-  std::vector<GameObject*> roots;
-  for (auto& go : objects_)
-    if (!go->transform()->parent()) roots.push_back(go.get());
-  for (auto it = roots.rbegin(); it != roots.rend(); ++it) DestroyImmediate(*it);
+  Shutdown();
   while (!owned_systems_.empty()) {
     RemoveSystem(owned_systems_.back().get());
     owned_systems_.pop_back();
   }
   if (g_current == this) g_current = previous_;
+}
+
+void Engine::Shutdown() {
+  Engine* outer = g_current;
+  g_current = this;
+  for (auto& r : routines_) KillRoutine(*r);
+  routines_.clear();
+  // Children go with their roots; free roots last-created first. Destroy hooks may create
+  // objects; those go in the next round.
+  for (int round = 0; round < 8 && !objects_.empty(); ++round) {
+    std::vector<std::pair<uint32_t, uint32_t>> roots;
+    for (auto& go : objects_)
+      if (!go->transform()->parent()) roots.emplace_back(go->slot(), go->generation());
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+      if (Object* o = Resolve(it->first, it->second)) DestroyImmediate(o);
+    for (auto& r : routines_) KillRoutine(*r);
+    routines_.clear();
+  }
+  std::erase(behaviours_, nullptr);
+  behaviours_dirty_ = false;
+  pending_start_.clear();
+  pending_destroy_.clear();
+  g_current = outer ? outer : this;
 }
 
 Engine& Engine::Current() {

@@ -42,6 +42,9 @@ class Engine {
 
   // Runs one frame of dt seconds of unscaled time.
   void Frame(float dt);
+  // Destroys every object, persistent ones too, with their hooks; the engine stays usable.
+  // Call it before tearing down the services and systems those hooks reach.
+  void Shutdown();
 
   GameObject* CreateObject(std::string name, Transform* parent = nullptr);
   // Destroys an object (with its children) or a single component at the end of this frame.
