@@ -21,6 +21,11 @@
 #include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/Toggle.h"
+#include "platform/ads_sdk/TestAdNetwork.h"
+#include "platform/ads_sdk/TestConsent.h"
+#include "platform/services/LocalGameServices.h"
+#include "platform/services/Notifications.h"
+#include "platform/services/TestStore.h"
 #include "platform/store/SettingsStore.h"
 
 namespace pl {
@@ -167,6 +172,10 @@ const std::vector<Automation::Spec>& Automation::Specs() {
       {"key", "key NAME | key down|up NAME", 1, 2, &Automation::Key},
       {"screenshot", "screenshot FILE", 1, kRestOfLine, &Automation::Screenshot},
       {"quit", "quit", 0, 0, &Automation::Quit},
+      {"adnet", "adnet fill|showfails|watched UNIT on|off | adnet latency|display MS | adnet load FILE | adnet banners|config", 1, 3, &Automation::AdNetwork},
+      {"consent", "consent status 0-3 | consent form|updatefails|loadfails|showfails on|off", 2, 2, &Automation::Consent},
+      {"shop", "shop pending|confirm|cancel", 1, 1, &Automation::Shop},
+      {"services", "services signin on|off | services screen|close|notifications", 1, 2, &Automation::Services},
   };
   return specs;
 }
@@ -516,6 +525,116 @@ json Automation::Screenshot(const Command& c) {
 json Automation::Quit(const Command&) {
   quit_ = true;
   return Ok();
+}
+
+template <typename T, typename Base>
+T& SimulatorService(Engine& engine, const char* what) {
+  T* service = dynamic_cast<T*>(engine.Service<Base>());
+  if (!service) throw CommandError(std::string("this run has no simulator ") + what);
+  return *service;
+}
+
+json Automation::AdNetwork(const Command& c) {
+  auto& net = SimulatorService<ads::TestAdNetwork, ads::AdsSdk>(engine_, "ad network");
+  const std::string& what = c.Arg(0);
+  auto needs = [&](size_t n) {
+    if (c.argCount() != n) throw CommandError("usage: adnet fill|showfails|watched UNIT on|off, adnet latency|display MS, adnet load FILE, adnet banners|config");
+  };
+  if (what == "fill" || what == "showfails" || what == "watched") {
+    needs(3);
+    bool on = c.OnOffArg(2);
+    if (what == "fill") net.SetFill(c.Arg(1), on);
+    else if (what == "showfails") net.SetShowFails(c.Arg(1), on);
+    else net.SetRewardWatched(c.Arg(1), on);
+    return Ok();
+  }
+  if (what == "latency" || what == "display") {
+    needs(2);
+    int ms = c.IntArg(1, "the time in milliseconds");
+    if (ms < 0) throw CommandError("the time can't be negative");
+    if (what == "latency") net.SetLatency(ms);
+    else net.SetDisplayTime(ms);
+    return Ok();
+  }
+  if (what == "load") {
+    needs(2);
+    if (!net.LoadConfig(c.Arg(1))) throw CommandError("the ad network could not read '" + c.Arg(1) + "'");
+    return Ok();
+  }
+  if (what == "banners") {
+    needs(1);
+    json list = json::array();
+    for (const auto& b : net.VisibleBanners())
+      list.push_back({{"unit", b.adUnitId}, {"width", b.size.width}, {"height", b.size.height}});
+    return {{"banners", list}};
+  }
+  if (what == "config") {
+    needs(1);
+    return {{"config", json::parse(net.ConfigJson(), nullptr, false)}};
+  }
+  throw CommandError("unknown adnet setting '" + what + "'");
+}
+
+json Automation::Consent(const Command& c) {
+  auto& consent = SimulatorService<ads::TestConsent, ads::ConsentSdk>(engine_, "consent form");
+  const std::string& what = c.Arg(0);
+  if (what == "status") {
+    int status = c.IntArg(1, "the consent status");
+    if (status < 0 || status > 3) throw CommandError("the consent status is 0 (unknown) to 3 (obtained)");
+    consent.SetStatusOnUpdate(static_cast<ads::ConsentStatus>(status));
+    return Ok();
+  }
+  bool on = c.OnOffArg(1);
+  if (what == "form") consent.SetFormAvailable(on);
+  else if (what == "updatefails") consent.SetUpdateFails(on);
+  else if (what == "loadfails") consent.SetLoadFails(on);
+  else if (what == "showfails") consent.SetShowFails(on);
+  else throw CommandError("unknown consent setting '" + what + "'");
+  return Ok();
+}
+
+json Automation::Shop(const Command& c) {
+  auto& shop = SimulatorService<services::TestStore, services::Purchases>(engine_, "shop");
+  const std::string& what = c.Arg(0);
+  if (what == "pending") {
+    auto p = shop.PendingProduct();
+    return {{"pending", p ? json(*p) : json(nullptr)}};
+  }
+  if (!shop.PendingProduct()) throw CommandError("no purchase is waiting for a confirm");
+  if (what == "confirm") shop.ConfirmPending();
+  else if (what == "cancel") shop.CancelPending();
+  else throw CommandError("usage: shop pending|confirm|cancel");
+  return Ok();
+}
+
+json Automation::Services(const Command& c) {
+  auto& gs = SimulatorService<services::LocalGameServices, services::GameServices>(engine_, "game services");
+  const std::string& what = c.Arg(0);
+  if (what == "signin") {
+    if (c.argCount() != 2) throw CommandError("usage: services signin on|off");
+    gs.SetSignInSucceeds(c.OnOffArg(1));
+    return Ok();
+  }
+  if (what == "screen") {
+    auto s = gs.ActiveScreen();
+    const char* name = s == services::LocalGameServices::Screen::Achievements   ? "achievements"
+                       : s == services::LocalGameServices::Screen::Leaderboards ? "leaderboards"
+                                                                                : "none";
+    return {{"screen", name}};
+  }
+  if (what == "close") {
+    gs.CloseScreen();
+    return Ok();
+  }
+  if (what == "notifications") {
+    json list = json::array();
+    if (auto* n = engine_.Service<services::Notifications>())
+      for (const auto& rec : n->Pending())
+        list.push_back({{"id", rec.id}, {"title", rec.title}, {"message", rec.message},
+                        {"fires", IsoLocalTime(rec.fireTime)}});
+    return {{"notifications", list}};
+  }
+  throw CommandError("usage: services signin on|off | services screen|close|notifications");
 }
 
 }  // namespace pl

@@ -78,6 +78,11 @@ class Automation {
   nlohmann::json Key(const Command& c);
   nlohmann::json Screenshot(const Command& c);
   nlohmann::json Quit(const Command& c);
+  // Platform services of the simulator (AutomationServices.cpp).
+  nlohmann::json AdNetwork(const Command& c);
+  nlohmann::json Consent(const Command& c);
+  nlohmann::json Shop(const Command& c);
+  nlohmann::json Services(const Command& c);
 
   Engine& engine_;
   std::ostream& out_;
