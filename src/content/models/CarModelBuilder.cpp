@@ -32,13 +32,25 @@ class BodyProfile {
   float sill() const { return sill_; }
   float belt() const { return belt_; }
   float archRadius() const { return arch_; }
-  // How close s is to either end (1 at the tip, 0 a little way in), for the rounded ends.
-  float End(float s) const {
-    float f = std::max(0.0f, 1.0f - s / 0.07f), r = std::max(0.0f, (s - 0.94f) / 0.06f);
-    return f * f + r * r;
+  // How close s is to the nose and to the tail (1 at the tip, 0 a little way in).
+  float Nose(float s) const {
+    float f = std::max(0.0f, 1.0f - s / 0.075f);
+    return f * f;
   }
+  float Tail(float s) const {
+    float r = std::max(0.0f, (s - 0.95f) / 0.05f);
+    return r * r;
+  }
+  float End(float s) const { return Nose(s) + Tail(s); }
 
   float Top(float s) const {
+    float y = TopRaw(s);
+    // The nose and tail round over in side view.
+    float face = y - sill_;
+    return y - face * (0.3f * Nose(s) + 0.18f * Tail(s));
+  }
+
+  float TopRaw(float s) const {
     float y;
     if (s < b_.cabinStart) y = nose_ + (belt_ - nose_) * Ease(s / b_.cabinStart, 2.2f);
     else if (s <= b_.cabinEnd) y = belt_ + 0.015f * (s - b_.cabinStart) / (b_.cabinEnd - b_.cabinStart);
@@ -46,12 +58,12 @@ class BodyProfile {
       float t = (s - b_.cabinEnd) / std::max(1e-3f, 1.0f - b_.cabinEnd);
       y = belt_ + 0.015f + (tail_ - belt_) * std::pow(t, 1.5f);
     }
-    return y - 0.06f * End(s);
+    return y;
   }
 
   float Bottom(float s) const {
-    float chin = std::max(0.0f, 1.0f - s / 0.05f), tail = std::max(0.0f, (s - 0.95f) / 0.05f);
-    float y = sill_ + 0.07f * chin * chin + 0.09f * tail * tail;
+    float face = TopRaw(s) - sill_;
+    float y = sill_ + face * (0.14f * Nose(s) + 0.12f * Tail(s));
     float z = Z(s);
     for (float axle : {b_.wheelBase * 0.5f, -b_.wheelBase * 0.5f}) {
       float dz = z - axle;
@@ -61,7 +73,7 @@ class BodyProfile {
   }
 
   float HalfWidth(float s) const {
-    float w = b_.width * 0.5f * (1.0f - 0.12f * End(s));
+    float w = b_.width * 0.5f * (1.0f - 0.16f * Nose(s) - 0.1f * Tail(s));
     float z = Z(s);
     for (float axle : {b_.wheelBase * 0.5f, -b_.wheelBase * 0.5f}) {
       float d = (z - axle) / (arch_ * 1.4f);
@@ -237,33 +249,34 @@ void BuildDetails(const BodyProfile& p, const CarBodyShape& b, MeshBuilder& body
   const float sill = p.sill();
   const float noseTop = p.Top(0.03f), tailTop = p.Top(0.97f);
 
-  // Headlamps.
+  // Headlamps, set into the rounded nose.
   float ly = noseTop - 0.07f;
+  const float lampZ = p.Z(0.02f) + 0.04f, tailZ = p.Z(0.985f) - 0.03f;
   for (float sx : {-1.0f, 1.0f}) {
     float x = sx * (W * 0.5f * 0.86f - 0.16f);
     switch (b.lights) {
-      case 0: lamps.Box({x, ly, front - 0.06f}, {0.36f, 0.055f, 0.12f}); break;
-      case 1: lamps.CylinderZ(front - 0.12f, front - 0.02f, 0.085f, {x, ly - 0.02f}, 20); break;
+      case 0: lamps.Box({x, ly, lampZ - 0.06f}, {0.36f, 0.055f, 0.12f}); break;
+      case 1: lamps.CylinderZ(lampZ - 0.12f, lampZ, 0.085f, {x, ly - 0.02f}, 20); break;
       case 2:
-        lamps.CylinderZ(front - 0.12f, front - 0.02f, 0.062f, {x + sx * 0.07f, ly - 0.02f}, 16);
-        lamps.CylinderZ(front - 0.12f, front - 0.02f, 0.062f, {x - sx * 0.1f, ly - 0.02f}, 16);
+        lamps.CylinderZ(lampZ - 0.12f, lampZ, 0.062f, {x + sx * 0.07f, ly - 0.02f}, 16);
+        lamps.CylinderZ(lampZ - 0.12f, lampZ, 0.062f, {x - sx * 0.1f, ly - 0.02f}, 16);
         break;
-      default: lamps.Box({x, ly - 0.03f, front - 0.06f}, {0.3f, 0.14f, 0.12f}); break;
+      default: lamps.Box({x, ly - 0.03f, lampZ - 0.06f}, {0.3f, 0.14f, 0.12f}); break;
     }
   }
   // Tail lamps.
   float ty = tailTop - 0.09f;
   switch (b.lights) {
-    case 0: tails.Box({0.0f, ty, rear + 0.05f}, {W * 0.82f, 0.05f, 0.12f}); break;
+    case 0: tails.Box({0.0f, ty, tailZ + 0.05f}, {W * 0.78f, 0.05f, 0.12f}); break;
     case 1:
       for (float sx : {-1.0f, 1.0f})
-        for (float off : {0.22f, 0.42f}) tails.CylinderZ(rear - 0.01f, rear + 0.1f, 0.07f, {sx * (W * 0.5f - off), ty}, 16);
+        for (float off : {0.24f, 0.44f}) tails.CylinderZ(tailZ, tailZ + 0.1f, 0.07f, {sx * (W * 0.5f - off), ty}, 16);
       break;
     case 2:
-      for (float sx : {-1.0f, 1.0f}) tails.Box({sx * (W * 0.5f - 0.1f), ty - 0.1f, rear + 0.06f}, {0.11f, 0.3f, 0.13f});
+      for (float sx : {-1.0f, 1.0f}) tails.Box({sx * (W * 0.5f - 0.14f), ty - 0.1f, tailZ + 0.06f}, {0.11f, 0.3f, 0.13f});
       break;
     default:
-      for (float sx : {-1.0f, 1.0f}) tails.Box({sx * (W * 0.5f - 0.25f), ty, rear + 0.06f}, {0.36f, 0.1f, 0.13f});
+      for (float sx : {-1.0f, 1.0f}) tails.Box({sx * (W * 0.5f - 0.27f), ty, tailZ + 0.06f}, {0.36f, 0.1f, 0.13f});
       break;
   }
 

@@ -1,5 +1,6 @@
 #include "content/models/GarageEnvironment.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/models/MeshBuilder.h"
@@ -32,7 +33,10 @@ GameObject* Piece(Engine& e, Transform* parent, const char* name, std::shared_pt
 
 GameObject* Prim(Engine& e, Transform* parent, const char* name, Mesh::Kind kind, std::shared_ptr<Material> m,
                  Vec3 pos, Vec3 scale, bool shadows = true) {
-  return Piece(e, parent, name, Mesh::Primitive(kind), std::move(m), pos, scale, shadows);
+  auto mesh = Mesh::Primitive(kind);
+  // Large round pieces need more facets to stay round up close.
+  if (kind == Mesh::Kind::Cylinder && std::max(scale.x, scale.z) > 2.0f) mesh->segments = 96;
+  return Piece(e, parent, name, std::move(mesh), std::move(m), pos, scale, shadows);
 }
 
 // A flat ring about the y axis between two radii, from y0 to y1.
@@ -53,7 +57,7 @@ GarageParts GarageEnvironment::Build(Engine& engine, Transform* parent) {
   auto wall = Mat("GarageWall", {0.17f, 0.18f, 0.21f, 1}, 0.3f);
   auto panel = Mat("GaragePanel", {0.22f, 0.23f, 0.27f, 1}, 0.35f);
   auto dark = Mat("GarageDark", {0.05f, 0.05f, 0.06f, 1}, 0.4f, 0.2f);
-  auto metal = Mat("GarageMetal", {0.45f, 0.46f, 0.5f, 1}, 0.75f, 0.9f);
+  auto metal = Mat("GarageMetal", {0.42f, 0.43f, 0.47f, 1}, 0.55f, 0.7f);
   auto accent = Mat("GarageAccent", {0.95f, 0.45f, 0.08f, 1}, 0.9f, 0.0f, true);
   auto panelLight = Mat("GarageCeilingLight", {0.95f, 0.97f, 1.0f, 1}, 0.9f, 0.0f, true);
   auto rubber = Mat("GarageTyres", {0.05f, 0.05f, 0.055f, 1}, 0.25f);
@@ -132,7 +136,7 @@ GarageParts GarageEnvironment::Build(Engine& engine, Transform* parent) {
     auto* l = go->AddComponent<Light>();
     l->type = Light::Type::Point;
     l->color = r.color;
-    l->intensity = 1.4f;
+    l->intensity = 1.0f;
     l->shadows = false;
   }
 

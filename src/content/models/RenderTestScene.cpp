@@ -167,8 +167,36 @@ void Build(Engine& e) {
   BuildUi(e, controller, ctl, mapTexture);
 }
 
+// Every car icon and wheel preview in a grid.
+void BuildIcons(Engine& e) {
+  GameObject* cam = e.CreateObject("Main Camera");
+  cam->tag = "MainCamera";
+  auto* camera = cam->AddComponent<Camera>();
+  camera->clearToSky = false;
+  camera->backgroundColor = {0.12f, 0.13f, 0.16f, 1};
+  GameObject* canvasObject = e.CreateObject("Canvas");
+  canvasObject->AddComponent<RectTransform>();
+  canvasObject->AddComponent<Canvas>();
+  Transform* canvas = canvasObject->transform();
+  auto cars = e.resources().LoadAll<Sprite>("CarsIcons");
+  for (size_t i = 0; i < cars.size(); ++i) {
+    float x = 64.0f + static_cast<float>(i % 10) * 126.0f, y = -40.0f - static_cast<float>(i / 10) * 80.0f;
+    auto* img = Box(e, "CarIcon", canvas, {0, 1}, {x, y}, {120, 75})->AddComponent<Image>();
+    img->sprite = cars[i];
+  }
+  auto wheels = e.resources().LoadAll<Sprite>("WheelsPreview");
+  for (size_t i = 0; i < wheels.size(); ++i) {
+    float x = 42.0f + static_cast<float>(i % 15) * 84.0f, y = 130.0f - static_cast<float>(i / 15) * 84.0f;
+    auto* img = Box(e, "WheelIcon", canvas, {0, 0}, {x, y}, {80, 80})->AddComponent<Image>();
+    img->sprite = wheels[i];
+  }
+}
+
 }  // namespace
 
-void RenderTestScene::Register(Engine& engine) { engine.scenes().Register("RenderTest", Build); }
+void RenderTestScene::Register(Engine& engine) {
+  engine.scenes().Register("RenderTest", Build);
+  engine.scenes().Register("RenderTestIcons", BuildIcons);
+}
 
 }  // namespace pl
