@@ -1,0 +1,14 @@
+#include "racing/CarWheelByVYN.h"
+
+#include "platform/physics/WheelCollider.h"
+
+namespace pl {
+
+void CarWheelByVYN::Update() {
+  WheelCollider* wheel = targetWheel.get();
+  if (!wheel) return;
+  wheel->GetWorldPose(wheelPosition, wheelRotation);
+  transform()->SetPositionAndRotation(wheelPosition, wheelRotation);
+}
+
+}  // namespace pl

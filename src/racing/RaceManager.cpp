@@ -1,0 +1,196 @@
+#include "racing/RaceManager.h"
+
+#include <cstdint>
+
+#include "ads/AdsManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ui/Text.h"
+#include "progress/Keys.h"
+#include "progress/Prefs.h"
+#include "racing/CheckPointScript.h"
+#include "racing/RaceClock.h"
+#include "racing/RaceRewards.h"
+#include "shell/Leaderboard.h"
+#include "shell/TransitionLoader.h"
+
+namespace pl {
+namespace {
+
+void SetText(const Ref<Text>& label, const std::string& text) {
+  if (Text* t = label.get()) t->text = text;
+}
+
+void SetShown(const Ref<GameObject>& go, bool shown) {
+  if (GameObject* g = go.get()) g->SetActive(shown);
+}
+
+// A circuit record: beaten when the float time is below the stored whole seconds; stored as
+// the time taken to the nearest whole second.
+bool KeepRecord(const char* key, float seconds, const Ref<GameObject>& icon) {
+  SettingsStore& store = Prefs();
+  if (!(seconds < static_cast<float>(store.GetInt(key)))) return false;
+  SetShown(icon, true);
+  store.SetInt(key, RoundToInt(seconds));
+  return true;
+}
+
+}  // namespace
+
+void RaceManager::Bind(Registry& r) {
+  r.Bind("HitCheckPoint", &RaceManager::HitCheckPoint);
+  r.Bind("AIHit", &RaceManager::AIHit);
+  r.Bind("ShowRewardedVideo", &RaceManager::ShowRewardedVideo);
+  r.Bind("CompleteVideo", &RaceManager::CompleteVideo);
+  r.Bind("LoadScene", &RaceManager::LoadScene);
+  r.Bind("ToggleGraphics", &RaceManager::ToggleGraphics);
+}
+
+void RaceManager::Start() {
+  AdsManager::Instance()->DestroyBannerTop();
+  engine().app().SetMasterVolume(1.0f);
+}
+
+void RaceManager::Update() {
+  if (isCount) {
+    float dt = engine().time().deltaTime();
+    timer += dt;
+    allTime += dt;
+    ShowTime();
+  }
+  ShowPosition();
+}
+
+void RaceManager::HitCheckPoint(int hit) {
+  currentCheckpoint = hit;
+  ++hitedCheckPoints;
+  if (hit == 0) {
+    isCount = true;
+    if (lap != 0 && timer < bestLap) {
+      bestLap = timer;
+      ShowBestLap();
+    }
+    timer = 0.0f;
+    ShowLap();
+    if (lap == maxLaps) {
+      isCount = false;
+      SetShown(chaseCameraObject, false);
+      SetShown(endRaceCamera, true);
+      StartCoroutine(ExecuteAfterTime(1.0f));
+    }
+  }
+  if (hitedCheckPoints == static_cast<int>(checkPoints.size())) {
+    hitedCheckPoints = 0;
+    ++lap;
+    for (const Ref<CheckPointScript>& cp : checkPoints)
+      if (CheckPointScript* c = cp.get()) c->SetHitFalse();
+  }
+}
+
+void RaceManager::AIHit(int id) {
+  // The opponent's lap closes at the line when it comes from the circuit's last checkpoint.
+  int last = checkPoints.empty() ? 5 : static_cast<int>(checkPoints.size()) - 1;
+  if (id == 0 && AICheckpoint == last) ++AILap;
+  AICheckpoint = id;
+}
+
+void RaceManager::ShowTime() {
+  SetText(lapTimeText, "Lap Time: " + RaceClock::Text(timer));
+  SetText(raceTimeText, "Race Time: " + RaceClock::Text(allTime));
+}
+
+void RaceManager::ShowBestLap() { SetText(bestLapText, "Best Time: " + RaceClock::Text(bestLap)); }
+
+void RaceManager::ShowLap() {
+  SetText(lapsText, "Laps: " + std::to_string(lap) + " / " + std::to_string(maxLaps));
+}
+
+void RaceManager::ShowPosition() {
+  bool first;
+  if (AILap != lap) {
+    first = AILap < lap;
+  } else if (AICheckpoint != currentCheckpoint) {
+    first = AICheckpoint < currentCheckpoint;
+  } else {
+    first = true;
+    CheckPointScript* c = currentCheckpoint >= 0 && currentCheckpoint < static_cast<int>(checkPoints.size())
+                              ? checkPoints[currentCheckpoint].get()
+                              : nullptr;
+    GameObject* ai = AICar.get();
+    GameObject* player = chaseCameraObject.get();
+    if (c && ai && player) {
+      Vec3 at = c->transform()->position();
+      float dA = glm::distance(at, ai->transform()->position());
+      float dP = glm::distance(at, player->transform()->position());
+      first = !(dA > dP);
+    }
+  }
+  position = first ? 1 : 2;
+  SetText(positionText, first ? "Position: 1 / 2" : "Position: 2 / 2");
+}
+
+Coroutine RaceManager::ExecuteAfterTime(float time) {
+  if (AdsManager::Instance()->CanShowRewardAd()) SetShown(doubleRewards, true);
+  engine().app().SetMasterVolume(0.0f);
+  co_await WaitForSeconds{time};
+
+  SetText(bestLapEndText, RaceClock::Text(bestLap));
+  int lapReward = RaceRewards::BestLap(bestLap);
+  money += lapReward;
+  SetText(best_lap_money, std::to_string(lapReward));
+
+  SetText(raceTimeEndText, RaceClock::Text(allTime));
+  int timeReward = RaceRewards::RaceTime(allTime);
+  money += timeReward;
+  SetText(best_race_money, std::to_string(timeReward));
+
+  KeepRecord(keys::kWinterBestLap, bestLap, best_lap_record_icon);
+  KeepRecord(keys::kWinterBestTime, allTime, best_time_record_icon);
+
+  int placeReward = RaceRewards::Position(position);
+  money += placeReward;
+  SetText(position_money, std::to_string(placeReward));
+
+  SetText(total_money, std::to_string(money));
+  RaceRewards::AddToStoredMoney(money);
+  if (Leaderboard* board = lb.get()) board->time = static_cast<std::int64_t>(allTime * 1000.0f);
+  SetShown(endRacePanel, true);
+  results_done_ = true;
+  if (reward_pending_) PayRewardAgain();
+}
+
+void RaceManager::ShowRewardedVideo() {
+  Ref<RaceManager> self(this);
+  AdsManager::Instance()->ShowRewarded([self](bool completed) {
+    if (RaceManager* manager = self.get()) manager->CompleteVideo(completed);
+  });
+}
+
+void RaceManager::CompleteVideo(bool completed) {
+  if (!completed || reward_paid_again_) return;
+  if (!results_done_) {
+    reward_pending_ = true;
+    return;
+  }
+  PayRewardAgain();
+}
+
+void RaceManager::PayRewardAgain() {
+  reward_pending_ = false;
+  reward_paid_again_ = true;
+  RaceRewards::AddToStoredMoney(money);
+  SetText(total_money, std::to_string(money * 2));
+  SetShown(doubleRewards, false);
+}
+
+void RaceManager::LoadScene(std::string map) {
+  if (map == "raceagain") map = engine().scenes().activeSceneName();
+  TransitionLoader::Instance()->LoadLevel(map, false, TransitionLoader::kLoadScreen);
+}
+
+void RaceManager::ToggleGraphics(bool on) {
+  Application& app = engine().app();
+  if (on) app.IncreaseLevel();
+  else app.DecreaseLevel();
+}
+
+}  // namespace pl

@@ -1,0 +1,33 @@
+#include "racing/RaceRewards.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "progress/Keys.h"
+#include "progress/Prefs.h"
+
+namespace pl {
+
+int RaceRewards::BestLap(float t) {
+  return std::fmod(t, 60.0f) <= 30.0f && std::floor(t / 60.0f) == 0.0f ? 500 : 250;
+}
+
+int RaceRewards::RaceTime(float t) {
+  return std::fmod(t, 60.0f) <= 20.0f && std::floor(t / 60.0f) <= 1.0f ? 500 : 250;
+}
+
+int RaceRewards::Position(int position) { return position == 1 ? 1000 : 500; }
+
+int RaceRewards::TimeAttack(float t) {
+  return std::fmod(t, 60.0f) <= 35.0f && std::floor(t / 60.0f) <= 1.0f ? 2000 : 1500;
+}
+
+void RaceRewards::AddToStoredMoney(int amount) {
+  SettingsStore& store = Prefs();
+  std::int64_t sum = static_cast<std::int64_t>(store.GetInt(keys::kMoney)) + amount;
+  constexpr std::int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  store.SetInt(keys::kMoney, static_cast<int>(sum < lo ? lo : sum > hi ? hi : sum));
+}
+
+}  // namespace pl

@@ -1,0 +1,110 @@
+#include "racing/TimeAtackRacemanager.h"
+
+#include <cstdint>
+
+#include "ads/AdsManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ui/Text.h"
+#include "progress/Keys.h"
+#include "progress/Prefs.h"
+#include "racing/RaceClock.h"
+#include "racing/RaceRewards.h"
+#include "shell/Leaderboard.h"
+#include "shell/TransitionLoader.h"
+
+namespace pl {
+namespace {
+
+void SetText(const Ref<Text>& label, const std::string& text) {
+  if (Text* t = label.get()) t->text = text;
+}
+
+void SetShown(const Ref<GameObject>& go, bool shown) {
+  if (GameObject* g = go.get()) g->SetActive(shown);
+}
+
+}  // namespace
+
+void TimeAtackRacemanager::Bind(Registry& r) {
+  r.Bind("HitCheckPoint", &TimeAtackRacemanager::HitCheckPoint);
+  r.Bind("ShowRewardedVideo", &TimeAtackRacemanager::ShowRewardedVideo);
+  r.Bind("CompleteVideo", &TimeAtackRacemanager::CompleteVideo);
+  r.Bind("LoadScene", &TimeAtackRacemanager::LoadScene);
+  r.Bind("ToggleGraphics", &TimeAtackRacemanager::ToggleGraphics);
+}
+
+void TimeAtackRacemanager::Start() {
+  AdsManager::Instance()->DestroyBannerTop();
+  bestTime = Prefs().GetFloat(keys::kMountainBestTimeAtak);
+  if (bestTime != 0.0f) SetText(yourBestTime, "Your Best: " + RaceClock::Text(bestTime));
+  engine().app().SetMasterVolume(1.0f);
+}
+
+void TimeAtackRacemanager::Update() {
+  if (!isCount) return;
+  timer += engine().time().deltaTime();
+  ShowTime();
+}
+
+void TimeAtackRacemanager::ShowTime() { SetText(raceTimeText, "Race Time: " + RaceClock::Text(timer)); }
+
+bool TimeAtackRacemanager::HitCheckPoint(int id) {
+  bool accepted = false;
+  if (id == 0) {
+    isCount = true;
+    accepted = true;
+  } else if (id == currentCheckpoint + 1) {
+    lastCheckpoint = currentCheckpoint;
+    currentCheckpoint = id;
+    accepted = true;
+  }
+  int n = static_cast<int>(checkPoints.size());
+  if (!finished_ && currentCheckpoint == n - 1 && lastCheckpoint == n - 2) Finish();
+  return accepted;
+}
+
+void TimeAtackRacemanager::Finish() {
+  finished_ = true;
+  if (AdsManager::Instance()->CanShowRewardAd()) SetShown(doubleRewards, true);
+  engine().app().SetMasterVolume(0.0f);
+  isCount = false;
+  if (timer < bestTime || bestTime == 0.0f) Prefs().SetFloat(keys::kMountainBestTimeAtak, timer);
+  int reward = RaceRewards::TimeAttack(timer);
+  money += reward;
+  SetText(time_money, std::to_string(reward));
+  SetText(total_money, std::to_string(reward));
+  SetText(raceTimeEndText, RaceClock::Text(timer));
+  if (Leaderboard* board = lb.get()) board->time = static_cast<std::int64_t>(timer * 1000.0f);
+  RaceRewards::AddToStoredMoney(money);
+  SetShown(raceEndPanel, true);
+}
+
+void TimeAtackRacemanager::ShowRewardedVideo() {
+  Ref<TimeAtackRacemanager> self(this);
+  AdsManager::Instance()->ShowRewarded([self](bool completed) {
+    if (TimeAtackRacemanager* manager = self.get()) manager->CompleteVideo(completed);
+  });
+}
+
+void TimeAtackRacemanager::CompleteVideo(bool completed) {
+  // The button shows only at the finish, so a reward before it has nothing to double.
+  if (!completed || !finished_ || reward_paid_again_) return;
+  reward_paid_again_ = true;
+  RaceRewards::AddToStoredMoney(money);
+  SetText(time_money, std::to_string(money * 2));
+  SetText(total_money, std::to_string(money * 2));
+  SetShown(doubleRewards, false);
+}
+
+void TimeAtackRacemanager::LoadScene(std::string map) {
+  if (map == "raceagain") map = engine().scenes().activeSceneName();
+  TransitionLoader::Instance()->LoadLevel(map, false, TransitionLoader::kLoadScreen);
+}
+
+void TimeAtackRacemanager::ToggleGraphics(bool on) {
+  Application& app = engine().app();
+  if (on) app.IncreaseLevel();
+  else app.DecreaseLevel();
+}
+
+}  // namespace pl
