@@ -1,0 +1,310 @@
+#include "server/RoomServer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/engine/Log.h"
+#include "platform/net/NetStream.h"
+
+namespace pl {
+namespace {
+
+constexpr int kViewsPerActor = 1000;  // the clients' view-id rule: actor * 1000 + 1..999
+
+bool Printable(const std::string& s) {
+  return std::none_of(s.begin(), s.end(), [](char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7f;
+  });
+}
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(Quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+msg::JoinFailed Failed(msg::JoinFailed::Op op, JoinError code, std::string text) {
+  return msg::JoinFailed{op, static_cast<int32_t>(code), std::move(text)};
+}
+
+}  // namespace
+
+RoomServer::RoomServer(ServerTransport& transport, RoomDirectory& directory, ServerLimits limits, std::string address)
+    : clock(SteadySeconds), transport_(transport), directory_(directory), limits_(limits), address_(std::move(address)) {}
+
+void RoomServer::Poll(int timeoutMs) {
+  TransportEvent event;
+  int wait = timeoutMs;
+  while (transport_.Poll(event, wait)) {
+    wait = 0;
+    switch (event.kind) {
+      case TransportEvent::Kind::Connected: Connected(event.peer); break;
+      case TransportEvent::Kind::Received: Received(event.peer, event.data); break;
+      case TransportEvent::Kind::Disconnected: Disconnected(event.peer); break;
+    }
+  }
+  transport_.Flush();
+}
+
+int RoomServer::PlayersIn(const std::string& version, const std::string& name) const {
+  auto it = rooms_.find({version, name});
+  return it == rooms_.end() ? 0 : static_cast<int>(it->second.members.size());
+}
+
+void RoomServer::Connected(PeerId id) {
+  if (peers_.size() >= limits_.maxPeers) {
+    Log::Warning("Room server: client " + std::to_string(id) + " turned away, the server is full");
+    transport_.DisconnectPeer(id);
+    return;
+  }
+  Peer& peer = peers_[id];
+  peer.id = id;
+  peer.tokens = limits_.messagesPerSecond;
+  peer.lastRefill = clock();
+}
+
+void RoomServer::Disconnected(PeerId id) {
+  auto it = peers_.find(id);
+  if (it == peers_.end()) return;
+  Leave(it->second, false);
+  peers_.erase(it);
+}
+
+bool RoomServer::TakeToken(Peer& peer) {
+  double now = clock();
+  peer.tokens = std::min<double>(limits_.messagesPerSecond, peer.tokens + (now - peer.lastRefill) * limits_.messagesPerSecond);
+  peer.lastRefill = now;
+  if (peer.tokens < 1.0) return false;
+  peer.tokens -= 1.0;
+  return true;
+}
+
+void RoomServer::Received(PeerId id, const std::vector<uint8_t>& data) {
+  auto it = peers_.find(id);
+  if (it == peers_.end()) return;
+  Peer& peer = it->second;
+  ++stats_.received;
+  if (!TakeToken(peer)) {
+    ++stats_.rateLimited;
+    return;
+  }
+  std::string why;
+  auto message = data.size() > limits_.maxPacketBytes ? std::nullopt : DecodeMessage(data, &why);
+  if (!message) {
+    ++stats_.malformed;
+    if (why.empty()) why = "packet over the size limit";
+    if (++peer.malformed <= limits_.loggedRefusalsPerPeer)
+      Log::Warning("Room server: client " + std::to_string(id) + " sent a bad packet (" + why + ")");
+    if (peer.malformed >= limits_.maxMalformedPerPeer) Kick(peer, "too many bad packets");
+    return;
+  }
+  On(peer, *message);
+}
+
+void RoomServer::Refuse(Peer& peer, const NetMessage& message, const std::string& why) {
+  ++stats_.refused;
+  if (++peer.refusals <= limits_.loggedRefusalsPerPeer)
+    Log::Warning("Room server: refused " + std::string(MessageName(message)) + " from client " +
+                 std::to_string(peer.id) + ": " + why);
+  if (peer.refusals >= limits_.maxRefusedPerPeer) Kick(peer, "too many refused messages");
+}
+
+void RoomServer::Kick(Peer& peer, const std::string& why) {
+  ++stats_.disconnected;
+  Log::Warning("Room server: client " + std::to_string(peer.id) + " disconnected: " + why);
+  PeerId id = peer.id;
+  Leave(peer, false);
+  peers_.erase(id);  // `peer` is gone from here on
+  transport_.DisconnectPeer(id);
+}
+
+void RoomServer::SendTo(PeerId id, const NetMessage& message, Delivery delivery) {
+  transport_.Send(id, EncodeMessage(message), delivery);
+}
+
+void RoomServer::SendToRoom(const Room& room, const NetMessage& message, int exceptActor, Delivery delivery) {
+  auto bytes = EncodeMessage(message);
+  for (const auto& [actor, id] : room.members)
+    if (actor != exceptActor) transport_.Send(id, bytes, delivery);
+}
+
+RoomServer::Room* RoomServer::RoomOf(const Peer& peer) {
+  if (peer.stage != Stage::InRoom) return nullptr;
+  auto it = rooms_.find({peer.version, peer.room});
+  return it == rooms_.end() ? nullptr : &it->second;
+}
+
+void RoomServer::On(Peer& peer, const NetMessage& message) {
+  std::visit([&](const auto& m) { On(peer, m); }, message);
+}
+
+template <typename M>
+void RoomServer::On(Peer& peer, const M& m) {
+  Refuse(peer, NetMessage{m}, "only the server sends this");
+}
+
+void RoomServer::On(Peer& peer, const msg::Hello& m) {
+  if (peer.stage != Stage::Connected) return Refuse(peer, m, "already greeted");
+  if (m.protocol != kRoomProtocolVersion)
+    return Kick(peer, "speaks protocol " + std::to_string(m.protocol) + ", this server " +
+                          std::to_string(kRoomProtocolVersion));
+  if (m.gameVersion.empty() || !Printable(m.gameVersion)) return Kick(peer, "no usable game version");
+  peer.version = m.gameVersion;
+  peer.nickName = Printable(m.nickName) ? m.nickName : std::string();
+  peer.stage = Stage::Greeted;
+  SendTo(peer.id, msg::Welcome{});
+}
+
+void RoomServer::On(Peer& peer, const msg::JoinLobby& m) {
+  if (peer.stage != Stage::Greeted && peer.stage != Stage::InLobby) return Refuse(peer, m, "not greeted, or in a room");
+  peer.stage = Stage::InLobby;
+  SendTo(peer.id, msg::LobbyJoined{});
+}
+
+void RoomServer::On(Peer& peer, const msg::JoinRandom& m) {
+  using Op = msg::JoinFailed::Op;
+  if (peer.stage != Stage::InLobby) return Refuse(peer, m, "not in the lobby");
+  // A listing can outlive its room here only when another process lies about it; skip those.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    auto listing = directory_.ReserveRandom(peer.version, m.expected, m.maxPlayers);
+    if (!listing) break;
+    auto it = rooms_.find({listing->version, listing->name});
+    if (listing->server == address_ && it != rooms_.end() &&
+        static_cast<int>(it->second.members.size()) < it->second.options.maxPlayers) {
+      Join(peer, it->second);
+      return;
+    }
+    directory_.ReleaseSeat(listing->version, listing->name);
+  }
+  SendTo(peer.id, Failed(Op::JoinRandom, JoinError::NoMatchFound, "No match found"));
+}
+
+void RoomServer::On(Peer& peer, const msg::CreateRoom& m) {
+  using Op = msg::JoinFailed::Op;
+  if (peer.stage != Stage::InLobby) return Refuse(peer, m, "not in the lobby");
+  if (!Printable(m.name)) {
+    ++stats_.refused;
+    return SendTo(peer.id, Failed(Op::CreateRoom, JoinError::InvalidRequest, "The room name is not printable"));
+  }
+  if (rooms_.size() >= limits_.maxRooms)
+    return SendTo(peer.id, Failed(Op::CreateRoom, JoinError::TooManyRooms, "The server has no room for more rooms"));
+  Room room;
+  room.version = peer.version;
+  room.name = m.name.empty() ? "room-" + std::to_string(++unnamed_rooms_) : m.name;
+  room.options = m.options;
+  if (room.options.maxPlayers <= 0 || room.options.maxPlayers > limits_.maxRoomPlayers)
+    room.options.maxPlayers = limits_.maxRoomPlayers;
+  RoomListing listing{room.version, room.name, {}, 1, room.options.maxPlayers,
+                      room.options.isOpen, room.options.isVisible, address_};
+  for (const std::string& key : room.options.customRoomPropertiesForLobby) {
+    auto it = room.options.customRoomProperties.find(key);
+    if (it != room.options.customRoomProperties.end()) listing.lobbyProperties.insert(*it);
+  }
+  if (rooms_.count({room.version, room.name}) || !directory_.Register(listing))
+    return SendTo(peer.id, Failed(Op::CreateRoom, JoinError::RoomExists, "A room with this name exists already"));
+  auto [it, inserted] = rooms_.emplace(RoomKey{room.version, room.name}, std::move(room));
+  Join(peer, it->second);
+}
+
+void RoomServer::Join(Peer& peer, Room& room) {
+  int actor = room.nextActor++;
+  room.members[actor] = peer.id;
+  peer.stage = Stage::InRoom;
+  peer.room = room.name;
+  peer.actor = actor;
+  msg::RoomJoined joined{room.name, room.options, actor, {}};
+  for (const auto& [a, id] : room.members) {
+    auto member = peers_.find(id);
+    joined.players.push_back(NetPlayer{a, member == peers_.end() ? std::string() : member->second.nickName, false});
+  }
+  SendTo(peer.id, joined);
+  SendToRoom(room, msg::PlayerJoined{actor, peer.nickName}, actor);
+  for (const auto& [viewId, object] : room.objects) {
+    SendTo(peer.id, object.made);
+    if (!object.lastState.empty()) SendTo(peer.id, msg::State{object.owner, viewId, object.lastState});
+  }
+}
+
+void RoomServer::Leave(Peer& peer, bool tellPeer) {
+  Room* room = RoomOf(peer);
+  if (room) {
+    room->members.erase(peer.actor);
+    SendToRoom(*room, msg::PlayerLeft{peer.actor}, peer.actor);
+    for (auto it = room->objects.begin(); it != room->objects.end();) {
+      if (it->second.owner == peer.actor) {
+        SendToRoom(*room, msg::Destroy{peer.actor, it->first}, peer.actor);
+        it = room->objects.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    directory_.ReleaseSeat(room->version, room->name);
+    if (room->members.empty()) {
+      directory_.Remove(room->version, room->name);
+      rooms_.erase({room->version, room->name});
+    }
+  }
+  if (peer.stage == Stage::InRoom) peer.stage = Stage::InLobby;
+  peer.room.clear();
+  peer.actor = 0;
+  if (tellPeer) SendTo(peer.id, msg::RoomLeft{});
+}
+
+void RoomServer::On(Peer& peer, const msg::LeaveRoom& m) {
+  if (peer.stage != Stage::InRoom) return Refuse(peer, m, "not in a room");
+  Leave(peer, true);
+}
+
+void RoomServer::On(Peer& peer, const msg::SetName& m) {
+  if (peer.stage == Stage::Connected) return Refuse(peer, m, "not greeted");
+  if (m.actor != peer.actor) return Refuse(peer, m, "names player " + std::to_string(m.actor) + ", not itself");
+  if (!Printable(m.nickName)) return Refuse(peer, m, "the name is not printable");
+  peer.nickName = m.nickName;
+  if (Room* room = RoomOf(peer)) SendToRoom(*room, m, peer.actor);
+}
+
+void RoomServer::On(Peer& peer, const msg::Instantiate& m) {
+  Room* room = RoomOf(peer);
+  if (!room) return Refuse(peer, m, "not in a room");
+  if (m.actor != peer.actor) return Refuse(peer, m, "names player " + std::to_string(m.actor) + " as owner, not itself");
+  if (m.viewId / kViewsPerActor != peer.actor || m.viewId % kViewsPerActor == 0 || m.viewId <= 0)
+    return Refuse(peer, m, "view id " + std::to_string(m.viewId) + " is not one of its own");
+  if (room->objects.count(m.viewId)) return Refuse(peer, m, "view id " + std::to_string(m.viewId) + " is in use");
+  int owned = static_cast<int>(std::count_if(room->objects.begin(), room->objects.end(),
+                                             [&](const auto& o) { return o.second.owner == peer.actor; }));
+  if (owned >= limits_.maxObjectsPerPlayer) return Refuse(peer, m, "owns too many objects");
+  if (m.prefab.empty() || !Printable(m.prefab)) return Refuse(peer, m, "no usable prefab path");
+  if (!Finite(m.position) || !Finite(m.rotation)) return Refuse(peer, m, "the pose is not a number");
+  room->objects[m.viewId] = Object{peer.actor, m, {}};
+  SendToRoom(*room, m, peer.actor);
+}
+
+void RoomServer::On(Peer& peer, const msg::Destroy& m) {
+  Room* room = RoomOf(peer);
+  if (!room) return Refuse(peer, m, "not in a room");
+  if (m.actor != peer.actor) return Refuse(peer, m, "speaks for player " + std::to_string(m.actor));
+  auto it = room->objects.find(m.viewId);
+  if (it == room->objects.end()) return Refuse(peer, m, "no view " + std::to_string(m.viewId));
+  if (it->second.owner != peer.actor)
+    return Refuse(peer, m, "view " + std::to_string(m.viewId) + " belongs to player " + std::to_string(it->second.owner));
+  room->objects.erase(it);
+  SendToRoom(*room, m, peer.actor);
+}
+
+void RoomServer::On(Peer& peer, const msg::State& m) {
+  Room* room = RoomOf(peer);
+  if (!room) return Refuse(peer, m, "not in a room");
+  if (m.actor != peer.actor) return Refuse(peer, m, "speaks for player " + std::to_string(m.actor));
+  auto it = room->objects.find(m.viewId);
+  if (it == room->objects.end()) return Refuse(peer, m, "no view " + std::to_string(m.viewId));
+  if (it->second.owner != peer.actor)
+    return Refuse(peer, m, "view " + std::to_string(m.viewId) + " belongs to player " + std::to_string(it->second.owner));
+  if (!NetStream::WellFormed(m.payload)) return Refuse(peer, m, "the state is not a stream of values");
+  it->second.lastState = m.payload;
+  SendToRoom(*room, m, peer.actor, Delivery::Unreliable);
+}
+
+}  // namespace pl

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "platform/net/NetMessage.h"
+#include "platform/net/Transport.h"
+#include "server/RoomDirectory.h"
+#include "server/ServerLimits.h"
+
+namespace pl {
+
+// Hosts rooms for the clients of one transport. It is the authority on who is who: a message
+// that names a sender must name the peer it came from, only an object's owner may send its
+// state or destroy it, and every request is checked against the limits. Nothing a client
+// sends can stop it: bad packets are refused, logged and counted.
+class RoomServer {
+ public:
+  struct Stats {
+    uint64_t received = 0;
+    uint64_t malformed = 0;  // packets that did not decode
+    uint64_t refused = 0;  // well-formed messages that broke a rule
+    uint64_t rateLimited = 0;  // dropped for coming too fast
+    uint64_t disconnected = 0;  // clients sent away for misbehaving
+  };
+
+  // `address` is how other servers and the directory name this one ("127.0.0.1:47800").
+  RoomServer(ServerTransport& transport, RoomDirectory& directory, ServerLimits limits = {},
+             std::string address = "local");
+
+  // Handles every waiting event, waiting up to timeoutMs for the first one.
+  void Poll(int timeoutMs = 0);
+
+  const Stats& stats() const { return stats_; }
+  size_t peerCount() const { return peers_.size(); }
+  size_t roomCount() const { return rooms_.size(); }
+  // Players in a room of that version and name; 0 when there is none.
+  int PlayersIn(const std::string& version, const std::string& name) const;
+  // Seconds on the clock the rate limits use; steady time unless a test sets it.
+  std::function<double()> clock;
+
+ private:
+  enum class Stage { Connected, Greeted, InLobby, InRoom };
+  struct Peer {
+    PeerId id = 0;
+    Stage stage = Stage::Connected;
+    std::string version;
+    std::string nickName;
+    std::string room;  // name of the joined room
+    int actor = 0;  // number in the joined room; 0 outside one
+    double tokens = 0;
+    double lastRefill = 0;
+    int malformed = 0;
+    int refusals = 0;
+  };
+  struct Object {
+    int owner = 0;
+    msg::Instantiate made;
+    std::vector<uint8_t> lastState;
+  };
+  struct Room {
+    std::string version, name;
+    RoomOptions options;
+    int nextActor = 1;
+    std::map<int, PeerId> members;  // actor -> peer
+    std::map<int, Object> objects;  // view id -> object
+  };
+  using RoomKey = std::pair<std::string, std::string>;
+
+  void Connected(PeerId id);
+  void Received(PeerId id, const std::vector<uint8_t>& data);
+  void Disconnected(PeerId id);
+  bool TakeToken(Peer& peer);
+  void Refuse(Peer& peer, const NetMessage& message, const std::string& why);
+  void Kick(Peer& peer, const std::string& why);
+  void SendTo(PeerId id, const NetMessage& message, Delivery delivery = Delivery::Reliable);
+  void SendToRoom(const Room& room, const NetMessage& message, int exceptActor, Delivery delivery = Delivery::Reliable);
+  Room* RoomOf(const Peer& peer);
+
+  void On(Peer& peer, const NetMessage& message);
+  void On(Peer& peer, const msg::Hello& m);
+  void On(Peer& peer, const msg::JoinLobby& m);
+  void On(Peer& peer, const msg::JoinRandom& m);
+  void On(Peer& peer, const msg::CreateRoom& m);
+  void On(Peer& peer, const msg::LeaveRoom& m);
+  void On(Peer& peer, const msg::SetName& m);
+  void On(Peer& peer, const msg::Instantiate& m);
+  void On(Peer& peer, const msg::Destroy& m);
+  void On(Peer& peer, const msg::State& m);
+  template <typename M>
+  void On(Peer& peer, const M& m);
+
+  void Join(Peer& peer, Room& room);
+  void Leave(Peer& peer, bool tellPeer);
+
+  ServerTransport& transport_;
+  RoomDirectory& directory_;
+  ServerLimits limits_;
+  std::string address_;
+  std::map<PeerId, Peer> peers_;
+  std::map<RoomKey, Room> rooms_;
+  uint64_t unnamed_rooms_ = 0;
+  Stats stats_;
+};
+
+}  // namespace pl

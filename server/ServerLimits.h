@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+
+namespace pl {
+
+// What one client may ask of the server. Past these a message is refused (and counted), a
+// flood is dropped, and a client that keeps sending garbage is disconnected.
+struct ServerLimits {
+  size_t maxPeers = 512;
+  size_t maxRooms = 1024;
+  int maxRoomPlayers = 32;  // a room asked for with more seats (or 0) gets this many
+  int maxObjectsPerPlayer = 16;
+  size_t maxPacketBytes = 4096;  // from a client; ENet drops longer ones before assembling them
+  int messagesPerSecond = 200;  // per client, with a burst of as many
+  int maxMalformedPerPeer = 16;  // undecodable packets before the client is disconnected
+  int maxRefusedPerPeer = 200;  // refused messages before the client is disconnected
+  int loggedRefusalsPerPeer = 8;  // log lines about one client's refused messages
+};
+
+}  // namespace pl

@@ -1,0 +1,206 @@
+#include "platform/net/EnetTransport.h"
+
+#include <enet/enet.h>
+
+#include <mutex>
+
+namespace pl {
+namespace {
+
+constexpr size_t kChannels = 2;
+// A dead or absent server shows within a few seconds instead of ENet's half minute.
+constexpr enet_uint32 kTimeoutLimit = 32, kTimeoutMinimumMs = 2000, kTimeoutMaximumMs = 5000;
+
+void InitEnet() {
+  static std::once_flag once;
+  std::call_once(once, [] { enet_initialize(); });
+}
+
+bool Resolve(const std::string& host, uint16_t port, ENetAddress& out) {
+  out.port = port;
+  if (host.empty() || host == "0.0.0.0") {
+    out.host = ENET_HOST_ANY;
+    return true;
+  }
+  return enet_address_set_host(&out, host.c_str()) == 0;
+}
+
+ENetPacket* MakePacket(const std::vector<uint8_t>& bytes, Delivery delivery) {
+  return enet_packet_create(bytes.data(), bytes.size(), delivery == Delivery::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+}
+
+enet_uint8 ChannelOf(Delivery delivery) { return delivery == Delivery::Reliable ? 0 : 1; }
+
+void SendOn(ENetPeer* peer, const std::vector<uint8_t>& bytes, Delivery delivery) {
+  ENetPacket* packet = MakePacket(bytes, delivery);
+  if (!packet) return;
+  if (enet_peer_send(peer, ChannelOf(delivery), packet) < 0) enet_packet_destroy(packet);
+}
+
+std::vector<uint8_t> TakePacket(ENetPacket* packet) {
+  std::vector<uint8_t> data(packet->data, packet->data + packet->dataLength);
+  enet_packet_destroy(packet);
+  return data;
+}
+
+// The server transport's peer ids by ENet peer; the id lives in the peer's user data.
+PeerId IdOf(const ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data)); }
+
+}  // namespace
+
+EnetClientTransport::EnetClientTransport(std::string host, uint16_t port) : host_name_(std::move(host)), port_(port) {
+  InitEnet();
+}
+
+EnetClientTransport::~EnetClientTransport() { Close(); }
+
+void EnetClientTransport::Close() {
+  if (peer_) {
+    enet_peer_disconnect_now(peer_, 0);
+    peer_ = nullptr;
+  }
+  if (host_) {
+    enet_host_flush(host_);
+    enet_host_destroy(host_);
+    host_ = nullptr;
+  }
+  connected_ = false;
+}
+
+bool EnetClientTransport::Connect() {
+  Close();
+  ENetAddress address;
+  if (!Resolve(host_name_, port_, address) || address.host == ENET_HOST_ANY) return false;
+  host_ = enet_host_create(nullptr, 1, kChannels, 0, 0);
+  if (!host_) return false;
+  peer_ = enet_host_connect(host_, &address, kChannels, 0);
+  if (!peer_) {
+    Close();
+    return false;
+  }
+  enet_peer_timeout(peer_, kTimeoutLimit, kTimeoutMinimumMs, kTimeoutMaximumMs);
+  return true;
+}
+
+void EnetClientTransport::Send(const std::vector<uint8_t>& packet, Delivery delivery) {
+  if (peer_ && connected_) SendOn(peer_, packet, delivery);
+}
+
+void EnetClientTransport::Disconnect() { Close(); }
+
+bool EnetClientTransport::Poll(TransportEvent& event) {
+  if (!host_) return false;
+  ENetEvent e;
+  while (enet_host_service(host_, &e, 0) > 0) {
+    switch (e.type) {
+      case ENET_EVENT_TYPE_CONNECT:
+        connected_ = true;
+        event = {TransportEvent::Kind::Connected, 0, {}};
+        return true;
+      case ENET_EVENT_TYPE_RECEIVE:
+        event = {TransportEvent::Kind::Received, 0, TakePacket(e.packet)};
+        return true;
+      case ENET_EVENT_TYPE_DISCONNECT:
+        connected_ = false;
+        peer_ = nullptr;
+        event = {TransportEvent::Kind::Disconnected, 0, {}};
+        return true;
+      case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+  }
+  return false;
+}
+
+void EnetClientTransport::Flush() {
+  if (host_) enet_host_flush(host_);
+}
+
+int EnetClientTransport::roundTripTime() const {
+  return peer_ && connected_ ? static_cast<int>(peer_->roundTripTime) : 0;
+}
+
+std::string EnetClientTransport::address() const { return host_name_ + ":" + std::to_string(port_); }
+
+std::unique_ptr<EnetServerTransport> EnetServerTransport::Listen(const std::string& host, uint16_t port,
+                                                                 size_t maxPeers, size_t maxPacketBytes,
+                                                                 std::string* error) {
+  InitEnet();
+  ENetAddress address;
+  if (!Resolve(host, port, address)) {
+    if (error) *error = "can't resolve the address '" + host + "'";
+    return nullptr;
+  }
+  ENetHost* h = enet_host_create(&address, maxPeers, kChannels, 0, 0);
+  if (!h) {
+    if (error) *error = "can't listen on " + host + ":" + std::to_string(port) + " (in use, or not this machine's)";
+    return nullptr;
+  }
+  // ENet refuses larger packets itself, before they are assembled.
+  h->maximumPacketSize = maxPacketBytes;
+  h->maximumWaitingData = maxPacketBytes * 64;
+  std::unique_ptr<EnetServerTransport> t(new EnetServerTransport);
+  t->host_ = h;
+  t->port_ = h->address.port;
+  return t;
+}
+
+EnetServerTransport::~EnetServerTransport() {
+  if (!host_) return;
+  for (size_t i = 0; i < host_->peerCount; ++i)
+    if (host_->peers[i].state == ENET_PEER_STATE_CONNECTED) enet_peer_disconnect_now(&host_->peers[i], 0);
+  enet_host_flush(host_);
+  enet_host_destroy(host_);
+}
+
+ENetPeer* EnetServerTransport::PeerOf(PeerId id) const {
+  auto it = peers_.find(id);
+  return it == peers_.end() ? nullptr : it->second;
+}
+
+void EnetServerTransport::Send(PeerId peer, const std::vector<uint8_t>& packet, Delivery delivery) {
+  if (ENetPeer* p = PeerOf(peer)) SendOn(p, packet, delivery);
+}
+
+void EnetServerTransport::DisconnectPeer(PeerId peer) {
+  if (ENetPeer* p = PeerOf(peer)) enet_peer_disconnect_later(p, 0);
+}
+
+bool EnetServerTransport::Poll(TransportEvent& event, int timeoutMs) {
+  static_assert(sizeof(void*) >= sizeof(PeerId));
+  ENetEvent e;
+  int waited = enet_host_service(host_, &e, static_cast<enet_uint32>(timeoutMs < 0 ? 0 : timeoutMs));
+  while (waited > 0) {
+    switch (e.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        // Ids never repeat within a run, so a late send to a gone client reaches no one.
+        PeerId id = ++next_id_;
+        if (id == 0) id = ++next_id_;
+        e.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+        enet_peer_timeout(e.peer, kTimeoutLimit, kTimeoutMinimumMs, kTimeoutMaximumMs);
+        peers_[id] = e.peer;
+        event = {TransportEvent::Kind::Connected, id, {}};
+        return true;
+      }
+      case ENET_EVENT_TYPE_RECEIVE:
+        event = {TransportEvent::Kind::Received, IdOf(e.peer), TakePacket(e.packet)};
+        return true;
+      case ENET_EVENT_TYPE_DISCONNECT: {
+        PeerId id = IdOf(e.peer);
+        e.peer->data = nullptr;
+        if (id == 0) break;
+        peers_.erase(id);
+        event = {TransportEvent::Kind::Disconnected, id, {}};
+        return true;
+      }
+      case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+    waited = enet_host_check_events(host_, &e);
+  }
+  return false;
+}
+
+void EnetServerTransport::Flush() { enet_host_flush(host_); }
+
+}  // namespace pl

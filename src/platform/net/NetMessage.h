@@ -1,0 +1,123 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/net/NetPlayer.h"
+#include "platform/net/RoomOptions.h"
+
+namespace pl {
+
+// Bumped when the packet layout changes; a server refuses clients of another protocol.
+inline constexpr uint8_t kRoomProtocolVersion = 1;
+
+// Bounds of every field a packet can carry; the decoder refuses packets that pass them.
+struct NetLimits {
+  static constexpr size_t kMaxPacketBytes = 8192;
+  static constexpr size_t kMaxNameLength = 32;  // bytes of a player's display name
+  static constexpr size_t kMaxRoomNameLength = 32;
+  static constexpr size_t kMaxVersionLength = 64;
+  static constexpr size_t kMaxPrefabPathLength = 128;
+  static constexpr size_t kMaxProperties = 16;
+  static constexpr size_t kMaxPropertyKeyLength = 32;
+  static constexpr size_t kMaxPropertyTextLength = 64;
+  static constexpr size_t kMaxPlayersListed = 64;
+  static constexpr size_t kMaxStatePayload = 1024;
+  static constexpr size_t kMaxMessageTextLength = 128;
+};
+
+// The messages between room clients and the server. Messages that name a sender (`actor`)
+// are sent by a client with its own actor number and relayed by the server unchanged, after
+// it has checked that the number belongs to the peer the packet came from.
+namespace msg {
+struct Hello {
+  uint8_t protocol = kRoomProtocolVersion;
+  std::string gameVersion;
+  std::string nickName;
+};
+struct Welcome {};
+struct JoinLobby {};
+struct LobbyJoined {};
+struct JoinRandom {
+  RoomProperties expected;
+  int32_t maxPlayers = 0;  // 0: any size
+};
+struct CreateRoom {
+  std::string name;
+  RoomOptions options;
+};
+struct JoinFailed {
+  enum class Op : uint8_t { JoinRandom = 0, CreateRoom = 1 };
+  Op op = Op::JoinRandom;
+  int32_t code = 0;
+  std::string message;
+};
+struct RoomJoined {
+  std::string name;
+  RoomOptions options;
+  int32_t actor = 0;  // the joining client's own number
+  std::vector<NetPlayer> players;  // everyone in the room, the joining client included
+};
+struct LeaveRoom {};
+struct RoomLeft {};
+struct PlayerJoined {
+  int32_t actor = 0;
+  std::string nickName;
+};
+struct PlayerLeft {
+  int32_t actor = 0;
+};
+struct SetName {
+  int32_t actor = 0;
+  std::string nickName;
+};
+struct Instantiate {
+  int32_t actor = 0;  // the owner
+  int32_t viewId = 0;
+  std::string prefab;
+  Vec3 position{0.0f};
+  Quat rotation{1, 0, 0, 0};
+  uint8_t group = 0;
+};
+struct Destroy {
+  int32_t actor = 0;
+  int32_t viewId = 0;
+};
+struct State {
+  int32_t actor = 0;
+  int32_t viewId = 0;
+  std::vector<uint8_t> payload;  // a NetStream's bytes
+};
+}  // namespace msg
+
+// The position of each alternative is its kind byte on the wire (index + 1): append only.
+using NetMessage = std::variant<msg::Hello, msg::Welcome, msg::JoinLobby, msg::LobbyJoined, msg::JoinRandom,
+                                msg::CreateRoom, msg::JoinFailed, msg::RoomJoined, msg::LeaveRoom, msg::RoomLeft,
+                                msg::PlayerJoined, msg::PlayerLeft, msg::SetName, msg::Instantiate, msg::Destroy,
+                                msg::State>;
+
+// Error codes of JoinFailed.
+enum class JoinError : int32_t {
+  NoMatchFound = 32760,
+  RoomExists = 32766,
+  RoomFull = 32765,
+  InvalidRequest = 32764,
+  TooManyRooms = 32763,
+};
+
+// One packet per message. Texts and lists past the limits are the caller's fault; they are
+// cut to the limits so the packet still decodes.
+std::vector<uint8_t> EncodeMessage(const NetMessage& message);
+// Nullopt for anything but exactly one well-formed message within the limits; `error` says why.
+std::optional<NetMessage> DecodeMessage(const uint8_t* data, size_t size, std::string* error = nullptr);
+inline std::optional<NetMessage> DecodeMessage(const std::vector<uint8_t>& bytes, std::string* error = nullptr) {
+  return DecodeMessage(bytes.data(), bytes.size(), error);
+}
+// "Hello", "State", ... for log lines.
+const char* MessageName(const NetMessage& message);
+
+}  // namespace pl

@@ -1,0 +1,470 @@
+#include "platform/net/RoomClient.h"
+
+#include <algorithm>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/net/EnetTransport.h"
+#include "platform/net/NetObserver.h"
+#include "platform/net/NetworkView.h"
+#include "platform/net/RoomListener.h"
+
+namespace pl {
+namespace {
+
+// View ids are the owner's actor number times this plus a running number, so each player
+// names its own objects without asking the server.
+constexpr int kViewsPerActor = 1000;
+
+std::string Cut(const std::string& s, size_t limit) { return s.substr(0, std::min(s.size(), limit)); }
+
+}  // namespace
+
+NetPlayer NetworkView::owner() const {
+  if (client_)
+    if (auto p = client_->FindPlayer(owner_)) return *p;
+  return NetPlayer{owner_, {}, false};
+}
+
+RoomClient::RoomClient(Engine& engine, std::unique_ptr<ClientTransport> transport, RoomSettings settings)
+    : RoomClient(engine, std::move(transport), std::move(settings), true) {}
+
+RoomClient::RoomClient(Engine& engine, std::unique_ptr<ClientTransport> transport, RoomSettings settings,
+                       bool joinFrameLoop)
+    : engine_(engine), transport_(std::move(transport)), settings_(std::move(settings)) {
+  SetSerializationRate(settings_.serializationRate);
+  if (joinFrameLoop) engine_.AddSystem(this);
+  std::weak_ptr<bool> alive = alive_;
+  engine_.scenes().sceneLoaded.push_back([alive, this](const std::string&) {
+    if (alive.lock()) SceneLoaded();
+  });
+}
+
+RoomClient::~RoomClient() {
+  if (transport_) transport_->Disconnect();
+  for (auto& [id, ref] : views_)
+    if (NetworkView* v = ref.get()) v->client_ = nullptr;
+  engine_.RemoveSystem(this);
+  if (engine_.Service<RoomClient>() == this) engine_.SetService<RoomClient>(nullptr);
+}
+
+RoomClient& RoomClient::Of(Engine& engine) {
+  if (auto* c = engine.Service<RoomClient>()) return *c;
+  return Install(engine, RoomSettings::FromEnvironment());
+}
+
+RoomClient& RoomClient::Install(Engine& engine, const RoomSettings& settings) {
+  auto transport = std::make_unique<EnetClientTransport>(settings.host, settings.port);
+  if (auto* c = engine.Service<RoomClient>()) {
+    c->settings_ = settings;
+    c->SetSerializationRate(settings.serializationRate);
+    c->SetTransport(std::move(transport));
+    return *c;
+  }
+  std::unique_ptr<RoomClient> client(new RoomClient(engine, std::move(transport), settings, false));
+  auto* raw = client.get();
+  engine.AdoptSystem(std::move(client));
+  engine.SetService<RoomClient>(raw);
+  return *raw;
+}
+
+void RoomClient::SetTransport(std::unique_ptr<ClientTransport> transport) {
+  Disconnect();
+  transport_ = std::move(transport);
+}
+
+void RoomClient::SetSerializationRate(int perSecond) { settings_.serializationRate = std::clamp(perSecond, 1, 60); }
+
+ConnectionState RoomClient::connectionState() const {
+  switch (state_) {
+    case ClientState::PeerCreated:
+    case ClientState::Disconnected: return ConnectionState::Disconnected;
+    case ClientState::ConnectingToServer: return ConnectionState::Connecting;
+    case ClientState::Disconnecting: return ConnectionState::Disconnecting;
+    default: return ConnectionState::Connected;
+  }
+}
+
+bool RoomClient::ConnectUsingSettings(const std::string& gameVersion) {
+  if (connectionState() != ConnectionState::Disconnected) {
+    Log::Warning("Room service: connect refused, the client is already " + std::string(ClientStateName(state_)));
+    return false;
+  }
+  game_version_ = Cut(gameVersion, NetLimits::kMaxVersionLength);
+  if (!transport_ || !transport_->Connect()) {
+    std::string where = transport_ ? transport_->address() : "nowhere";
+    Log::Error("Room service: can't start connecting to " + where);
+    state_ = ClientState::Disconnected;
+    return false;
+  }
+  state_ = ClientState::ConnectingToServer;
+  return true;
+}
+
+void RoomClient::Disconnect() {
+  if (connectionState() == ConnectionState::Disconnected) return;
+  if (transport_) transport_->Disconnect();
+  Lost("disconnected by the client");
+}
+
+void RoomClient::Lost(const std::string& cause) {
+  ClearRoom();
+  state_ = ClientState::Disconnected;
+  Notify([&](RoomListener& l) { l.OnDisconnected(cause); });
+}
+
+bool RoomClient::JoinRandomRoom(const RoomProperties& expected, int maxPlayers) {
+  if (!insideLobby()) {
+    Log::Warning(std::string("Room service: join random refused, the client is ") + ClientStateName(state_));
+    return false;
+  }
+  creating_room_ = false;
+  state_ = ClientState::Joining;
+  Send(msg::JoinRandom{expected, maxPlayers});
+  return true;
+}
+
+bool RoomClient::CreateRoom(const std::string& name, const RoomOptions& options) {
+  if (!insideLobby()) {
+    Log::Warning(std::string("Room service: create room refused, the client is ") + ClientStateName(state_));
+    return false;
+  }
+  creating_room_ = true;
+  state_ = ClientState::Joining;
+  Send(msg::CreateRoom{name, options});
+  return true;
+}
+
+void RoomClient::LeaveRoom() {
+  if (!inRoom()) return;
+  Send(msg::LeaveRoom{});
+  state_ = ClientState::Leaving;
+  ClearRoom();
+}
+
+void RoomClient::SetNickName(const std::string& name) {
+  nick_name_ = Cut(name, NetLimits::kMaxNameLength);
+  if (inRoom()) players_[actor_].nickName = nick_name_;
+  if (isConnected() && state_ != ClientState::ConnectingToServer) Send(msg::SetName{actor_, nick_name_});
+}
+
+NetPlayer RoomClient::localPlayer() const { return NetPlayer{actor_, nick_name_, true}; }
+
+std::vector<NetPlayer> RoomClient::playerList() const {
+  std::vector<NetPlayer> out;
+  for (const auto& [actor, p] : players_) out.push_back(p);
+  return out;
+}
+
+std::optional<NetPlayer> RoomClient::FindPlayer(int actorNumber) const {
+  auto it = players_.find(actorNumber);
+  if (it == players_.end()) return std::nullopt;
+  return it->second;
+}
+
+int RoomClient::roundTripTime() const { return transport_ && isConnected() ? transport_->roundTripTime() : 0; }
+
+int RoomClient::NextViewId() {
+  for (int tries = 1; tries < kViewsPerActor; ++tries) {
+    next_view_ = next_view_ % (kViewsPerActor - 1) + 1;
+    int id = actor_ * kViewsPerActor + next_view_;
+    if (!views_.count(id)) return id;
+  }
+  return 0;
+}
+
+GameObject* RoomClient::MakeCopy(const std::string& prefabPath, Vec3 position, Quat rotation, int viewId, int owner) {
+  // The batch holds every Awake until the view is set, so the object's behaviours see it.
+  engine_.BeginBatch();
+  GameObject* go = engine_.Instantiate(prefabPath, position, rotation);
+  if (go) {
+    auto slash = prefabPath.rfind('/');
+    go->name = (slash == std::string::npos ? prefabPath : prefabPath.substr(slash + 1)) + "(Clone)";
+    NetworkView* view = go->GetComponent<NetworkView>();
+    if (!view) view = go->AddComponent<NetworkView>();
+    view->client_ = this;
+    view->view_id_ = viewId;
+    view->owner_ = owner;
+    view->mine_ = owner == actor_;
+    view->prefab_ = prefabPath;
+    views_[viewId] = view;
+  }
+  engine_.EndBatch();
+  return go;
+}
+
+GameObject* RoomClient::Instantiate(const std::string& prefabPath, Vec3 position, Quat rotation, int group) {
+  if (!inRoom()) {
+    Log::Error("Room service: can't instantiate '" + prefabPath + "' outside a room");
+    return nullptr;
+  }
+  if (!engine_.HasPrefab(prefabPath) || prefabPath.size() > NetLimits::kMaxPrefabPathLength) {
+    Log::Error("Room service: can't instantiate '" + prefabPath + "': no such networked prefab");
+    return nullptr;
+  }
+  int viewId = NextViewId();
+  if (viewId == 0) {
+    Log::Error("Room service: can't instantiate '" + prefabPath + "': every view id of this player is taken");
+    return nullptr;
+  }
+  GameObject* go = MakeCopy(prefabPath, position, rotation, viewId, actor_);
+  if (go)
+    Send(msg::Instantiate{actor_, viewId, prefabPath, position, rotation, static_cast<uint8_t>(std::clamp(group, 0, 255))});
+  return go;
+}
+
+bool RoomClient::Destroy(GameObject* networked) {
+  NetworkView* view = networked ? networked->GetComponent<NetworkView>() : nullptr;
+  if (!view || view->client_ != this) {
+    Log::Error("Room service: can't destroy '" + (networked ? networked->name : std::string("null")) +
+               "': it is not a networked object of this client");
+    return false;
+  }
+  if (view->owner_ != actor_ || !inRoom()) {
+    Log::Error("Room service: can't destroy view " + std::to_string(view->view_id_) + ": it belongs to player " +
+               std::to_string(view->owner_));
+    return false;
+  }
+  Send(msg::Destroy{actor_, view->view_id_});
+  view->destroy_sent_ = true;
+  views_.erase(view->view_id_);
+  engine_.Destroy(networked);
+  return true;
+}
+
+NetworkView* RoomClient::FindView(int viewId) const {
+  auto it = views_.find(viewId);
+  return it == views_.end() ? nullptr : it->second.get();
+}
+
+void RoomClient::DestroyLocal(int viewId) {
+  auto it = views_.find(viewId);
+  if (it == views_.end()) return;
+  if (NetworkView* v = it->second.get()) {
+    v->destroy_sent_ = true;  // the others know already
+    engine_.Destroy(v->gameObject());
+  }
+  views_.erase(it);
+}
+
+// Leaving a room takes the other players' copies away; this client's own objects stay.
+void RoomClient::ClearRoom() {
+  std::vector<int> others;
+  for (auto& [id, ref] : views_)
+    if (NetworkView* v = ref.get(); !v || v->owner_ != actor_) others.push_back(id);
+  for (int id : others) DestroyLocal(id);
+  for (auto& [id, ref] : views_)
+    if (NetworkView* v = ref.get()) v->destroy_sent_ = true;
+  views_.clear();
+  players_.clear();
+  room_name_.clear();
+  room_options_ = {};
+  actor_ = 0;
+}
+
+void RoomClient::SceneLoaded() {
+  // The room belonged to the scene that joined it; staying would keep a seat with no car.
+  if (inRoom()) LeaveRoom();
+}
+
+void RoomClient::Destroying(Object* object) {
+  auto* view = dynamic_cast<NetworkView*>(object);
+  if (!view || view->client_ != this) return;
+  auto it = views_.find(view->view_id_);
+  if (it == views_.end() || it->second.get() != view) return;
+  if (view->owner_ == actor_ && inRoom() && !view->destroy_sent_) Send(msg::Destroy{actor_, view->view_id_});
+  views_.erase(it);
+}
+
+void RoomClient::AddListener(RoomListener* listener) {
+  if (!listener) return;
+  for (const auto& l : listeners_)
+    if (l.listener == listener) return;
+  auto* component = dynamic_cast<Component*>(listener);
+  listeners_.push_back({listener, Ref<Component>(component), component != nullptr});
+}
+
+void RoomClient::RemoveListener(RoomListener* listener) {
+  std::erase_if(listeners_, [&](const Listener& l) { return l.listener == listener; });
+}
+
+template <typename F>
+void RoomClient::Notify(F&& call) {
+  std::erase_if(listeners_, [](const Listener& l) { return l.isComponent && !l.component; });
+  auto snapshot = listeners_;
+  for (const auto& l : snapshot) {
+    // A callback may remove or destroy a listener further down the list.
+    bool still = std::any_of(listeners_.begin(), listeners_.end(),
+                             [&](const Listener& x) { return x.listener == l.listener; });
+    if (!still || (l.isComponent && !l.component)) continue;
+    call(*l.listener);
+  }
+}
+
+void RoomClient::Send(const NetMessage& message, Delivery delivery) {
+  if (transport_) transport_->Send(EncodeMessage(message), delivery);
+}
+
+void RoomClient::Service() {
+  if (!transport_) return;
+  TransportEvent event;
+  while (transport_ && transport_->Poll(event)) {
+    switch (event.kind) {
+      case TransportEvent::Kind::Connected:
+        Send(msg::Hello{kRoomProtocolVersion, game_version_, nick_name_});
+        break;
+      case TransportEvent::Kind::Disconnected:
+        if (connectionState() != ConnectionState::Disconnected) {
+          Log::Warning("Room service: the connection to " + transport_->address() + " is lost");
+          Lost("connection lost");
+        }
+        break;
+      case TransportEvent::Kind::Received: {
+        std::string why;
+        auto message = DecodeMessage(event.data, &why);
+        if (!message) {
+          Log::Warning("Room service: a packet from the server is refused (" + why + ")");
+          break;
+        }
+        Handle(*message);
+        break;
+      }
+    }
+  }
+  SendStates();
+  if (transport_) transport_->Flush();
+}
+
+void RoomClient::Handle(const NetMessage& message) {
+  std::visit([this](const auto& m) { Handle(m); }, message);
+}
+
+template <typename M>
+void RoomClient::Handle(const M&) {
+  // Messages only a client sends; a server that sends them is ignored.
+}
+
+void RoomClient::Handle(const msg::Welcome&) {
+  if (state_ != ClientState::ConnectingToServer) return;
+  state_ = ClientState::ConnectedToServer;
+  Notify([](RoomListener& l) { l.OnConnectedToServer(); });
+  if (state_ != ClientState::ConnectedToServer) return;
+  state_ = ClientState::JoiningLobby;
+  Send(msg::JoinLobby{});
+}
+
+void RoomClient::Handle(const msg::LobbyJoined&) {
+  if (state_ != ClientState::JoiningLobby) return;
+  state_ = ClientState::JoinedLobby;
+  Notify([](RoomListener& l) { l.OnJoinedLobby(); });
+}
+
+void RoomClient::Handle(const msg::JoinFailed& m) {
+  if (state_ != ClientState::Joining) return;
+  state_ = ClientState::JoinedLobby;
+  if (m.op == msg::JoinFailed::Op::CreateRoom)
+    Notify([&](RoomListener& l) { l.OnCreateRoomFailed(m.code, m.message); });
+  else
+    Notify([&](RoomListener& l) { l.OnJoinRandomFailed(m.code, m.message); });
+}
+
+void RoomClient::Handle(const msg::RoomJoined& m) {
+  if (state_ != ClientState::Joining || m.actor <= 0) return;
+  state_ = ClientState::Joined;
+  room_name_ = m.name;
+  room_options_ = m.options;
+  actor_ = m.actor;
+  players_.clear();
+  for (const NetPlayer& p : m.players) players_[p.actorNumber] = NetPlayer{p.actorNumber, p.nickName, p.actorNumber == actor_};
+  players_[actor_] = localPlayer();
+  next_send_ = engine_.time().realtimeSinceStartup();
+  if (creating_room_) Notify([](RoomListener& l) { l.OnCreatedRoom(); });
+  Notify([](RoomListener& l) { l.OnJoinedRoom(); });
+}
+
+void RoomClient::Handle(const msg::RoomLeft&) {
+  if (state_ != ClientState::Leaving) return;
+  state_ = ClientState::JoinedLobby;
+  Notify([](RoomListener& l) { l.OnLeftRoom(); });
+}
+
+void RoomClient::Handle(const msg::PlayerJoined& m) {
+  if (!inRoom() || m.actor == actor_) return;
+  NetPlayer p{m.actor, m.nickName, false};
+  players_[m.actor] = p;
+  Notify([&](RoomListener& l) { l.OnPlayerEnteredRoom(p); });
+}
+
+void RoomClient::Handle(const msg::PlayerLeft& m) {
+  if (!inRoom() || m.actor == actor_) return;
+  auto it = players_.find(m.actor);
+  if (it == players_.end()) return;
+  NetPlayer p = it->second;
+  Notify([&](RoomListener& l) { l.OnPlayerLeftRoom(p); });
+  players_.erase(m.actor);
+  std::vector<int> theirs;
+  for (auto& [id, ref] : views_)
+    if (NetworkView* v = ref.get(); v && v->owner_ == m.actor) theirs.push_back(id);
+  for (int id : theirs) DestroyLocal(id);
+}
+
+void RoomClient::Handle(const msg::SetName& m) {
+  if (!inRoom() || m.actor == actor_) return;
+  auto it = players_.find(m.actor);
+  if (it != players_.end()) it->second.nickName = m.nickName;
+}
+
+void RoomClient::Handle(const msg::Instantiate& m) {
+  if (!inRoom() || m.actor == actor_ || !players_.count(m.actor) || views_.count(m.viewId)) return;
+  if (!engine_.HasPrefab(m.prefab)) {
+    Log::Error("Room service: player " + std::to_string(m.actor) + " made '" + m.prefab +
+               "', which this game does not have");
+    return;
+  }
+  MakeCopy(m.prefab, m.position, m.rotation, m.viewId, m.actor);
+}
+
+void RoomClient::Handle(const msg::Destroy& m) {
+  if (!inRoom()) return;
+  NetworkView* v = FindView(m.viewId);
+  if (v && v->owner_ == m.actor && m.actor != actor_) DestroyLocal(m.viewId);
+}
+
+void RoomClient::Handle(const msg::State& m) {
+  if (!inRoom()) return;
+  NetworkView* v = FindView(m.viewId);
+  if (!v || v->owner_ != m.actor || m.actor == actor_ || !v->alive()) return;
+  NetStream stream(m.payload);
+  NetMessageInfo info{m.actor, engine_.time().realtimeSinceStartup()};
+  for (const auto& c : v->gameObject()->components())
+    if (auto* observer = dynamic_cast<NetObserver*>(c.get()); observer && c->alive()) observer->OnSerializeView(stream, info);
+}
+
+void RoomClient::SendStates() {
+  if (!inRoom() || players_.size() < 2) return;
+  double now = engine_.time().realtimeSinceStartup();
+  if (now < next_send_) return;
+  double period = 1.0 / settings_.serializationRate;
+  next_send_ += period;
+  if (next_send_ <= now) next_send_ = now + period;  // after a long pause, no burst to catch up
+  NetMessageInfo info{actor_, now};
+  for (auto& [id, ref] : views_) {
+    NetworkView* v = ref.get();
+    if (!v || v->owner_ != actor_ || !v->gameObject()->activeInHierarchy()) continue;
+    NetStream stream;
+    for (const auto& c : v->gameObject()->components()) {
+      auto* observer = dynamic_cast<NetObserver*>(c.get());
+      auto* behaviour = dynamic_cast<Behaviour*>(c.get());
+      if (observer && c->alive() && (!behaviour || behaviour->enabled())) observer->OnSerializeView(stream, info);
+    }
+    if (stream.count() == 0) continue;
+    if (stream.bytes().size() > NetLimits::kMaxStatePayload) {
+      Log::Error("Room service: the state of view " + std::to_string(id) + " is over " +
+                 std::to_string(NetLimits::kMaxStatePayload) + " bytes and is not sent");
+      continue;
+    }
+    Send(msg::State{actor_, id, stream.bytes()}, Delivery::Unreliable);
+  }
+}
+
+}  // namespace pl

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/EngineSystem.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
+#include "platform/net/ClientState.h"
+#include "platform/net/NetMessage.h"
+#include "platform/net/NetPlayer.h"
+#include "platform/net/RoomOptions.h"
+#include "platform/net/RoomSettings.h"
+#include "platform/net/Transport.h"
+
+namespace pl {
+
+class Component;
+class Engine;
+class GameObject;
+class NetworkView;
+class RoomListener;
+
+// The game's client of the room service: connects with a game version (only clients of the
+// same version meet), joins the lobby, joins a random matching room or creates one, keeps the
+// room's players, makes and destroys networked objects, sends the state of owned objects at
+// the serialisation rate and applies the states of the others. It runs in the frame's
+// platform events; every callback arrives there, on the main thread.
+class RoomClient : public EngineSystem {
+ public:
+  // A client on `transport`, in the engine's frame loop until it is destroyed.
+  RoomClient(Engine& engine, std::unique_ptr<ClientTransport> transport, RoomSettings settings = {});
+  ~RoomClient() override;
+  RoomClient(const RoomClient&) = delete;
+  RoomClient& operator=(const RoomClient&) = delete;
+
+  // The engine's room client: the installed one, else an ENet client for
+  // RoomSettings::FromEnvironment() that the engine keeps for its life.
+  static RoomClient& Of(Engine& engine);
+  // Points the engine's room client at `settings` (making it when there is none yet).
+  static RoomClient& Install(Engine& engine, const RoomSettings& settings);
+
+  // Starts connecting; false (and a log line) unless disconnected. The lobby is joined on its
+  // own once the server has answered.
+  bool ConnectUsingSettings(const std::string& gameVersion);
+  void Disconnect();
+  ConnectionState connectionState() const;
+  bool isConnected() const { return connectionState() == ConnectionState::Connected; }
+  ClientState clientState() const { return state_; }
+  bool insideLobby() const { return state_ == ClientState::JoinedLobby; }
+  bool inRoom() const { return state_ == ClientState::Joined; }
+
+  // Lobby operations; false (and a log line) when not in the lobby.
+  bool JoinRandomRoom(const RoomProperties& expected, int maxPlayers);
+  bool CreateRoom(const std::string& name, const RoomOptions& options);
+  void LeaveRoom();
+  const std::string& roomName() const { return room_name_; }
+  const RoomOptions& roomOptions() const { return room_options_; }
+
+  // The display name the other players see; sent at once when connected.
+  void SetNickName(const std::string& name);
+  const std::string& nickName() const { return nick_name_; }
+  NetPlayer localPlayer() const;
+  // Everyone in the joined room by actor number, this client included; empty outside a room.
+  std::vector<NetPlayer> playerList() const;
+  int playerCount() const { return static_cast<int>(players_.size()); }
+  std::optional<NetPlayer> FindPlayer(int actorNumber) const;
+  int roundTripTime() const;
+
+  // Makes the prefab registered under `prefabPath` here and in every other copy of the room,
+  // owned by this client. Null (and a log line) outside a room or for an unknown prefab.
+  GameObject* Instantiate(const std::string& prefabPath, Vec3 position, Quat rotation, int group = 0);
+  // Destroys an owned networked object here and in every copy; others' objects are refused.
+  bool Destroy(GameObject* networked);
+  NetworkView* FindView(int viewId) const;
+
+  void AddListener(RoomListener* listener);
+  void RemoveListener(RoomListener* listener);
+
+  // Swaps the link to the server; disconnects first.
+  void SetTransport(std::unique_ptr<ClientTransport> transport);
+  const RoomSettings& settings() const { return settings_; }
+  void SetSerializationRate(int perSecond);
+
+  // Receives and handles what arrived, then sends owned objects' state when it is due.
+  // The frame loop calls it; tests without frames may call it themselves.
+  void Service();
+  void PlatformEvents(Engine&) override { Service(); }
+  void Destroying(Object* object) override;
+
+ private:
+  RoomClient(Engine& engine, std::unique_ptr<ClientTransport> transport, RoomSettings settings, bool joinFrameLoop);
+  struct Listener {
+    RoomListener* listener;
+    Ref<Component> component;
+    bool isComponent;
+  };
+  template <typename F>
+  void Notify(F&& call);
+  void Send(const NetMessage& message, Delivery delivery = Delivery::Reliable);
+  void Handle(const NetMessage& message);
+  void Handle(const msg::Welcome&);
+  void Handle(const msg::LobbyJoined&);
+  void Handle(const msg::JoinFailed& m);
+  void Handle(const msg::RoomJoined& m);
+  void Handle(const msg::RoomLeft&);
+  void Handle(const msg::PlayerJoined& m);
+  void Handle(const msg::PlayerLeft& m);
+  void Handle(const msg::SetName& m);
+  void Handle(const msg::Instantiate& m);
+  void Handle(const msg::Destroy& m);
+  void Handle(const msg::State& m);
+  template <typename M>
+  void Handle(const M& m);
+  void Lost(const std::string& cause);
+  void ClearRoom();
+  GameObject* MakeCopy(const std::string& prefabPath, Vec3 position, Quat rotation, int viewId, int owner);
+  void DestroyLocal(int viewId);
+  int NextViewId();
+  void SendStates();
+  void SceneLoaded();
+
+  Engine& engine_;
+  std::unique_ptr<ClientTransport> transport_;
+  RoomSettings settings_;
+  ClientState state_ = ClientState::PeerCreated;
+  std::string game_version_;
+  std::string nick_name_;
+  bool creating_room_ = false;
+  std::string room_name_;
+  RoomOptions room_options_;
+  int actor_ = 0;
+  std::map<int, NetPlayer> players_;
+  std::map<int, Ref<NetworkView>> views_;
+  int next_view_ = 0;
+  double next_send_ = 0.0;
+  std::vector<Listener> listeners_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace pl

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pl {
+
+// Reliable messages arrive once and in order; unreliable ones (object state) may be dropped
+// and never arrive older than one already delivered.
+enum class Delivery { Reliable, Unreliable };
+
+using PeerId = uint32_t;
+
+struct TransportEvent {
+  enum class Kind { Connected, Received, Disconnected };
+  Kind kind = Kind::Received;
+  PeerId peer = 0;  // the server side's peer; 0 on the client side
+  std::vector<uint8_t> data;
+};
+
+// A client's link to one room server.
+class ClientTransport {
+ public:
+  virtual ~ClientTransport() = default;
+  // Starts connecting; a Connected or Disconnected event follows. False when it cannot start.
+  virtual bool Connect() = 0;
+  virtual void Send(const std::vector<uint8_t>& packet, Delivery delivery) = 0;
+  // Closes the link at once; no event follows.
+  virtual void Disconnect() = 0;
+  // Takes the next event; false when none is waiting. Never blocks.
+  virtual bool Poll(TransportEvent& event) = 0;
+  // Sends what was queued.
+  virtual void Flush() = 0;
+  // Mean round-trip time in milliseconds.
+  virtual int roundTripTime() const = 0;
+  // "host:port" or another readable name of the far end.
+  virtual std::string address() const = 0;
+};
+
+// A server's side of every client link.
+class ServerTransport {
+ public:
+  virtual ~ServerTransport() = default;
+  virtual void Send(PeerId peer, const std::vector<uint8_t>& packet, Delivery delivery) = 0;
+  // Closes one client's link; a Disconnected event follows.
+  virtual void DisconnectPeer(PeerId peer) = 0;
+  // Waits at most timeoutMs for the next event; false when none came.
+  virtual bool Poll(TransportEvent& event, int timeoutMs) = 0;
+  virtual void Flush() = 0;
+};
+
+}  // namespace pl
