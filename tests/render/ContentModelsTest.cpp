@@ -1,2 +1,274 @@
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) {}
+
+#include <cmath>
+#include <set>
+#include <tuple>
+
+#include <nlohmann/json.hpp>
+
+#include "content/models/CarModelBuilder.h"
+#include "content/models/GarageEnvironment.h"
+#include "content/models/ModelIcons.h"
+#include "content/models/WheelModelBuilder.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/render/ModelPicture.h"
+
+namespace pl {
+namespace {
+
+using A = CarBodyShape::Archetype;
+const A kArchetypes[] = {A::Sedan, A::Coupe, A::Hatchback, A::Wagon, A::Suv,
+                         A::Pickup, A::Roadster, A::Supercar, A::Muscle, A::Van};
+
+// World-space box of every mesh under `root`. Primitive meshes are unit shapes.
+struct Box3 {
+  Vec3 lo{1e9f}, hi{-1e9f};
+  Vec3 size() const { return hi - lo; }
+};
+Box3 Bounds(GameObject* root) {
+  Box3 b;
+  for (MeshRenderer* r : root->GetComponentsInChildren<MeshRenderer>(true)) {
+    glm::mat4 m = r->transform()->localToWorldMatrix();
+    std::vector<Vec3> pts = r->mesh->vertices;
+    if (r->mesh->kind != Mesh::Kind::Triangles)
+      for (int c = 0; c < 8; ++c) pts.push_back(Vec3((c & 1) - 0.5f, ((c >> 1) & 1) - 0.5f, ((c >> 2) & 1) - 0.5f));
+    for (Vec3 p : pts) {
+      Vec3 w(m * Vec4(p, 1.0f));
+      b.lo = glm::min(b.lo, w);
+      b.hi = glm::max(b.hi, w);
+    }
+  }
+  return b;
+}
+
+// Six times the enclosed volume: positive when every face winds outwards.
+double SignedVolume(const Mesh& m) {
+  double v = 0;
+  for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+    glm::dvec3 a(m.vertices[m.indices[i]]), b(m.vertices[m.indices[i + 1]]), c(m.vertices[m.indices[i + 2]]);
+    v += glm::dot(a, glm::cross(b, c));
+  }
+  return v;
+}
+
+class ModelsTest : public ::testing::Test {
+ protected:
+  ModelsTest() { Log::SetStderr(false); }
+  ~ModelsTest() override { Log::SetStderr(true); }
+  LogCapture log;
+  Engine engine;
+};
+
+TEST_F(ModelsTest, EveryArchetypeBuildsTheGameParts) {
+  for (A a : kArchetypes) {
+    SCOPED_TRACE(CarBodyShape::ArchetypeName(a));
+    CarBodyShape shape = CarBodyShape::ForArchetype(a);
+    CarModel car = CarModelBuilder::Build(engine, "Car", shape, {0.2f, 0.4f, 0.9f, 1});
+    ASSERT_NE(car.body, nullptr);
+    EXPECT_EQ(car.body->tag, "ColorBody");
+    auto* r = car.body->GetComponent<MeshRenderer>();
+    ASSERT_EQ(r->sharedMaterials.size(), 1u);
+    EXPECT_EQ(r->sharedMaterials[0], car.paint);
+    EXPECT_EQ(car.paint->name, "CarPaint");
+    EXPECT_EQ(car.paint->color(), Color(0.2f, 0.4f, 0.9f, 1));
+    EXPECT_EQ(engine.FindWithTag("ColorBody"), car.body);
+
+    // Mounts where the garage looks for them, at the axles, left side at -x.
+    const char* names[4] = {"Wheel Models/FL", "Wheel Models/FR", "Wheel Models/RL", "Wheel Models/RR"};
+    for (int i = 0; i < 4; ++i) {
+      Transform* m = car.root->transform()->Find(names[i]);
+      ASSERT_NE(m, nullptr) << names[i];
+      EXPECT_EQ(m, car.wheelMounts[i]);
+      Vec3 p = m->localPosition;
+      EXPECT_EQ(p.x < 0, i % 2 == 0);
+      EXPECT_NEAR(p.z, i < 2 ? shape.wheelBase / 2 : -shape.wheelBase / 2, 1e-4);
+      EXPECT_NEAR(p.y, shape.wheelRadius, 1e-4);
+      EXPECT_LT(std::abs(p.x), shape.width / 2);
+    }
+    EXPECT_FLOAT_EQ(car.wheelSize, shape.wheelRadius * 2);
+
+    // The model is as big as its numbers say, standing on the ground.
+    Box3 b = Bounds(car.root);
+    EXPECT_NEAR(b.size().z, shape.length, 0.15f);
+    EXPECT_NEAR(b.size().x, shape.width + 2 * 0.1f, 0.2f);  // mirrors stick out
+    EXPECT_NEAR(b.hi.y, shape.height, shape.openTop ? 0.5f : 0.08f);
+    EXPECT_GT(b.lo.y, 0.0f);
+
+    // Body and glass are closed and face outwards, or lighting would come out inside out.
+    EXPECT_GT(SignedVolume(*r->mesh), 0.0);
+    Transform* glass = car.root->transform()->Find("Glass");
+    ASSERT_NE(glass, nullptr);
+    EXPECT_GT(SignedVolume(*glass->gameObject()->GetComponent<MeshRenderer>()->mesh), 0.0);
+    engine.DestroyImmediate(car.root);
+  }
+}
+
+TEST_F(ModelsTest, SharedPaintIsKeptAsGiven) {
+  auto shared = std::make_shared<Material>("Fleet", Color{1, 1, 0, 1});
+  CarModel a = CarModelBuilder::Build(engine, "A", CarBodyShape{}, {1, 0, 0, 1}, nullptr, shared);
+  CarModel b = CarModelBuilder::Build(engine, "B", CarBodyShape{}, {0, 1, 0, 1}, nullptr, shared);
+  EXPECT_EQ(a.paint, shared);
+  EXPECT_EQ(b.body->GetComponent<MeshRenderer>()->sharedMaterial(), shared.get());
+  EXPECT_EQ(shared->color(), Color(1, 1, 0, 1));
+}
+
+TEST_F(ModelsTest, FittedWheelsFaceOutwardsAtTheCarsSize) {
+  CarBodyShape shape = CarBodyShape::ForArchetype(A::Suv);
+  CarModel car = CarModelBuilder::Build(engine, "Car", shape, {1, 1, 1, 1});
+  CarModelBuilder::FitWheels(engine, car, WheelStyle::Preset(3));
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(car.wheelMounts[i]->childCount(), 1);
+    Transform* w = car.wheelMounts[i]->GetChild(0);
+    EXPECT_EQ(w->localScale, Vec3(shape.wheelRadius * 2));
+    // The rim's face is at the wheel's -x; turned about y on the right so it faces out there too.
+    Vec3 face = w->TransformDirection({-1, 0, 0});
+    EXPECT_NEAR(face.x, i % 2 == 0 ? -1.0f : 1.0f, 1e-4) << i;
+  }
+  Box3 b = Bounds(car.wheelMounts[0]->GetChild(0)->gameObject());
+  EXPECT_NEAR(b.size().y, shape.wheelRadius * 2, 0.02f);
+}
+
+TEST_F(ModelsTest, WheelIsDiameterOneWithItsFaceAtMinusX) {
+  for (int rim = 0; rim < WheelStyle::kPresetCount; ++rim) {
+    SCOPED_TRACE(rim);
+    GameObject* w = WheelModelBuilder::Build(engine, "Wheel", WheelStyle::Preset(rim, {1, 0, 0, 1}));
+    Box3 b = Bounds(w);
+    EXPECT_NEAR(b.size().y, 1.0f, 0.02f);
+    EXPECT_NEAR(b.size().z, 1.0f, 0.02f);
+    EXPECT_NEAR(b.size().x, 0.32f, 0.03f);
+    Transform* rimPart = w->transform()->Find("Rim");
+    ASSERT_NE(rimPart, nullptr);
+    const Mesh& m = *rimPart->gameObject()->GetComponent<MeshRenderer>()->mesh;
+    double sum = 0;
+    for (Vec3 v : m.vertices) sum += v.x;
+    EXPECT_LT(sum / m.vertices.size(), 0.0) << "the spokes should sit on the outer (-x) side";
+    EXPECT_EQ(rimPart->gameObject()->GetComponent<MeshRenderer>()->sharedMaterial()->color(), Color(1, 0, 0, 1));
+    engine.DestroyImmediate(w);
+  }
+}
+
+TEST(WheelStyleTest, ThirtyPresetsAreThirtyDesigns) {
+  std::set<std::tuple<int, int, int, int, bool>> seen;
+  for (int i = 0; i < WheelStyle::kPresetCount; ++i) {
+    WheelStyle s = WheelStyle::Preset(i);
+    seen.insert({static_cast<int>(s.spokes), s.spokeCount, static_cast<int>(s.rimSize * 100), static_cast<int>(s.dish * 1000),
+                 s.centreCap});
+  }
+  EXPECT_EQ(seen.size(), static_cast<size_t>(WheelStyle::kPresetCount));
+  EXPECT_EQ(WheelStyle::Preset(31).spokes, WheelStyle::Preset(1).spokes);
+  EXPECT_EQ(WheelStyle::Preset(-1).spokeCount, WheelStyle::Preset(29).spokeCount);
+}
+
+TEST(CarBodyShapeTest, ReadsTheCatalogueNumbers) {
+  LogCapture log;
+  Log::SetStderr(false);
+  struct Case {
+    const char* json;
+    A archetype;
+    float length;
+    bool warns;
+  };
+  const Case cases[] = {
+      {R"({"archetype": "coupe", "length": 4.3})", A::Coupe, 4.3f, false},
+      {R"({"length": 4.9})", A::Sedan, 4.9f, false},
+      {R"({"archetype": "hovercraft"})", A::Sedan, CarBodyShape{}.length, true},
+      {R"({"archetype": "van", "length": "long"})", A::Van, CarBodyShape::ForArchetype(A::Van).length, true},
+      {R"({"length": -3})", A::Sedan, 2.5f, false},
+      {R"({"length": 99})", A::Sedan, 7.0f, false},
+      {R"([1, 2])", A::Sedan, CarBodyShape{}.length, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    log.Clear();
+    CarBodyShape s = CarBodyShape::FromJson(nlohmann::json::parse(c.json));
+    EXPECT_EQ(s.archetype, c.archetype);
+    EXPECT_FLOAT_EQ(s.length, c.length);
+    EXPECT_EQ(!log.Lines().empty(), c.warns);
+  }
+  Log::SetStderr(true);
+}
+
+TEST(CarBodyShapeTest, ClampKeepsABuildableCar) {
+  CarBodyShape s;
+  s.length = 3.0f;
+  s.wheelBase = 9.0f;
+  s.wheelRadius = 2.0f;
+  s.cabinStart = 0.9f;
+  s.cabinEnd = 0.2f;
+  s.roofStart = 0.1f;
+  s.roofEnd = 0.05f;
+  s.Clamp();
+  EXPECT_LE(s.wheelBase + s.wheelRadius * 2.4f, s.length + 1e-4f);
+  EXPECT_LT(s.cabinStart, s.roofStart);
+  EXPECT_LT(s.roofStart, s.roofEnd);
+  EXPECT_LT(s.roofEnd, s.cabinEnd);
+  EXPECT_LE(s.cabinEnd, 1.0f);
+}
+
+TEST(WheelStyleTest, ReadsRimAndColours) {
+  LogCapture log;
+  Log::SetStderr(false);
+  WheelStyle s = WheelStyle::FromJson(nlohmann::json::parse(R"({"rim": 7, "color": [0.1, 0.2, 0.3], "spokes": 40})"));
+  EXPECT_EQ(s.spokes, WheelStyle::Preset(7).spokes);
+  EXPECT_EQ(s.rimColor, Color(0.1f, 0.2f, 0.3f, 1));
+  EXPECT_EQ(s.spokeCount, 20);
+  EXPECT_TRUE(log.Lines().empty());
+  WheelStyle bad = WheelStyle::FromJson(nlohmann::json::parse(R"({"rim": "x", "color": [1, "g", 0]})"));
+  EXPECT_EQ(bad.spokes, WheelStyle::Preset(0).spokes);
+  EXPECT_EQ(bad.rimColor, WheelStyle{}.rimColor);
+  EXPECT_EQ(log.Lines().size(), 2u);
+  Log::SetStderr(true);
+}
+
+TEST_F(ModelsTest, IconsAreRegisteredWithPlaceholdersAndModels) {
+  const std::pair<int, const char*> names[] = {{0, "wheel_01"}, {8, "wheel_09"}, {9, "wheel_10"}, {99, "wheel_100"}};
+  for (auto [id, name] : names) EXPECT_EQ(ModelIcons::WheelPreviewName(id), name);
+
+  auto car = ModelIcons::AddCarIcon(engine, 12, CarBodyShape::ForArchetype(A::Pickup), {0, 1, 0, 1}, WheelStyle::Preset(2));
+  auto wheel = ModelIcons::AddWheelPreview(engine, 9, WheelStyle::Preset(9));
+  EXPECT_EQ(engine.resources().Load<Sprite>("CarsIcons/12"), car);
+  EXPECT_EQ(engine.resources().Load<Sprite>("WheelsPreview/wheel_10"), wheel);
+  EXPECT_EQ(car->name, "12");
+  // Placeholders: right size, some opaque pixels, a clear background.
+  for (const auto& s : {car, wheel}) {
+    const Texture& t = *s->texture;
+    ASSERT_EQ(t.rgba.size(), static_cast<size_t>(t.width) * t.height * 4);
+    EXPECT_EQ(t.rgba[3], 0);
+    bool opaque = false;
+    for (size_t i = 3; i < t.rgba.size(); i += 4) opaque |= t.rgba[i] == 255;
+    EXPECT_TRUE(opaque);
+  }
+  EXPECT_EQ(car->texture->width, ModelIcons::kCarIconWidth);
+
+  auto pictures = engine.resources().LoadAll<ModelPicture>("ModelPictures");
+  ASSERT_EQ(pictures.size(), 2u);
+  EXPECT_EQ(pictures[0]->texture, car->texture);
+  EXPECT_FALSE(pictures[0]->drawn);
+  GameObject* model = pictures[0]->build(engine);
+  ASSERT_NE(model, nullptr);
+  EXPECT_NE(model->GetComponentInChildren<MeshRenderer>(), nullptr);
+  EXPECT_EQ(model->transform()->Find("Wheel Models/RR")->childCount(), 1);
+}
+
+TEST_F(ModelsTest, GarageHasATurntableAndAKeyLight) {
+  GarageParts g = GarageEnvironment::Build(engine);
+  ASSERT_NE(g.turntable, nullptr);
+  EXPECT_EQ(g.turntable->gameObject()->name, "Turntable");
+  EXPECT_TRUE(g.turntable->IsChildOf(g.root->transform()));
+  EXPECT_GT(g.turntable->position().y, 0.0f);
+  ASSERT_NE(g.keyLight, nullptr);
+  auto* light = g.keyLight->GetComponent<Light>();
+  ASSERT_NE(light, nullptr);
+  EXPECT_EQ(light->type, Light::Type::Directional);
+  EXPECT_TRUE(light->shadows);
+  EXPECT_LT(g.keyLight->transform()->forward().y, -0.5f);
+  // The suggested camera looks at the turntable from outside it.
+  EXPECT_GT(glm::length(g.cameraPosition - g.cameraTarget), 3.0f);
+  EXPECT_FALSE(g.clearToSky);
+}
+
+}  // namespace
+}  // namespace pl

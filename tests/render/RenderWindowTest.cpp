@@ -1,0 +1,265 @@
+// The window and what it draws, read back from its frame. Needs a display: ctest runs this under
+// xvfb-run; without one the tests skip.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/render/ModelPicture.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/http/DecodedImage.h"
+#include "platform/render/Window.h"
+
+namespace pl {
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display; run under xvfb-run";
+    WindowOptions o;
+    o.width = 320;
+    o.height = 180;
+    o.hidden = true;
+    o.vsync = false;
+    std::string error;
+    window = Window::Open(engine, o, &error);
+    ASSERT_TRUE(window) << error;
+    engine.app().targetFrameRate = 0;
+  }
+  void TearDown() override { window.reset(); }
+
+  void Frame(int n = 1) {
+    for (int i = 0; i < n; ++i) engine.Frame(window->NextFrame());
+  }
+  Rgb Pixel(int x, int y) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    EXPECT_TRUE(window->ReadFrame(&rgba, &w, &h));
+    const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  std::vector<uint8_t> Frame0() {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    window->ReadFrame(&rgba, &w, &h);
+    return rgba;
+  }
+
+  Camera* AddCamera(Color background, Vec3 position = {0, 0, -5}) {
+    GameObject* go = engine.CreateObject("Main Camera");
+    go->tag = "MainCamera";
+    go->transform()->localPosition = position;
+    go->transform()->LookAt({0, 0, 0});
+    auto* c = go->AddComponent<Camera>();
+    c->clearToSky = false;
+    c->backgroundColor = background;
+    return c;
+  }
+  GameObject* AddBox(Color c, bool emissive, Vec3 pos = {0, 0, 0}, Vec3 scale = Vec3(1.0f)) {
+    GameObject* go = engine.CreateObject("Box");
+    go->transform()->localPosition = pos;
+    go->transform()->localScale = scale;
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->mesh = Mesh::Primitive(Mesh::Kind::Box);
+    auto m = std::make_shared<Material>("Box", c);
+    m->emissive = emissive;
+    r->sharedMaterials = {m};
+    return go;
+  }
+  GameObject* AddCanvas() {
+    GameObject* go = engine.CreateObject("Canvas");
+    go->AddComponent<RectTransform>();
+    go->AddComponent<Canvas>();
+    return go;
+  }
+
+  Engine engine;
+  std::unique_ptr<Window> window;
+};
+
+TEST_F(WindowTest, DrawsTheCameraViewAndWritesItAsPng) {
+  AddCamera({0.1f, 0.2f, 0.8f, 1});
+  AddBox({1, 0, 0, 1}, true);
+  Frame();
+  Rgb centre = Pixel(160, 90), corner = Pixel(4, 4);
+  EXPECT_GT(centre.r, 200);
+  EXPECT_LT(centre.g, 60);
+  EXPECT_NEAR(corner.r, 26, 2);
+  EXPECT_NEAR(corner.g, 51, 2);
+  EXPECT_NEAR(corner.b, 204, 2);
+  EXPECT_EQ(engine.app().screenWidth, 320);
+  EXPECT_GT(window->stats().drawCalls, 0);
+
+  auto file = std::filesystem::temp_directory_path() / ("pitlane-render-test-" + std::to_string(::getpid()) + ".png");
+  std::string error;
+  ASSERT_TRUE(window->Screenshot(file.string(), &error)) << error;
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  std::filesystem::remove(file);
+  auto png = DecodeImage(bytes, &error);
+  ASSERT_TRUE(png) << error;
+  EXPECT_EQ(png->width, 320);
+  EXPECT_EQ(png->height, 180);
+  // Rows top first: the top-left corner is the background.
+  EXPECT_NEAR(png->rgba[2], 204, 2);
+
+  EXPECT_FALSE(window->Screenshot("/nonexistent-folder/shot.png", &error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(WindowTest, NegativeOrthographicSizeDrawsLikeItsAbsoluteValue) {
+  Camera* c = AddCamera({0, 0, 0, 1});
+  c->orthographic = true;
+  AddBox({0, 1, 0, 1}, true, {1, 0.5f, 0});
+  c->orthographicSize = 2.0f;
+  Frame();
+  auto positive = Frame0();
+  c->orthographicSize = -2.0f;
+  Frame();
+  EXPECT_EQ(Frame0(), positive);
+}
+
+TEST_F(WindowTest, CameraIntoRenderTextureShowsInRawImage) {
+  AddCamera({0, 0, 0, 1}, {0, 0, -50});
+  auto target = std::make_shared<Texture>();
+  target->width = target->height = 64;
+  target->renderTarget = true;
+  GameObject* mapCam = engine.CreateObject("Map Camera");
+  mapCam->transform()->localPosition = {100, 0, -5};
+  mapCam->transform()->LookAt({100, 0, 0});
+  auto* mc = mapCam->AddComponent<Camera>();
+  mc->clearToSky = false;
+  mc->backgroundColor = {0, 0, 1, 1};
+  mc->targetTexture = target;
+  AddBox({0, 1, 0, 1}, true, {100, 0, 0});
+
+  GameObject* canvas = AddCanvas();
+  GameObject* shown = engine.CreateObject("Map", canvas->transform());
+  shown->AddComponent<RectTransform>()->Stretch();
+  shown->AddComponent<RawImage>()->texture = target;
+  Frame();
+  Rgb centre = Pixel(160, 90), edge = Pixel(2, 90);
+  EXPECT_GT(centre.g, 200);
+  EXPECT_LT(centre.b, 60);
+  EXPECT_GT(edge.b, 200);
+}
+
+TEST_F(WindowTest, ControlTintFollowsItsState) {
+  AddCamera({0, 0, 0, 1});
+  GameObject* canvas = AddCanvas();
+  GameObject* face = engine.CreateObject("Button", canvas->transform());
+  face->AddComponent<RectTransform>()->Stretch();
+  face->AddComponent<Image>()->color = {1, 1, 1, 1};
+  auto* button = face->AddComponent<Button>();
+  button->colors.normalColor = {0, 1, 0, 1};
+  button->colors.disabledColor = {1, 0, 0, 1};
+  Frame();
+  Rgb on = Pixel(160, 90);
+  EXPECT_GT(on.g, 240);
+  EXPECT_LT(on.r, 15);
+  button->interactable = false;
+  Frame();
+  Rgb off = Pixel(160, 90);
+  EXPECT_GT(off.r, 240);
+  EXPECT_LT(off.g, 15);
+}
+
+class Boxes : public Behaviour {
+  PL_BEHAVIOUR(Boxes)
+ public:
+  void OnGUI() override {
+    Gui::SetColor({1, 0, 0, 1});
+    Gui::Box({0, 0, 100, 60}, "hello");
+  }
+};
+
+TEST_F(WindowTest, ImmediateModePassDrawsOverTheFrame) {
+  AddCamera({0, 0, 0, 1});
+  engine.CreateObject("Gui")->AddComponent<Boxes>();
+  Frame(2);
+  Rgb inside = Pixel(50, 50), outside = Pixel(200, 150);
+  EXPECT_GT(inside.r, inside.g + 1);
+  EXPECT_EQ(outside.r + outside.g + outside.b, 0);
+}
+
+TEST_F(WindowTest, ModelPictureIsDrawnOnceWithAClearBackground) {
+  AddCamera({0, 0, 0, 1});
+  auto pic = std::make_shared<ModelPicture>();
+  pic->texture = std::make_shared<Texture>();
+  pic->texture->width = 64;
+  pic->texture->height = 48;
+  int builds = 0;
+  pic->build = [&](Engine& e) {
+    ++builds;
+    GameObject* go = e.CreateObject("Picture Model");
+    go->tag = "ColorBody";
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->mesh = Mesh::Primitive(Mesh::Kind::Sphere);
+    r->sharedMaterials = {std::make_shared<Material>("M", Color{1, 1, 0, 1})};
+    return go;
+  };
+  engine.resources().Add<ModelPicture>("ModelPictures", "ball", pic);
+  Frame();
+  EXPECT_TRUE(pic->drawn);
+  EXPECT_EQ(pic->texture->version, 1u);
+  ASSERT_EQ(pic->texture->rgba.size(), 64u * 48u * 4u);
+  EXPECT_EQ(pic->texture->rgba[3], 0);                              // corner: clear
+  EXPECT_EQ(pic->texture->rgba[(24 * 64 + 32) * 4 + 3], 255);       // centre: the model
+  EXPECT_EQ(engine.FindWithTag("ColorBody"), nullptr);              // the model is gone from the scene
+  Frame(2);
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(engine.FindIncludingInactive("Picture Model"), nullptr);
+}
+
+TEST_F(WindowTest, ShadowsFollowTheQualityLevel) {
+  // Looking down on a floor with a block above it and the light straight overhead.
+  AddCamera({0, 0, 0, 1}, {0, 10, -0.01f});
+  AddBox({0.8f, 0.8f, 0.8f, 1}, false, {0, 0, 0}, {20, 0.1f, 20});
+  AddBox({0.8f, 0.8f, 0.8f, 1}, false, {2, 2, 0}, {1.5f, 0.2f, 1.5f});
+  GameObject* sun = engine.CreateObject("Sun");
+  sun->transform()->localPosition = {0, 10, 0};
+  sun->transform()->LookAt({0.01f, 0, 0});
+  sun->AddComponent<Light>()->shadows = true;
+  engine.app().SetQualityLevel(0);
+  Frame();
+  // The block is at +x; under the picture's flip it lands left or right of centre: find the shade.
+  auto lit = Frame0();
+  engine.app().SetQualityLevel(3);
+  Frame();
+  auto shaded = Frame0();
+  int darker = 0;
+  for (size_t i = 0; i < lit.size(); i += 4)
+    if (shaded[i] + 40 < lit[i]) ++darker;
+  EXPECT_GT(darker, 200);
+}
+
+TEST_F(WindowTest, ClosingTheWindowQuitsAndGivesTheGuiBack) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  window->NextFrame();
+  EXPECT_TRUE(engine.app().quitRequested());
+  EXPECT_TRUE(engine.time().useSteadyClock);
+  window.reset();
+  EXPECT_NE(dynamic_cast<RecordingGuiBackend*>(&engine.guiBackend()), nullptr);
+  EXPECT_FALSE(engine.time().useSteadyClock);
+}
+
+}  // namespace
+}  // namespace pl
