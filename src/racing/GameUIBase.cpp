@@ -1,0 +1,168 @@
+#include "racing/GameUIBase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/vehicle/ChaseCamera.h"
+#include "platform/vehicle/MapPanning.h"
+#include "platform/vehicle/TrafficVehicle.h"
+#include "platform/vehicle/VehicleManager.h"
+
+namespace pl {
+namespace {
+
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kGreen{0, 1, 0, 1};
+constexpr Color kRed{1, 0, 0, 1};
+
+// An icon is drawn by the mesh renderers of its object and children.
+void PaintIcon(GameObject* icon, Color color) {
+  for (MeshRenderer* r : icon->GetComponentsInChildren<MeshRenderer>(true))
+    for (Material* m : r->materials()) m->SetColor(color);
+}
+
+// Whole part of a read-out value, kept inside the int range.
+long long Truncated(float value) {
+  if (!std::isfinite(value)) return 0;
+  return static_cast<long long>(std::clamp(std::trunc(value), -1e15f, 1e15f));
+}
+
+void SetActive(const Ref<GameObject>& go, bool active) {
+  if (go) go->SetActive(active);
+}
+
+}  // namespace
+
+void GameUIBase::Awake() {
+  // Made on Awake so that every behaviour's Start in the scene finds the copy by its name.
+  instPlayerIcon = engine().Instantiate(mapUI.playerIcon, Vec3(0.0f), Quat(1, 0, 0, 0));
+  if (instPlayerIcon) PaintIcon(instPlayerIcon.get(), kWhite);
+}
+
+void GameUIBase::Start() {
+  if (mapUI.bigMapView) curPosBigMap = mapUI.bigMapView->transform()->position();
+  GameObject* chase = engine().Find(ChaseCamera::kObjectName);
+  player = chase ? chase->transform() : nullptr;
+  camera = player;
+  RequestBanner();
+}
+
+void GameUIBase::Update() {
+  if (!panels.bigMap || !panels.bigMap->activeSelf()) {
+    ShowMiniMapUI();
+  } else if (Camera* big = mapUI.bigMapView.get()) {
+    big->orthographicSize = std::clamp(big->orthographicSize, kBigMapMinSize, kBigMapMaxSize);
+  }
+}
+
+float GameUIBase::MapPlaneHeight() const { return mapUI.mapPlane ? mapUI.mapPlane->position().y : 0.0f; }
+
+void GameUIBase::ShowMiniMapUI() {
+  if (!player) return;
+  Vec3 at = player->position();
+  if (instPlayerIcon) {
+    Transform* icon = instPlayerIcon->transform();
+    icon->SetRotation(EulerToQuat({90.0f, player->eulerAngles().y, 0.0f}));
+    icon->SetPosition({at.x, MapPlaneHeight() + 5.0f, at.z});
+  }
+  if (mapUI.miniMapView && mapUI.mapPlane && camera) {
+    Transform* view = mapUI.miniMapView->transform();
+    view->SetRotation(EulerToQuat({90.0f, camera->eulerAngles().y + 180.0f, 0.0f}));
+    view->SetPosition({at.x, MapPlaneHeight() + 10.0f, at.z});
+  }
+}
+
+void GameUIBase::ShowBigMap(bool active) {
+  SwitchForBigMap(active);
+  if (mapUI.bigMapView) mapUI.bigMapView->transform()->SetPosition(curPosBigMap);
+  if (mapUI.mapPlane)
+    if (auto* panning = mapUI.mapPlane->gameObject()->GetComponent<MapPanning>()) panning->SetEnabled(active);
+  SetActive(panels.bigMap, active);
+  SetActive(panels.miniMap, !active);
+  AfterMapPanels(active);
+  SetActive(panels.playerControl, !active);
+  SetActive(panels.vehicleControl, !active);
+}
+
+void GameUIBase::MapSize(float value) {
+  if (mapUI.bigMapView) mapUI.bigMapView->orthographicSize += value;
+}
+
+void GameUIBase::SetMarker(Transform* trans, const std::string& name) {
+  if (!trans) return;
+  Engine& e = engine();
+  std::string markerName = name + "marker";
+  if (GameObject* found = e.Find(markerName)) {
+    players_maker = found;
+    Vec3 at = trans->position();
+    found->transform()->SetRotation(EulerToQuat({90.0f, trans->eulerAngles().y, 0.0f}));
+    found->transform()->SetPosition({at.x, MapPlaneHeight() + 5.0f, at.z});
+    return;
+  }
+  GameObject* marker = e.Instantiate(mapUI.playerIcon, Vec3(0.0f), Quat(1, 0, 0, 0));
+  players_maker = marker;
+  if (!marker) return;
+  marker->name = markerName;
+  PaintIcon(marker, kRed);
+}
+
+void GameUIBase::DeleteMarker(const std::string& name) {
+  GameObject* found = engine().Find(name + "marker");
+  players_maker = found;
+  if (found) engine().Destroy(found);
+}
+
+void GameUIBase::ShowVehicleUI() {
+  VehicleManager* manager = VehicleManager::Find(engine());
+  TrafficVehicle* vehicle = manager ? manager->FollowedVehicle() : nullptr;
+  followedVehicle = vehicle;
+  if (!vehicle) return;
+  if (panels.tachometer && !panels.tachometer->activeSelf()) panels.tachometer->SetActive(true);
+
+  gearst = vehicle->currentGear();
+  float speed = vehicle->speed();
+  if (vehicleUI.speedText) vehicleUI.speedText->text = std::to_string(Truncated(speed));
+
+  Color color = kWhite;
+  std::string gear = "N";
+  if (vehicle->automaticGear()) {
+    if (gearst >= 1 && speed > 1.0f) {
+      color = kGreen;
+      gear = std::to_string(gearst);
+    } else if (speed > 1.0f) {
+      color = kRed;
+      gear = "R";
+    }
+  } else if (!vehicle->neutralGear()) {
+    if (vehicle->currentGear() != 0) {
+      color = kGreen;
+      gear = std::to_string(gearst);
+    } else {
+      color = kRed;
+      gear = "R";
+    }
+  }
+  if (vehicleUI.gearText) {
+    vehicleUI.gearText->color = color;
+    vehicleUI.gearText->text = gear;
+  }
+
+  thisAngle = std::clamp(vehicle->motorRPM() / 20.0f - 175.0f, -180.0f, 90.0f);
+  if (vehicleUI.tachometerNeedle)
+    vehicleUI.tachometerNeedle->transform()->SetRotation(EulerToQuat({0.0f, 0.0f, -thisAngle}));
+  if (vehicleUI.barShiftGUI) vehicleUI.barShiftGUI->transform()->localScale = {vehicle->shiftPower() / 100.0f, 1.0f, 1.0f};
+}
+
+void GameUIBase::ToggleGraphics(bool toggle) {
+  Application& app = engine().app();
+  if (toggle) app.IncreaseLevel();
+  else app.DecreaseLevel();
+}
+
+}  // namespace pl

@@ -1,0 +1,17 @@
+#include "racing/GameUISingle.h"
+
+#include "ads/AdsManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/render/Camera.h"
+
+namespace pl {
+
+void GameUISingle::RequestBanner() {
+  if (AdsManager* ads = engine().FindObjectOfType<AdsManager>()) ads->RequestBannerTop();
+}
+
+void GameUISingle::SwitchForBigMap(bool active) {
+  if (chaseCamera) chaseCamera->enabled = !active;
+}
+
+}  // namespace pl
