@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/net/EnetTransport.h"
+#include "platform/net/NetObserver.h"
+#include "platform/net/NetworkView.h"
+#include "platform/net/RoomClient.h"
+#include "support/SceneFixture.h"
+
+extern char** environ;
+
+namespace pl {
+namespace {
+
+// The real pitlane-server on a free loopback port, stopped with SIGTERM at the end.
+class ServerProcess {
+ public:
+  ServerProcess() {
+    int out[2];
+    if (pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const char* argv[] = {PITLANE_SERVER_PROGRAM, "--port", "0", nullptr};
+    if (posix_spawn(&pid_, PITLANE_SERVER_PROGRAM, &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    stdout_ = out[0];
+    // First line: "pitlane-server: listening on 127.0.0.1:PORT".
+    std::string line;
+    pollfd p{stdout_, POLLIN, 0};
+    while (pid_ && line.find('\n') == std::string::npos && poll(&p, 1, 5000) > 0) {
+      char c[256];
+      ssize_t n = read(stdout_, c, sizeof c);
+      if (n <= 0) break;
+      line.append(c, static_cast<size_t>(n));
+    }
+    auto colon = line.rfind(':');
+    if (colon != std::string::npos) port_ = static_cast<uint16_t>(std::stoi(line.substr(colon + 1)));
+  }
+  ~ServerProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+    }
+    if (stdout_ >= 0) close(stdout_);
+  }
+  uint16_t port() const { return port_; }
+
+ private:
+  pid_t pid_ = 0;
+  int stdout_ = -1;
+  uint16_t port_ = 0;
+};
+
+class Counter : public Behaviour, public NetObserver {
+  PL_BEHAVIOUR(Counter)
+ public:
+  int32_t value = 0;
+  void OnSerializeView(NetStream& s, const NetMessageInfo&) override {
+    if (s.isWriting()) s.SendNext(value);
+    else s.ReceiveNext(value);
+  }
+};
+
+class EnetRoomTest : public testing::SceneFixture {
+ protected:
+  EnetRoomTest() {
+    engine.RegisterPrefab("Net/Counter", [](Engine& e) {
+      GameObject* go = e.CreateObject("Counter");
+      go->AddComponent<Counter>();
+      return go;
+    });
+  }
+  std::unique_ptr<RoomClient> Client(const std::string& name) {
+    auto c = std::make_unique<RoomClient>(engine, std::make_unique<EnetClientTransport>("127.0.0.1", server.port()));
+    c->SetNickName(name);
+    return c;
+  }
+  // Runs frames in real time until `done` or five seconds pass.
+  template <typename F>
+  bool Until(F done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+      Step();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  ServerProcess server;
+};
+
+TEST_F(EnetRoomTest, TwoGamesMeetAndDriveThroughTheServerProgram) {
+  ASSERT_NE(server.port(), 0) << "pitlane-server did not start";
+  RoomProperties level{{"levelIndex", int32_t{1}}};
+  RoomOptions options;
+  options.maxPlayers = 10;
+  options.customRoomProperties = level;
+  options.customRoomPropertiesForLobby = {"levelIndex"};
+
+  auto a = Client("Ana");
+  a->ConnectUsingSettings("enet-test");
+  ASSERT_TRUE(Until([&] { return a->insideLobby(); }));
+  a->JoinRandomRoom(level, 10);
+  ASSERT_TRUE(Until([&] { return a->insideLobby(); }));  // nothing to join: back in the lobby
+  a->CreateRoom("1777", options);
+  ASSERT_TRUE(Until([&] { return a->inRoom(); }));
+
+  auto b = Client("Bo");
+  b->ConnectUsingSettings("enet-test");
+  ASSERT_TRUE(Until([&] { return b->insideLobby(); }));
+  b->JoinRandomRoom(level, 10);
+  ASSERT_TRUE(Until([&] { return b->inRoom() && a->playerCount() == 2; }));
+  EXPECT_EQ(b->roomName(), "1777");
+  EXPECT_EQ(b->FindPlayer(1)->nickName, "Ana");
+
+  GameObject* car = a->Instantiate("Net/Counter", Vec3(0), Quat(1, 0, 0, 0));
+  ASSERT_TRUE(car);
+  car->GetComponent<Counter>()->value = 7;
+  auto copyOf = [&]() -> Counter* {
+    for (Counter* c : engine.FindObjectsOfType<Counter>())
+      if (!c->GetComponent<NetworkView>()->isMine()) return c;
+    return nullptr;
+  };
+  ASSERT_TRUE(Until([&] { return copyOf() && copyOf()->value == 7; }));
+  EXPECT_GE(b->roundTripTime(), 0);
+
+  a->Disconnect();
+  EXPECT_TRUE(Until([&] { return b->playerCount() == 1 && !copyOf(); }));
+}
+
+}  // namespace
+}  // namespace pl

@@ -1,0 +1,216 @@
+#include "platform/net/RoomClient.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/net/LoopbackNetwork.h"
+#include "platform/net/NetObserver.h"
+#include "platform/net/NetworkView.h"
+#include "platform/net/RoomListener.h"
+#include "server/InMemoryRoomDirectory.h"
+#include "server/RoomServer.h"
+#include "support/SceneFixture.h"
+
+namespace pl {
+namespace {
+
+struct Recorder : RoomListener {
+  std::vector<std::string> events;
+  std::function<void(const NetPlayer&)> onLeft;
+  void OnConnectedToServer() override { events.push_back("connected"); }
+  void OnJoinedLobby() override { events.push_back("lobby"); }
+  void OnJoinRandomFailed(int, const std::string&) override { events.push_back("random failed"); }
+  void OnCreateRoomFailed(int, const std::string&) override { events.push_back("create failed"); }
+  void OnCreatedRoom() override { events.push_back("created"); }
+  void OnJoinedRoom() override { events.push_back("joined"); }
+  void OnLeftRoom() override { events.push_back("left"); }
+  void OnPlayerEnteredRoom(const NetPlayer& p) override { events.push_back("entered " + p.nickName); }
+  void OnPlayerLeftRoom(const NetPlayer& p) override {
+    events.push_back("player left " + p.nickName);
+    if (onLeft) onLeft(p);
+  }
+  void OnDisconnected(const std::string&) override { events.push_back("disconnected"); }
+};
+
+// A networked test object: the owner sends `value`, the other copies keep the last received.
+class Probe : public Behaviour, public NetObserver {
+  PL_BEHAVIOUR(Probe)
+ public:
+  int value = 0;
+  int received = 0;
+  int viewSeenAtAwake = -1;
+  bool mineAtAwake = false;
+  void Awake() override {
+    if (auto* v = GetComponent<NetworkView>()) {
+      viewSeenAtAwake = v->viewID();
+      mineAtAwake = v->isMine();
+    }
+  }
+  void OnSerializeView(NetStream& s, const NetMessageInfo&) override {
+    if (s.isWriting()) {
+      s.SendNext(int32_t{value});
+    } else if (s.ReceiveNext(value)) {
+      ++received;
+    }
+  }
+};
+
+const RoomProperties kLevel1{{"levelIndex", int32_t{1}}};
+
+class RoomClientTest : public testing::SceneFixture {
+ protected:
+  RoomClientTest() : directory(3), server(net.server(), directory) {
+    engine.RegisterPrefab("Net/Probe", [](Engine& e) {
+      GameObject* go = e.CreateObject("Probe");
+      go->AddComponent<Probe>();
+      return go;
+    });
+  }
+  std::unique_ptr<RoomClient> Client(const std::string& name, Recorder* recorder = nullptr) {
+    auto c = std::make_unique<RoomClient>(engine, net.CreateClient());
+    c->SetNickName(name);
+    if (recorder) c->AddListener(recorder);
+    return c;
+  }
+  void Pump(int rounds = 4) {
+    for (int i = 0; i < rounds; ++i) {
+      Step();
+      server.Poll();
+    }
+  }
+  // Connects, and joins the level room at random or creates "1234" when there is none.
+  void Enter(RoomClient& c) {
+    c.ConnectUsingSettings("v1");
+    Pump();
+    ASSERT_TRUE(c.insideLobby());
+    c.JoinRandomRoom(kLevel1, 10);
+    Pump();
+    if (c.inRoom()) return;
+    RoomOptions o;
+    o.maxPlayers = 10;
+    o.customRoomProperties = kLevel1;
+    o.customRoomPropertiesForLobby = {"levelIndex"};
+    c.CreateRoom("1234", o);
+    Pump();
+    ASSERT_TRUE(c.inRoom());
+  }
+
+  // The networked objects that client `c` holds (both clients share the test's engine).
+  size_t ObjectsOf(const RoomClient& c) const {
+    size_t n = 0;
+    for (NetworkView* v : engine.FindObjectsOfType<NetworkView>())
+      if (v->client() == &c) ++n;
+    return n;
+  }
+
+  LoopbackNetwork net;
+  InMemoryRoomDirectory directory;
+  RoomServer server;
+};
+
+TEST_F(RoomClientTest, TwoClientsMeetThroughCreateAndRandomJoin) {
+  Recorder ra, rb;
+  auto a = Client("Ana", &ra);
+  auto b = Client("Bo", &rb);
+  EXPECT_EQ(a->connectionState(), ConnectionState::Disconnected);
+  a->ConnectUsingSettings("v1");
+  EXPECT_EQ(a->connectionState(), ConnectionState::Connecting);
+  Enter(*a);
+  Enter(*b);
+  EXPECT_EQ(ra.events, (std::vector<std::string>{"connected", "lobby", "random failed", "created", "joined", "entered Bo"}));
+  EXPECT_EQ(rb.events, (std::vector<std::string>{"connected", "lobby", "joined"}));
+  EXPECT_EQ(b->roomName(), "1234");
+  EXPECT_EQ(b->clientState(), ClientState::Joined);
+  EXPECT_STREQ(ClientStateName(b->clientState()), "Joined");
+  auto players = b->playerList();
+  ASSERT_EQ(players.size(), 2u);
+  EXPECT_EQ(players[0].nickName, "Ana");
+  EXPECT_FALSE(players[0].isLocal);
+  EXPECT_TRUE(players[1].isLocal);
+
+  a->SetNickName("Ana2");
+  Pump();
+  EXPECT_EQ(b->FindPlayer(1)->nickName, "Ana2");
+}
+
+TEST_F(RoomClientTest, NetworkedObjectsAreCopiedUpdatedAndDestroyedByTheirOwner) {
+  auto a = Client("Ana");
+  auto b = Client("Bo");
+  Enter(*a);
+  Enter(*b);
+  GameObject* mine = a->Instantiate("Net/Probe", Vec3(1, 2, 3), Quat(1, 0, 0, 0));
+  ASSERT_TRUE(mine);
+  EXPECT_EQ(mine->name, "Probe(Clone)");
+  Probe* own = mine->GetComponent<Probe>();
+  EXPECT_EQ(own->viewSeenAtAwake, 1001);
+  EXPECT_TRUE(own->mineAtAwake);
+  own->value = 42;
+  Pump(12);  // past one send period at 10 a second
+
+  auto probes = engine.FindObjectsOfType<Probe>();
+  ASSERT_EQ(probes.size(), 2u);
+  Probe* copy = probes[0] == own ? probes[1] : probes[0];
+  NetworkView* view = copy->GetComponent<NetworkView>();
+  EXPECT_FALSE(copy->mineAtAwake);
+  EXPECT_EQ(copy->viewSeenAtAwake, 1001);
+  EXPECT_EQ(view->owner().nickName, "Ana");
+  EXPECT_EQ(copy->transform()->position(), Vec3(1, 2, 3));
+  EXPECT_EQ(copy->value, 42);
+  EXPECT_GE(copy->received, 1);
+  EXPECT_EQ(own->received, 0);
+
+  EXPECT_FALSE(b->Destroy(copy->gameObject()));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "belongs to player 1"));
+  Pump();
+  EXPECT_EQ(engine.FindObjectsOfType<Probe>().size(), 2u);
+  EXPECT_TRUE(a->Destroy(mine));
+  Pump();
+  EXPECT_TRUE(engine.FindObjectsOfType<Probe>().empty());
+}
+
+TEST_F(RoomClientTest, APlayerWhoLeavesIsReportedWhileTheirCarIsStillThere) {
+  Recorder rb;
+  auto a = Client("Ana");
+  auto b = Client("Bo", &rb);
+  Enter(*a);
+  Enter(*b);
+  a->Instantiate("Net/Probe", Vec3(0), Quat(1, 0, 0, 0));
+  Pump();
+  ASSERT_EQ(ObjectsOf(*b), 1u);
+  size_t copiesWhenTold = 0;
+  rb.onLeft = [&](const NetPlayer&) { copiesWhenTold = ObjectsOf(*b); };
+  a.reset();  // the game closes
+  Pump();
+  EXPECT_EQ(rb.events.back(), "player left Ana");
+  EXPECT_EQ(copiesWhenTold, 1u);
+  EXPECT_EQ(ObjectsOf(*b), 0u);
+  EXPECT_EQ(b->playerCount(), 1);
+}
+
+TEST_F(RoomClientTest, LoadingAnotherSceneLeavesTheRoom) {
+  engine.scenes().Register("Other", [](Engine&) {});
+  auto a = Client("Ana");
+  Enter(*a);
+  ASSERT_EQ(server.PlayersIn("v1", "1234"), 1);
+  engine.scenes().LoadScene("Other");
+  Pump();
+  EXPECT_TRUE(a->insideLobby());
+  EXPECT_EQ(server.roomCount(), 0u);
+}
+
+TEST_F(RoomClientTest, LobbyOperationsOutsideTheLobbyAreRefused) {
+  auto a = Client("Ana");
+  EXPECT_FALSE(a->JoinRandomRoom(kLevel1, 10));
+  EXPECT_FALSE(a->Instantiate("Net/Probe", Vec3(0), Quat(1, 0, 0, 0)));
+  a->ConnectUsingSettings("v1");
+  EXPECT_FALSE(a->ConnectUsingSettings("v1"));
+  Pump();
+  EXPECT_TRUE(a->insideLobby());
+  a->Disconnect();
+  EXPECT_EQ(a->clientState(), ClientState::Disconnected);
+  EXPECT_TRUE(a->ConnectUsingSettings("v1"));
+  Pump();
+  EXPECT_TRUE(a->insideLobby());
+}
+
+}  // namespace
+}  // namespace pl

@@ -1,0 +1,327 @@
+#include "server/RoomServer.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/Log.h"
+#include "platform/net/LoopbackNetwork.h"
+#include "platform/net/NetStream.h"
+#include "server/InMemoryRoomDirectory.h"
+
+namespace pl {
+namespace {
+
+// A client that speaks raw messages, so the tests can send what a game client never would.
+class RawPeer {
+ public:
+  explicit RawPeer(LoopbackNetwork& net) : link_(net.CreateClient()) { link_->Connect(); }
+  void Send(const NetMessage& m) { link_->Send(EncodeMessage(m), Delivery::Reliable); }
+  void SendBytes(const std::vector<uint8_t>& b) { link_->Send(b, Delivery::Reliable); }
+  void Drop() { link_->Disconnect(); }
+  // Everything that arrived since the last call.
+  std::vector<NetMessage> Take() {
+    std::vector<NetMessage> out;
+    TransportEvent e;
+    while (link_->Poll(e)) {
+      if (e.kind == TransportEvent::Kind::Disconnected) disconnected = true;
+      if (e.kind != TransportEvent::Kind::Received) continue;
+      if (auto m = DecodeMessage(e.data)) out.push_back(*m);
+    }
+    return out;
+  }
+  template <typename M>
+  std::vector<M> TakeOf() {
+    std::vector<M> out;
+    for (auto& m : Take())
+      if (auto* x = std::get_if<M>(&m)) out.push_back(*x);
+    return out;
+  }
+  bool disconnected = false;
+
+ private:
+  std::unique_ptr<ClientTransport> link_;
+};
+
+RoomOptions LevelRoom(int maxPlayers = 10) {
+  RoomOptions o;
+  o.maxPlayers = maxPlayers;
+  o.customRoomProperties = {{"levelIndex", int32_t{1}}};
+  o.customRoomPropertiesForLobby = {"levelIndex"};
+  return o;
+}
+
+const RoomProperties kLevel1{{"levelIndex", int32_t{1}}};
+
+class RoomServerTest : public ::testing::Test {
+ protected:
+  RoomServerTest() : directory(7), server(net.server(), directory, Limits()) {
+    Log::SetStderr(false);
+    server.clock = [this] { return now; };
+  }
+  ~RoomServerTest() override { Log::SetStderr(true); }
+  static ServerLimits Limits() {
+    ServerLimits l;
+    l.messagesPerSecond = 50;
+    return l;
+  }
+
+  std::unique_ptr<RawPeer> Greeted(const std::string& name, const std::string& version = "v1") {
+    auto p = std::make_unique<RawPeer>(net);
+    p->Send(msg::Hello{kRoomProtocolVersion, version, name});
+    p->Send(msg::JoinLobby{});
+    server.Poll();
+    p->Take();
+    return p;
+  }
+  // Creates room `name` (or joins at random when empty) and returns the joined message.
+  msg::RoomJoined Enter(RawPeer& p, const std::string& name = {}) {
+    if (name.empty()) p.Send(msg::JoinRandom{kLevel1, 10});
+    else p.Send(msg::CreateRoom{name, LevelRoom()});
+    server.Poll();
+    auto joined = p.TakeOf<msg::RoomJoined>();
+    EXPECT_EQ(joined.size(), 1u);
+    return joined.empty() ? msg::RoomJoined{} : joined[0];
+  }
+
+  double now = 100.0;
+  LogCapture log;
+  LoopbackNetwork net;
+  InMemoryRoomDirectory directory;
+  RoomServer server;
+};
+
+TEST_F(RoomServerTest, TheFirstPlayerCreatesTheSecondJoinsAtRandom) {
+  auto a = Greeted("Ana");
+  a->Send(msg::JoinRandom{kLevel1, 10});
+  server.Poll();
+  auto failed = a->TakeOf<msg::JoinFailed>();
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].code, static_cast<int32_t>(JoinError::NoMatchFound));
+
+  EXPECT_EQ(Enter(*a, "1500").actor, 1);
+  auto b = Greeted("Bo");
+  auto joined = Enter(*b);
+  EXPECT_EQ(joined.name, "1500");
+  EXPECT_EQ(joined.actor, 2);
+  ASSERT_EQ(joined.players.size(), 2u);
+  EXPECT_EQ(joined.players[0].nickName, "Ana");
+  auto news = a->TakeOf<msg::PlayerJoined>();
+  ASSERT_EQ(news.size(), 1u);
+  EXPECT_EQ(news[0].nickName, "Bo");
+  EXPECT_EQ(server.PlayersIn("v1", "1500"), 2);
+}
+
+TEST_F(RoomServerTest, RandomJoinsMatchVersionPropertiesSizeAndFreeSeats) {
+  auto owner = Greeted("Ana");
+  RoomOptions two = LevelRoom(2);
+  owner->Send(msg::CreateRoom{"small", two});
+  server.Poll();
+  struct Case {
+    const char* what;
+    std::string version;
+    RoomProperties expected;
+    int maxPlayers;
+    bool joins;
+  };
+  std::vector<Case> cases = {
+      {"another game version", "v2", kLevel1, 0, false},
+      {"another level", "v1", {{"levelIndex", int32_t{2}}}, 0, false},
+      {"the level as text", "v1", {{"levelIndex", std::string("1")}}, 0, false},
+      {"another room size", "v1", kLevel1, 10, false},
+      {"any size", "v1", kLevel1, 0, true},
+      {"the room is full now", "v1", kLevel1, 2, false},
+  };
+  std::vector<std::unique_ptr<RawPeer>> keep;
+  for (const auto& c : cases) {
+    auto p = Greeted("P", c.version);
+    p->Send(msg::JoinRandom{c.expected, c.maxPlayers});
+    server.Poll();
+    EXPECT_EQ(p->TakeOf<msg::RoomJoined>().size(), c.joins ? 1u : 0u) << c.what;
+    keep.push_back(std::move(p));
+  }
+}
+
+TEST_F(RoomServerTest, OnlyPropertiesListedForTheLobbyMatch) {
+  auto owner = Greeted("Ana");
+  RoomOptions hidden = LevelRoom();
+  hidden.customRoomPropertiesForLobby.clear();
+  owner->Send(msg::CreateRoom{"hidden", hidden});
+  server.Poll();
+  auto p = Greeted("Bo");
+  p->Send(msg::JoinRandom{kLevel1, 10});
+  server.Poll();
+  EXPECT_EQ(p->TakeOf<msg::JoinFailed>().size(), 1u);
+}
+
+TEST_F(RoomServerTest, ANameTakenInTheSameVersionFailsCreation) {
+  auto a = Greeted("Ana");
+  Enter(*a, "1500");
+  auto b = Greeted("Bo");
+  b->Send(msg::CreateRoom{"1500", LevelRoom()});
+  server.Poll();
+  auto failed = b->TakeOf<msg::JoinFailed>();
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].op, msg::JoinFailed::Op::CreateRoom);
+  EXPECT_EQ(failed[0].code, static_cast<int32_t>(JoinError::RoomExists));
+  auto c = Greeted("Cy", "v2");
+  EXPECT_EQ(Enter(*c, "1500").actor, 1);  // the other version's room of that name is its own
+}
+
+class RoomServerObjectsTest : public RoomServerTest {
+ protected:
+  void SetUp() override {
+    a = Greeted("Ana");
+    Enter(*a, "1500");
+    b = Greeted("Bo");
+    Enter(*b);
+    a->Send(msg::Instantiate{1, 1001, "NetworkedVehicles/Car", Vec3(1, 0, 0), Quat(1, 0, 0, 0), 0});
+    server.Poll();
+    a->Take();
+    ASSERT_EQ(b->TakeOf<msg::Instantiate>().size(), 1u);
+  }
+  static std::vector<uint8_t> Payload(float gas) {
+    NetStream s;
+    s.SendNext(gas);
+    return s.bytes();
+  }
+  std::unique_ptr<RawPeer> a, b;
+};
+
+TEST_F(RoomServerObjectsTest, TheOwnersStateReachesTheOthersOnly) {
+  a->Send(msg::State{1, 1001, Payload(0.5f)});
+  server.Poll();
+  auto states = b->TakeOf<msg::State>();
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0].payload, Payload(0.5f));
+  EXPECT_TRUE(a->TakeOf<msg::State>().empty());
+}
+
+TEST_F(RoomServerObjectsTest, NobodyButTheOwnerSpeaksForAnObject) {
+  struct Case {
+    const char* what;
+    NetMessage sent;
+  };
+  std::vector<Case> cases = {
+      {"state of another's object", msg::State{2, 1001, Payload(1)}},
+      {"state in the owner's name", msg::State{1, 1001, Payload(1)}},
+      {"destroying another's object", msg::Destroy{2, 1001}},
+      {"destroying in the owner's name", msg::Destroy{1, 1001}},
+      {"an object in another's name", msg::Instantiate{1, 1002, "P", Vec3(0), Quat(1, 0, 0, 0), 0}},
+      {"an object with another's view id", msg::Instantiate{2, 1002, "P", Vec3(0), Quat(1, 0, 0, 0), 0}},
+      {"renaming another player", msg::SetName{1, "Mallory"}},
+  };
+  for (const auto& c : cases) {
+    uint64_t refused = server.stats().refused;
+    b->Send(c.sent);
+    server.Poll();
+    EXPECT_EQ(server.stats().refused, refused + 1) << c.what;
+    EXPECT_TRUE(a->Take().empty()) << c.what;
+  }
+  uint64_t refused = server.stats().refused;
+  a->Send(msg::State{1, 1001, {0xee}});  // the owner, but not a stream of values
+  server.Poll();
+  EXPECT_EQ(server.stats().refused, refused + 1);
+  EXPECT_TRUE(b->Take().empty());
+  // The object is still there and still the owner's.
+  a->Send(msg::State{1, 1001, Payload(0.25f)});
+  server.Poll();
+  EXPECT_EQ(b->TakeOf<msg::State>().size(), 1u);
+}
+
+TEST_F(RoomServerObjectsTest, ALateJoinerGetsTheObjectsAndTheirLastState) {
+  a->Send(msg::State{1, 1001, Payload(0.75f)});
+  server.Poll();
+  auto c = Greeted("Cy");
+  c->Send(msg::JoinRandom{kLevel1, 10});
+  server.Poll();
+  auto got = c->Take();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_TRUE(std::holds_alternative<msg::RoomJoined>(got[0]));
+  EXPECT_EQ(std::get<msg::Instantiate>(got[1]).viewId, 1001);
+  EXPECT_EQ(std::get<msg::State>(got[2]).payload, Payload(0.75f));
+}
+
+TEST_F(RoomServerObjectsTest, ALeavingPlayerIsAnnouncedThenTheirObjectsGo) {
+  b->Send(msg::Instantiate{2, 2001, "P", Vec3(0), Quat(1, 0, 0, 0), 0});
+  server.Poll();
+  a->Take();
+  b->Drop();
+  server.Poll();
+  auto got = a->Take();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(std::get<msg::PlayerLeft>(got[0]).actor, 2);
+  EXPECT_EQ(std::get<msg::Destroy>(got[1]).viewId, 2001);
+  EXPECT_EQ(server.PlayersIn("v1", "1500"), 1);
+
+  // The freed seat is offered again; the last one out closes the room.
+  auto c = Greeted("Cy");
+  EXPECT_EQ(Enter(*c).actor, 3);
+  a->Send(msg::LeaveRoom{});
+  c->Drop();
+  server.Poll();
+  EXPECT_EQ(a->TakeOf<msg::RoomLeft>().size(), 1u);
+  EXPECT_EQ(server.roomCount(), 0u);
+  EXPECT_EQ(directory.size(), 0u);
+}
+
+TEST_F(RoomServerTest, GarbageIsCountedAndItsSenderSentAwayWhileOthersPlayOn) {
+  auto good = Greeted("Ana");
+  Enter(*good, "1500");
+  auto bad = std::make_unique<RawPeer>(net);
+  for (int i = 0; i < 20; ++i) bad->SendBytes({static_cast<uint8_t>(0xf0 + (i % 5)), 1, 2, 3});
+  server.Poll();
+  EXPECT_EQ(server.stats().malformed, 16u);
+  EXPECT_EQ(server.stats().disconnected, 1u);
+  bad->Take();
+  EXPECT_TRUE(bad->disconnected);
+  auto b = Greeted("Bo");
+  EXPECT_EQ(Enter(*b).name, "1500");
+}
+
+TEST_F(RoomServerTest, ServerOnlyMessagesAndOutOfOrderRequestsAreRefused) {
+  auto fresh = std::make_unique<RawPeer>(net);
+  fresh->Send(msg::JoinLobby{});  // before Hello
+  fresh->Send(msg::RoomJoined{});
+  server.Poll();
+  EXPECT_EQ(server.stats().refused, 2u);
+  auto p = Greeted("Ana");
+  p->Send(msg::Hello{kRoomProtocolVersion, "v1", "Again"});
+  p->Send(msg::State{0, 1, {}});
+  p->Send(msg::LeaveRoom{});
+  server.Poll();
+  EXPECT_EQ(server.stats().refused, 5u);
+}
+
+TEST_F(RoomServerTest, AnotherProtocolIsSentAway) {
+  auto p = std::make_unique<RawPeer>(net);
+  p->Send(msg::Hello{static_cast<uint8_t>(kRoomProtocolVersion + 1), "v1", "Old"});
+  server.Poll();
+  p->Take();
+  EXPECT_TRUE(p->disconnected);
+}
+
+TEST_F(RoomServerTest, AFloodIsDroppedPastTheRateAndServedAgainLater) {
+  auto p = Greeted("Ana");
+  Enter(*p, "1500");
+  uint64_t before = server.stats().rateLimited;
+  for (int i = 0; i < 80; ++i) p->Send(msg::SetName{1, "n"});
+  server.Poll();
+  // 50 a second with a burst of 50; two were spent greeting and one entering.
+  EXPECT_EQ(server.stats().rateLimited - before, 33u);
+  now += 1.0;
+  p->Send(msg::LeaveRoom{});
+  server.Poll();
+  EXPECT_EQ(p->TakeOf<msg::RoomLeft>().size(), 1u);
+}
+
+TEST(InMemoryRoomDirectoryTest, TheLastSeatGoesToOneJoinerOnly) {
+  InMemoryRoomDirectory d(1);
+  ASSERT_TRUE(d.Register(RoomListing{"v1", "r", kLevel1, 1, 2, true, true, "here"}));
+  EXPECT_FALSE(d.Register(RoomListing{"v1", "r", kLevel1, 1, 2, true, true, "here"}));
+  EXPECT_TRUE(d.ReserveRandom("v1", kLevel1, 0));
+  EXPECT_FALSE(d.ReserveRandom("v1", kLevel1, 0));
+  d.ReleaseSeat("v1", "r");
+  EXPECT_TRUE(d.ReserveRandom("v1", kLevel1, 0));
+}
+
+}  // namespace
+}  // namespace pl
