@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/engine/ui/Graphic.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Texture.h"
 
 namespace pl {
@@ -19,6 +20,9 @@ class Image : public Graphic {
 class RawImage : public Graphic {
  public:
   std::shared_ptr<Texture> texture;
+  // The part of the texture shown, in texture units with y up; a negative width or height
+  // mirrors it ({1, 1, -1, -1} turns it half round).
+  Rect uvRect{0.0f, 0.0f, 1.0f, 1.0f};
 };
 
 }  // namespace pl

@@ -123,8 +123,14 @@ void UiRenderer::DrawNode(GameObject* go, const Canvas& canvas, ImDrawList* list
   if (auto* raw = go->GetComponent<RawImage>(); raw && raw->enabled && raw->texture) {
     Color c = Tinted(raw);
     if (GpuTexture* tex = cache_.TextureFor(*raw->texture); tex && c.a > 0.0f) {
-      if (tex->renderTarget) list->AddImage(Id(tex->texture), a, b, ImVec2(0, 1), ImVec2(1, 0), Pack(c));
-      else list->AddImage(Id(tex->texture), a, b, ImVec2(0, 0), ImVec2(1, 1), Pack(c));
+      // Render targets keep their rows bottom first, pictures top first.
+      const Rect& uv = raw->uvRect;
+      float top = uv.y + uv.height, bottom = uv.y;
+      if (!tex->renderTarget) {
+        top = 1.0f - top;
+        bottom = 1.0f - bottom;
+      }
+      list->AddImage(Id(tex->texture), a, b, ImVec2(uv.x, top), ImVec2(uv.x + uv.width, bottom), Pack(c));
     }
   }
   if (auto* slider = go->GetComponent<Slider>()) {
