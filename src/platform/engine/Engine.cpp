@@ -408,22 +408,15 @@ void Engine::RegisterPrefab(const std::string& name, PrefabFactory factory) { pr
 bool Engine::HasPrefab(const std::string& name) const { return prefabs_.count(name) > 0; }
 
 GameObject* Engine::Instantiate(const std::string& prefab, Transform* parent) {
-  auto it = prefabs_.find(prefab);
-  if (it == prefabs_.end()) {
-    Log::Error("The prefab you want to instantiate is null: '" + prefab + "' is not registered");
-    return nullptr;
-  }
-  BeginBatch();
-  GameObject* go = it->second(*this);
-  if (go) {
-    go->name = prefab + "(Clone)";
-    if (parent) go->transform()->SetParent(parent, false);
-  }
-  EndBatch();
-  return go;
+  return InstantiateImpl(prefab, parent, nullptr, nullptr);
 }
 
 GameObject* Engine::Instantiate(const std::string& prefab, Vec3 position, Quat rotation, Transform* parent) {
+  return InstantiateImpl(prefab, parent, &position, &rotation);
+}
+
+GameObject* Engine::InstantiateImpl(const std::string& prefab, Transform* parent, const Vec3* position,
+                                    const Quat* rotation) {
   auto it = prefabs_.find(prefab);
   if (it == prefabs_.end()) {
     Log::Error("The prefab you want to instantiate is null: '" + prefab + "' is not registered");
@@ -434,7 +427,7 @@ GameObject* Engine::Instantiate(const std::string& prefab, Vec3 position, Quat r
   if (go) {
     go->name = prefab + "(Clone)";
     if (parent) go->transform()->SetParent(parent, false);
-    go->transform()->SetPositionAndRotation(position, rotation);
+    if (position) go->transform()->SetPositionAndRotation(*position, *rotation);
   }
   EndBatch();
   return go;

@@ -150,6 +150,8 @@ class Engine {
   template <typename F>
   void ForEachBehaviour(F&& fn);
   GameObject* FindImpl(std::string_view path, bool includeInactive) const;
+  GameObject* InstantiateImpl(const std::string& prefab, Transform* parent, const Vec3* position,
+                              const Quat* rotation);
 
   struct Slot {
     uint32_t generation = 0;

@@ -24,6 +24,18 @@ void Collect(GameObject* go, Vec2 point, int& order, std::vector<RaycastResult>&
   for (Transform* child : go->transform()->children()) Collect(child->gameObject(), point, order, hits);
 }
 
+// Sets a slider from the pointer's place along its box.
+void DragSlider(Slider* slider, Vec2 screenPoint) {
+  auto* rt = slider->gameObject()->GetComponent<RectTransform>();
+  if (!rt) return;
+  Canvas* c = slider->gameObject()->GetComponentInParent<Canvas>();
+  const Application& app = Engine::Current().app();
+  Vec2 p = c ? c->FromScreen(screenPoint, app.screenWidth, app.screenHeight) : screenPoint;
+  Rect r = rt->CanvasRect();
+  float n = r.width > 0 ? std::clamp((p.x - r.x) / r.width, 0.0f, 1.0f) : 0.0f;
+  slider->SetValue(slider->minValue + n * (slider->maxValue - slider->minValue));
+}
+
 }  // namespace
 
 void GraphicRaycaster::Raycast(const PointerEventData& event, std::vector<RaycastResult>& results) const {
@@ -77,27 +89,9 @@ void EventSystem::Update() {
       pressed_finger_ = t.fingerId;
       s->pressed = true;
       selected_ = s->gameObject();
-      if (auto* slider = dynamic_cast<Slider*>(s)) {
-        if (auto* rt = slider->gameObject()->GetComponent<RectTransform>()) {
-          Canvas* c = slider->gameObject()->GetComponentInParent<Canvas>();
-          const Application& app = Engine::Current().app();
-          Vec2 p = c ? c->FromScreen(t.position, app.screenWidth, app.screenHeight) : t.position;
-          Rect r = rt->CanvasRect();
-          float n = r.width > 0 ? std::clamp((p.x - r.x) / r.width, 0.0f, 1.0f) : 0.0f;
-          slider->SetValue(slider->minValue + n * (slider->maxValue - slider->minValue));
-        }
-      }
+      if (auto* slider = dynamic_cast<Slider*>(s)) DragSlider(slider, t.position);
     } else if (t.phase == TouchPhase::Moved && pressed_) {
-      if (auto* slider = dynamic_cast<Slider*>(pressed_.get())) {
-        if (auto* rt = slider->gameObject()->GetComponent<RectTransform>()) {
-          Canvas* c = slider->gameObject()->GetComponentInParent<Canvas>();
-          const Application& app = Engine::Current().app();
-          Vec2 p = c ? c->FromScreen(t.position, app.screenWidth, app.screenHeight) : t.position;
-          Rect r = rt->CanvasRect();
-          float n = r.width > 0 ? std::clamp((p.x - r.x) / r.width, 0.0f, 1.0f) : 0.0f;
-          slider->SetValue(slider->minValue + n * (slider->maxValue - slider->minValue));
-        }
-      }
+      if (auto* slider = dynamic_cast<Slider*>(pressed_.get())) DragSlider(slider, t.position);
     } else if ((t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) && t.fingerId == pressed_finger_) {
       Selectable* s = pressed_.get();
       pressed_finger_ = -1;
