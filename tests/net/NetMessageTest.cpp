@@ -75,6 +75,7 @@ TEST(NetMessageTest, FieldsPastTheLimitsAreRefused) {
   };
   std::vector<uint8_t> manyProps{5, 17};  // JoinRandom with 17 properties
   std::vector<uint8_t> twice{5, 2, 1, 0, 'k', 1, 1, 0, 0, 0, 1, 0, 'k', 1, 2, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> outOfOrder{5, 2, 1, 0, 'k', 1, 1, 0, 0, 0, 1, 0, 'a', 1, 2, 0, 0, 0, 0, 0, 0, 0};
   std::vector<uint8_t> badPropTag{5, 1, 1, 0, 'k', 9, 0, 0, 0, 0, 0, 0, 0, 0};
   std::vector<uint8_t> bigState{16, 1, 0, 0, 0, 1, 0, 0, 0, 0x01, 0x04};  // 1025 payload bytes
   bigState.insert(bigState.end(), 1025, 0);
@@ -82,6 +83,7 @@ TEST(NetMessageTest, FieldsPastTheLimitsAreRefused) {
       {"a name over 32 bytes", hello(33)},
       {"properties over 16", manyProps},
       {"a property key twice", twice},
+      {"property keys out of order", outOfOrder},
       {"an unknown property type", badPropTag},
       {"a state over 1024 bytes", bigState},
       {"an unknown kind", {0}},

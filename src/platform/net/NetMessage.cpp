@@ -52,7 +52,9 @@ RoomProperties ReadProps(ByteReader& r) {
       value = b == 1;
     } else if (tag == kPropText) value = r.Str(L::kMaxPropertyTextLength);
     else r.Fail();
-    if (!props.emplace(std::move(key), std::move(value)).second) r.Fail();  // a key twice
+    // Keys come in ascending order, as the encoder writes them; a key twice breaks the order.
+    if (!props.empty() && !(props.rbegin()->first < key)) r.Fail();
+    props.emplace_hint(props.end(), std::move(key), std::move(value));
   }
   return props;
 }
