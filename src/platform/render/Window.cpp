@@ -6,6 +6,8 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include <cstdlib>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/render/detail/ImGuiGuiBackend.h"
@@ -48,6 +50,9 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const WindowOptions& option
     if (error) *error = why;
     return nullptr;
   };
+  // On an X display, keep SDL from probing for Wayland first (and printing about it).
+  if (std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display for the window: ") + SDL_GetError());
   auto impl = std::make_unique<Impl>();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

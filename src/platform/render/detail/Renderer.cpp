@@ -91,7 +91,8 @@ void Renderer::BeginRender(Engine& engine) {
   app.screenWidth = w;
   app.screenHeight = h;
   const int quality = app.qualityLevel();
-  EnsureTargets(w, h, quality >= 3 ? 4 : 1);
+  // Multisampling is the costliest part under a software renderer: full at the top levels only.
+  EnsureTargets(w, h, quality >= 4 ? 4 : 1);
   scene_.quality = quality;
 
   // Pictures first: their models are built and hidden before the scene is gathered.

@@ -1,0 +1,108 @@
+// The garage frame in the window under whatever GL the display has (the software renderer under
+// Xvfb), beside an empty frame: the same window, a camera and nothing to draw. Counters give
+// the garage's draw calls and triangles. Needs a display: run under xvfb-run.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/render/Window.h"
+
+#if PITLANE_GAME_SCENES
+#include "app/core/GameOptions.h"
+#include "app/core/GameScenes.h"
+#include "app/core/PlatformServices.h"
+#include "platform/store/MemoryStore.h"
+#else
+#include "content/models/RenderTestScene.h"
+#endif
+
+namespace {
+
+// One window for a benchmark, 1280 x 720 as the game opens it.
+struct Rig {
+  pl::Engine engine;
+  std::unique_ptr<pl::Window> window;
+#if PITLANE_GAME_SCENES
+  pl::MemoryStore store;
+  std::filesystem::path data;
+  std::unique_ptr<pl::PlatformServices> services;
+#endif
+
+  bool Open(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+      state.SkipWithError("no display: run under xvfb-run");
+      return false;
+    }
+    pl::Log::SetStderr(false);
+    pl::WindowOptions o;
+    o.hidden = true;
+    o.vsync = false;
+    std::string error;
+    window = pl::Window::Open(engine, o, &error);
+    if (!window) {
+      state.SkipWithError(error.c_str());
+      return false;
+    }
+    engine.app().targetFrameRate = 0;
+    return true;
+  }
+
+  void LoadGarage() {
+#if PITLANE_GAME_SCENES
+    data = std::filesystem::temp_directory_path() / ("pitlane-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(data);
+    engine.SetService<pl::SettingsStore>(&store);
+    pl::GameOptions options;
+    options.dataDir = data;
+    services = std::make_unique<pl::PlatformServices>(engine, options, data);
+    pl::RegisterGameScenes(engine, options);
+    engine.scenes().LoadScene("Garage");
+#else
+    pl::RenderTestScene::Register(engine);
+    engine.scenes().LoadScene("RenderTest");
+#endif
+    // Settle: the scene switch, the icon pictures and the first uploads.
+    for (int i = 0; i < 30; ++i) engine.Frame(1.0f / 60.0f);
+  }
+
+  ~Rig() {
+    window.reset();
+#if PITLANE_GAME_SCENES
+    services.reset();
+    if (!data.empty()) std::filesystem::remove_all(data);
+#endif
+  }
+};
+
+void BM_EmptyFrame(benchmark::State& state) {
+  Rig rig;
+  if (!rig.Open(state)) return;
+  pl::GameObject* cam = rig.engine.CreateObject("Main Camera");
+  cam->tag = "MainCamera";
+  cam->AddComponent<pl::Camera>()->clearToSky = false;
+  for (int i = 0; i < 10; ++i) rig.engine.Frame(1.0f / 60.0f);
+  for (auto _ : state) rig.engine.Frame(1.0f / 60.0f);
+  state.counters["draw_calls"] = rig.window->stats().drawCalls;
+  state.counters["triangles"] = rig.window->stats().triangles;
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GarageFrame(benchmark::State& state) {
+  Rig rig;
+  if (!rig.Open(state)) return;
+  rig.LoadGarage();
+  for (auto _ : state) rig.engine.Frame(1.0f / 60.0f);
+  state.counters["draw_calls"] = rig.window->stats().drawCalls;
+  state.counters["triangles"] = rig.window->stats().triangles;
+  state.counters["cameras"] = rig.window->stats().cameras;
+}
+BENCHMARK(BM_GarageFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
