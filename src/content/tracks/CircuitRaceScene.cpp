@@ -1,0 +1,115 @@
+#include "content/tracks/CircuitRaceScene.h"
+
+#include <string>
+
+#include "content/tracks/OpponentCar.h"
+#include "content/tracks/TrackLayout.h"
+#include "content/tracks/TrackScenery.h"
+#include "content/tracks/TrackUi.h"
+#include "content/tracks/Tracks.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/vehicle/ChaseCamera.h"
+#include "racing/AIControllerByVYN.h"
+#include "racing/CheckPointScript.h"
+#include "racing/CinematicCameraByVyn.h"
+#include "racing/RaceManager.h"
+#include "shell/GameServiceIds.h"
+#include "shell/Leaderboard.h"
+
+namespace pl {
+namespace {
+
+// The fly-by before the start: it holds the opponent asleep, hides the driving screen and
+// hands over to the chase camera with "GO!".
+void AddRaceIntro(Engine& e, const TrackLayout& t, AIControllerByVYN* opponent, GameObject* drivingCanvas,
+                  ChaseCamera* chase) {
+  Transform* canvas = TrackUi::Canvas(e, "IntroCanvas", 5)->transform();
+  Text* count = TrackUi::Label(e, "CountDown", canvas, {0.5f, 0.5f}, {0, 80}, {400, 160}, "", 110);
+  count->bold = true;
+  count->color = TrackUi::kAccentColor;
+
+  GameObject* go = e.CreateObject("IntroCamera");
+  go->AddComponent<Camera>()->depth = 1.0f;
+  auto* intro = go->AddComponent<CinematicCameraByVyn>();
+  GameObject* points = e.CreateObject("IntroPoints");
+  int n = 0;
+  for (const IntroShot& shot : t.intro)
+    for (Vec3 at : {shot.from, shot.to}) {
+      GameObject* p = e.CreateObject("IntroPoint" + std::to_string(n++), points->transform());
+      p->transform()->localPosition = at;
+      p->transform()->LookAt(shot.lookAt);
+      intro->cameraPositions.emplace_back(p->transform());
+    }
+  if (opponent) intro->cars.emplace_back(opponent);
+  intro->countDown = count;
+  intro->allCanvas = drivingCanvas;
+  intro->chaseCamera = chase->GetComponent<Camera>();
+}
+
+}  // namespace
+
+void CircuitRaceScene::Build(Engine& e, const TrackLayout& t) {
+  TrackScenery::Build(e, t);
+  std::vector<GameObject*> gates = TrackScenery::Checkpoints(e, t);
+  WaypointsContainer* waypoints = TrackScenery::Waypoints(e, t);
+  GameObject* endCamera = TrackScenery::EndCamera(e, t);
+  ChaseCamera* chase = ChaseCamera::Create(e);
+  AddSinglePlayerSpawner(e, t.grid[0].position, t.grid[0].heading);
+  AIControllerByVYN* opponent =
+      OpponentCar::Build(e, t.opponent, t.grid[1].position + Vec3(0, 0.5f, 0), t.grid[1].heading, waypoints);
+
+  GameObject* managerObject = e.CreateObject(RaceManager::kObjectName);
+  auto* rm = managerObject->AddComponent<RaceManager>();
+  rm->maxLaps = t.laps;
+  for (int id = 0; id < static_cast<int>(gates.size()); ++id) {
+    auto* cp = gates[id]->AddComponent<CheckPointScript>();
+    cp->id = id;
+    rm->checkPoints.emplace_back(cp);
+  }
+  rm->endRaceCamera = endCamera;
+  rm->chaseCameraObject = chase->gameObject();
+  if (opponent) rm->AICar = opponent->gameObject();
+
+  GameObject* hud = TrackUi::Canvas(e, "RaceCanvas");
+  Transform* h = hud->transform();
+  rm->positionText = TrackUi::Label(e, "PositionText", h, {0, 1}, {180, -40}, {340, 50}, "Position: 2 / 2", 32);
+  rm->lapsText =
+      TrackUi::Label(e, "LapsText", h, {0, 1}, {180, -88}, {340, 44}, "Laps: 0 / " + std::to_string(t.laps), 28);
+  rm->lapTimeText = TrackUi::Label(e, "LapTimeText", h, {1, 1}, {-200, -40}, {380, 44}, "Lap Time: 0:0:0", 26);
+  rm->bestLapText = TrackUi::Label(e, "BestLapText", h, {1, 1}, {-200, -84}, {380, 44}, "", 26);
+  rm->raceTimeText = TrackUi::Label(e, "RaceTimeText", h, {1, 1}, {-200, -128}, {380, 44}, "Race Time: 0:0:0", 26);
+  TrackUi::Label(e, "TrackTitle", h, {0.5f, 1}, {0, -36}, {500, 44}, t.title, 26);
+  TrackUi::DrivingControls(e, h);
+
+  Transform* end = TrackUi::Canvas(e, "EndCanvas", 10)->transform();
+  GameObject* panel = TrackUi::Panel(e, "EndRacePanel", end, {0.5f, 0.5f}, {0, 0}, {760, 600}, TrackUi::kPanelColor);
+  Transform* p = panel->transform();
+  TrackUi::Label(e, "EndTitle", p, {0.5f, 1}, {-60, -44}, {500, 56}, "RACE RESULTS", 36)->bold = true;
+  rm->bestLapEndText = TrackUi::EndRow(e, p, -110, "BEST LAP", "BestLapEndText");
+  rm->raceTimeEndText = TrackUi::EndRow(e, p, -156, "RACE TIME", "RaceTimeEndText");
+  rm->best_lap_money = TrackUi::EndRow(e, p, -210, "Best lap reward", "BestLapMoney");
+  rm->best_race_money = TrackUi::EndRow(e, p, -256, "Race time reward", "BestRaceMoney");
+  rm->position_money = TrackUi::EndRow(e, p, -302, "Position reward", "PositionMoney");
+  rm->total_money = TrackUi::EndRow(e, p, -356, "TOTAL", "TotalMoney");
+  Text* lapRecord = TrackUi::Label(e, "BestLapRecordIcon", p, {1, 1}, {-80, -110}, {140, 40}, "RECORD!", 22);
+  Text* timeRecord = TrackUi::Label(e, "BestTimeRecordIcon", p, {1, 1}, {-80, -156}, {140, 40}, "RECORD!", 22);
+  for (Text* icon : {lapRecord, timeRecord}) {
+    icon->color = TrackUi::kAccentColor;
+    icon->gameObject()->SetActive(false);
+  }
+  rm->best_lap_record_icon = lapRecord->gameObject();
+  rm->best_time_record_icon = timeRecord->gameObject();
+  TrackUi::EndControls controls =
+      TrackUi::EndButtons(e, p, managerObject, GameServiceIds::Get(e).leaderboard_winter_race_times);
+  rm->doubleRewards = controls.doubleRewards;
+  rm->lb = controls.leaderboard;
+  rm->endRacePanel = panel;
+  panel->SetActive(false);
+
+  AddRaceIntro(e, t, opponent, hud, chase);
+  TrackUi::EventSystem(e);
+}
+
+}  // namespace pl

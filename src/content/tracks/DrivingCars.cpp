@@ -1,0 +1,114 @@
+#include "content/tracks/DrivingCars.h"
+
+#include <memory>
+#include <string>
+
+#include "content/Catalogue.h"
+#include "content/Content.h"
+#include "garage/CarPriceAndStats.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/vehicle/CarController.h"
+#include "platform/vehicle/VehicleBuilder.h"
+
+namespace pl {
+namespace {
+
+constexpr const char* kBaseSetup = "BaseSetup";
+constexpr const char* kMounts[4] = {"FL", "FR", "RL", "RR"};
+
+float BodyNumber(const CarSpec& spec, const char* field, float fallback) {
+  auto it = spec.body.find(field);
+  return it != spec.body.end() && it->is_number() ? it->get<float>() : fallback;
+}
+
+std::shared_ptr<Catalogue> CatalogueOf(Engine& e) { return e.resources().Load<Catalogue>(kCatalogueResource); }
+
+// The map car's paint, wheels and tuning stages come from the garage's map-side behaviours
+// (the paint receiver and the wheel fitter); until they exist the car keeps the garage
+// model's catalogue colour and wheel set 0.
+void AddMapCarAppearance(GameObject* /*car*/) {}
+
+}  // namespace
+
+bool DrivingCars::Register(Engine& engine, const VehicleSetup& base) {
+  auto catalogue = CatalogueOf(engine);
+  if (!catalogue) {
+    Log::Error("No car catalogue for the driving cars; load the content before the tracks");
+    return false;
+  }
+  engine.resources().Add<VehicleSetup>(kCollection, kBaseSetup, std::make_shared<VehicleSetup>(base));
+  auto garage = engine.resources().LoadAll<Prefab>("cars");
+  for (int id = 0; id < static_cast<int>(catalogue->cars.size()); ++id) {
+    std::string name = (id < static_cast<int>(garage.size()) ? garage[id]->name : catalogue->cars[id].name) + "_Drive";
+    engine.RegisterPrefab(name, [id, name](Engine& e) -> GameObject* {
+      std::optional<Body> body = MakeBody(e, id);
+      if (!body) return nullptr;
+      CarController* car = VehicleBuilder::Build(e, name, body->setup);
+      std::array<Transform*, 4> mounts{};
+      for (int i = 0; i < 4; ++i) mounts[i] = car->wheelModels[i].get();
+      Mount(e, *body, car->transform(), mounts);
+      AddMapCarAppearance(car->gameObject());
+      return car->gameObject();
+    });
+    engine.resources().Add<Prefab>(kCollection, name, std::make_shared<Prefab>(Prefab{name}));
+  }
+  return true;
+}
+
+std::vector<Prefab> DrivingCars::Templates(Engine& engine) {
+  std::vector<Prefab> out;
+  for (const auto& p : engine.resources().LoadAll<Prefab>(kCollection)) out.push_back(*p);
+  return out;
+}
+
+std::optional<DrivingCars::Body> DrivingCars::MakeBody(Engine& engine, int carId) {
+  auto catalogue = CatalogueOf(engine);
+  auto base = engine.resources().Load<VehicleSetup>(std::string(kCollection) + "/" + kBaseSetup);
+  if (!catalogue || !base || carId < 0 || carId >= static_cast<int>(catalogue->cars.size())) return std::nullopt;
+  const CarSpec& spec = catalogue->cars[carId];
+  std::string error;
+  std::optional<VehicleSetup> setup = VehicleSetup::FromJson(spec.setup, *base, &error);
+  if (!setup) {
+    Log::Error("Car " + std::to_string(carId) + " drives with the base set-up: " + error);
+    setup = *base;
+  }
+
+  Body body;
+  auto garage = engine.resources().LoadAll<Prefab>("cars");
+  if (carId < static_cast<int>(garage.size())) body.model = engine.Instantiate(garage[carId]->name);
+  float width = BodyNumber(spec, "width", 1.8f), length = BodyNumber(spec, "length", 4.5f);
+  float height = BodyNumber(spec, "height", 1.4f), wheelBase = BodyNumber(spec, "wheelBase", 2.7f);
+  // Wheel collider mounts sit half the suspension travel above the model's wheel centres, so
+  // the model stands on its tyres when the springs settle.
+  for (int i = 0; i < 4; ++i) {
+    bool left = kMounts[i][1] == 'L', front = kMounts[i][0] == 'F';
+    Vec3 centre((left ? -0.5f : 0.5f) * width * 0.85f, setup->wheelRadius, (front ? 0.5f : -0.5f) * wheelBase);
+    if (body.model)
+      if (Transform* m = body.model->transform()->Find(std::string("Wheel Models/") + kMounts[i])) {
+        centre = m->localPosition;
+        if (m->childCount() > 0) body.wheels[i] = m->GetChild(0);
+      }
+    setup->wheelMounts[i] = centre + Vec3(0, setup->suspensionDistance * 0.5f, 0);
+  }
+  setup->bodySize = {width * 0.92f, height * 0.45f, length * 0.92f};
+  setup->bodyCenter = {0, setup->wheelRadius + 0.05f + setup->bodySize.y * 0.5f, 0};
+  body.setup = *setup;
+  return body;
+}
+
+void DrivingCars::Mount(Engine& engine, const Body& body, Transform* root, const std::array<Transform*, 4>& mounts) {
+  if (!body.model) return;
+  GameObject* model = body.model;
+  model->name = "Model";
+  model->tag = "Untagged";
+  if (auto* stats = model->GetComponent<CarPriceAndStats>()) engine.Destroy(stats);
+  model->transform()->SetParent(root, false);
+  model->transform()->localPosition = Vec3(0.0f);
+  model->transform()->localRotation = Quat(1, 0, 0, 0);
+  for (int i = 0; i < 4; ++i)
+    if (body.wheels[i] && mounts[i]) body.wheels[i]->SetParent(mounts[i], false);
+  if (Transform* own = model->transform()->Find("Wheel Models")) engine.Destroy(own->gameObject());
+}
+
+}  // namespace pl

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "platform/engine/Resources.h"
+#include "platform/vehicle/VehicleSetup.h"
+
+namespace pl {
+
+class Engine;
+class GameObject;
+class Transform;
+
+// The cars of the driving scenes: per catalogue car, a car of the vehicle package with the
+// car's set-up, wearing the garage's model of it ("ColorBody" body, wheel set 0 until the
+// wheel fitter changes it). Templates are prefabs named "<garage name>_Drive".
+class DrivingCars {
+ public:
+  static constexpr const char* kCollection = "DrivingCars";
+
+  // One car's look and set-up, made but not yet hung on a car.
+  struct Body {
+    GameObject* model = nullptr;  // the garage model, wheels still on its own mounts
+    VehicleSetup setup;  // catalogue numbers over the base, wheels and body fitted to the model
+    std::array<Transform*, 4> wheels{};  // visible wheels FL, FR, RL, RR (null when the model has none)
+  };
+
+  // Registers a template per car of the engine's catalogue, over the base set-up; false (and
+  // an error line) without a catalogue.
+  static bool Register(Engine& engine, const VehicleSetup& base);
+  // The templates in car id order.
+  static std::vector<Prefab> Templates(Engine& engine);
+
+  // The model and fitted set-up of car `carId`; nullopt for an id the catalogue lacks.
+  static std::optional<Body> MakeBody(Engine& engine, int carId);
+  // Puts the model under `root` and each visible wheel on its mount (FL, FR, RL, RR), which
+  // follows the wheel collider.
+  static void Mount(Engine& engine, const Body& body, Transform* root, const std::array<Transform*, 4>& mounts);
+};
+
+}  // namespace pl

@@ -1,0 +1,52 @@
+#include "content/tracks/TimeAttackScene.h"
+
+#include "content/tracks/TrackLayout.h"
+#include "content/tracks/TrackScenery.h"
+#include "content/tracks/TrackUi.h"
+#include "content/tracks/Tracks.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/vehicle/ChaseCamera.h"
+#include "racing/TimeAtackCheckPoint.h"
+#include "racing/TimeAtackRacemanager.h"
+#include "shell/GameServiceIds.h"
+#include "shell/Leaderboard.h"
+
+namespace pl {
+
+void TimeAttackScene::Build(Engine& e, const TrackLayout& t) {
+  TrackScenery::Build(e, t);
+  std::vector<GameObject*> gates = TrackScenery::Checkpoints(e, t);
+  ChaseCamera::Create(e);
+  AddSinglePlayerSpawner(e, t.grid[0].position, t.grid[0].heading);
+
+  GameObject* managerObject = e.CreateObject(TimeAtackRacemanager::kObjectName);
+  auto* rm = managerObject->AddComponent<TimeAtackRacemanager>();
+  for (int id = 0; id < static_cast<int>(gates.size()); ++id) {
+    gates[id]->AddComponent<TimeAtackCheckPoint>()->id = id;
+    rm->checkPoints.emplace_back(gates[id]);
+  }
+
+  Transform* h = TrackUi::Canvas(e, "RaceCanvas")->transform();
+  rm->raceTimeText = TrackUi::Label(e, "RaceTimeText", h, {1, 1}, {-200, -40}, {380, 44}, "Race Time: 0:0:0", 28);
+  rm->yourBestTime = TrackUi::Label(e, "YourBestText", h, {1, 1}, {-200, -84}, {380, 44}, "", 26);
+  TrackUi::Label(e, "TrackTitle", h, {0.5f, 1}, {0, -36}, {500, 44}, t.title, 26);
+  TrackUi::DrivingControls(e, h);
+
+  Transform* end = TrackUi::Canvas(e, "EndCanvas", 10)->transform();
+  GameObject* panel = TrackUi::Panel(e, "RaceEndPanel", end, {0.5f, 0.5f}, {0, 0}, {760, 520}, TrackUi::kPanelColor);
+  Transform* p = panel->transform();
+  TrackUi::Label(e, "EndTitle", p, {0.5f, 1}, {-60, -44}, {500, 56}, "TIME ATTACK", 36)->bold = true;
+  rm->raceTimeEndText = TrackUi::EndRow(e, p, -120, "TIME", "RaceTimeEndText");
+  rm->time_money = TrackUi::EndRow(e, p, -176, "Time reward", "TimeMoney");
+  rm->total_money = TrackUi::EndRow(e, p, -232, "TOTAL", "TotalMoney");
+  TrackUi::EndControls controls =
+      TrackUi::EndButtons(e, p, managerObject, GameServiceIds::Get(e).leaderboard_mountain_race_times);
+  rm->doubleRewards = controls.doubleRewards;
+  rm->lb = controls.leaderboard;
+  rm->raceEndPanel = panel;
+  panel->SetActive(false);
+  TrackUi::EventSystem(e);
+}
+
+}  // namespace pl

@@ -1,0 +1,258 @@
+#include "content/tracks/TrackLayout.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Log.h"
+
+namespace pl {
+namespace {
+
+using nlohmann::json;
+
+// Reads the members of one track object; the first problem is kept in `error` and ends reading.
+class Reader {
+ public:
+  explicit Reader(std::string* error) : error_(error) {}
+  bool ok() const { return ok_; }
+
+  bool Fail(const std::string& why) {
+    if (ok_ && error_) *error_ = why;
+    ok_ = false;
+    return false;
+  }
+
+  template <typename T>
+  void Number(const json& j, const char* key, T& out, bool required = false) {
+    if (!ok_) return;
+    auto it = j.find(key);
+    if (it == j.end()) {
+      if (required) Fail(std::string("\"") + key + "\" is missing");
+      return;
+    }
+    if (!it->is_number()) {
+      Fail(std::string("\"") + key + "\" must be a number");
+      return;
+    }
+    out = it->get<T>();
+  }
+
+  void String(const json& j, const char* key, std::string& out, bool required = false) {
+    if (!ok_) return;
+    auto it = j.find(key);
+    if (it == j.end()) {
+      if (required) Fail(std::string("\"") + key + "\" is missing");
+      return;
+    }
+    if (!it->is_string()) {
+      Fail(std::string("\"") + key + "\" must be a string");
+      return;
+    }
+    out = it->get<std::string>();
+  }
+
+  // [a, b, ...] of exactly n numbers.
+  bool Numbers(const json& j, size_t n, float* out, const std::string& what) {
+    if (!ok_) return false;
+    if (!j.is_array() || j.size() != n) return Fail(what + " must be a list of " + std::to_string(n) + " numbers");
+    for (size_t i = 0; i < n; ++i) {
+      if (!j[i].is_number()) return Fail(what + " must be a list of " + std::to_string(n) + " numbers");
+      out[i] = j[i].get<float>();
+    }
+    return true;
+  }
+
+  void Color3(const json& j, const char* key, Color& out) {
+    auto it = j.find(key);
+    if (!ok_ || it == j.end()) return;
+    float c[3];
+    if (Numbers(*it, 3, c, std::string("\"") + key + "\"")) out = Color(c[0], c[1], c[2], 1.0f);
+  }
+
+  void Vec(const json& j, const char* key, Vec3& out) {
+    auto it = j.find(key);
+    if (!ok_ || it == j.end()) return;
+    float v[3];
+    if (Numbers(*it, 3, v, std::string("\"") + key + "\"")) out = Vec3(v[0], v[1], v[2]);
+  }
+
+  // [x, z] on the ground.
+  bool GroundPoint(const json& j, const std::string& what, Vec3& out) {
+    float xz[2];
+    if (!Numbers(j, 2, xz, what)) return false;
+    out = Vec3(xz[0], 0.0f, xz[1]);
+    return true;
+  }
+
+  // [[x, z], ...] on the ground.
+  void GroundPoints(const json& j, const char* key, std::vector<Vec3>& out, bool required) {
+    if (!ok_) return;
+    auto it = j.find(key);
+    if (it == j.end()) {
+      if (required) Fail(std::string("\"") + key + "\" is missing");
+      return;
+    }
+    if (!it->is_array()) {
+      Fail(std::string("\"") + key + "\" must be a list of [x, z] points");
+      return;
+    }
+    for (const json& p : *it) {
+      Vec3 point;
+      if (!GroundPoint(p, std::string("each point of \"") + key + "\"", point)) return;
+      out.push_back(point);
+    }
+  }
+
+ private:
+  std::string* error_;
+  bool ok_ = true;
+};
+
+Vec3 CatmullRom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float t) {
+  float t2 = t * t, t3 = t2 * t;
+  return 0.5f * ((2.0f * p1) + (-p0 + p2) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 +
+                 (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t3);
+}
+
+}  // namespace
+
+Vec3 TrackLayout::Direction(int i) const {
+  int n = static_cast<int>(centerline.size());
+  if (n < 2 || i < 0 || i >= n) return Vec3(0, 0, 1);
+  Vec3 d = (closed || i < n - 1) ? centerline[(i + 1) % n] - centerline[i] : centerline[i] - centerline[i - 1];
+  float length = glm::length(d);
+  return length > 1e-6f ? d / length : Vec3(0, 0, 1);
+}
+
+std::vector<Vec3> TrackLayout::SmoothLine(int perSegment) const {
+  int n = static_cast<int>(centerline.size());
+  std::vector<Vec3> out;
+  if (n < 2) return centerline;
+  perSegment = std::max(perSegment, 1);
+  auto at = [&](int i) {
+    if (closed) return centerline[((i % n) + n) % n];
+    return centerline[std::clamp(i, 0, n - 1)];
+  };
+  int legs = closed ? n : n - 1;
+  for (int leg = 0; leg < legs; ++leg)
+    for (int k = 0; k < perSegment; ++k)
+      out.push_back(CatmullRom(at(leg - 1), at(leg), at(leg + 1), at(leg + 2), static_cast<float>(k) / perSegment));
+  out.push_back(closed ? centerline.front() : centerline.back());
+  return out;
+}
+
+std::optional<TrackLayout> TrackLayout::FromJson(std::string_view text, std::string* error) {
+  json j = json::parse(text, nullptr, false);
+  auto fail = [&](const std::string& why) -> std::optional<TrackLayout> {
+    if (error) *error = why;
+    return std::nullopt;
+  };
+  if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+
+  TrackLayout t;
+  Reader r(error);
+  r.String(j, "scene", t.scene, true);
+  r.String(j, "title", t.title);
+  std::string kind = "circuit";
+  r.String(j, "kind", kind);
+  if (kind == "circuit") t.kind = Kind::Circuit;
+  else if (kind == "timeAttack") t.kind = Kind::TimeAttack;
+  else r.Fail("\"kind\" must be \"circuit\" or \"timeAttack\"");
+  t.closed = t.kind == Kind::Circuit;
+  r.Number(j, "laps", t.laps);
+  r.Number(j, "roadWidth", t.roadWidth);
+  r.Color3(j, "groundColor", t.groundColor);
+  r.Color3(j, "roadColor", t.roadColor);
+  r.GroundPoints(j, "centerline", t.centerline, true);
+  r.GroundPoints(j, "waypoints", t.waypoints, false);
+  if (!r.ok()) return std::nullopt;
+
+  int points = static_cast<int>(t.centerline.size());
+  if (points < 2) return fail("\"centerline\" needs at least two points");
+  if (t.laps < 0) return fail("\"laps\" must not be negative");
+  if (t.roadWidth <= 0.0f) return fail("\"roadWidth\" must be above 0");
+  if (t.waypoints.empty()) t.waypoints = t.centerline;
+
+  auto cps = j.find("checkpoints");
+  if (cps == j.end() || !cps->is_array() || cps->empty()) return fail("\"checkpoints\" must list centre-line points");
+  for (const json& c : *cps) {
+    if (!c.is_number_integer() || c.get<int>() < 0 || c.get<int>() >= points)
+      return fail("each checkpoint must be the index of a centre-line point");
+    t.checkpoints.push_back(c.get<int>());
+  }
+
+  auto grid = j.find("grid");
+  if (grid == j.end() || !grid->is_array() || grid->empty()) return fail("\"grid\" must list the start slots");
+  for (const json& slot : *grid) {
+    if (!slot.is_object()) return fail("each grid slot must be an object");
+    GridSlot g;
+    r.GroundPoint(slot.value("at", json()), "a grid slot's \"at\"", g.position);
+    r.Number(slot, "heading", g.heading);
+    if (!r.ok()) return std::nullopt;
+    t.grid.push_back(g);
+  }
+  if (t.kind == Kind::Circuit && t.grid.size() < 2) return fail("a circuit needs two grid slots");
+
+  if (auto cam = j.find("endCamera"); cam != j.end()) {
+    if (!cam->is_object()) return fail("\"endCamera\" must be an object");
+    r.Vec(*cam, "at", t.endCameraAt);
+    r.Vec(*cam, "lookAt", t.endCameraLookAt);
+  }
+  if (auto op = j.find("opponent"); op != j.end()) {
+    if (!op->is_object()) return fail("\"opponent\" must be an object");
+    OpponentTuning& o = t.opponent;
+    r.Number(*op, "carId", o.carId);
+    r.Number(*op, "maxSteer", o.maxSteer);
+    r.Number(*op, "maxMotorTorque", o.maxMotorTorque);
+    r.Number(*op, "lowSpeedTorqueBooster", o.lowSpeedTorqueBooster);
+    r.Number(*op, "maxBrake", o.maxBrake);
+    r.Number(*op, "maxSpeed", o.maxSpeed);
+    r.Number(*op, "nextPointMiss", o.nextPointMiss);
+    r.Vec(*op, "centerOfMass", o.centerOfMass);
+  }
+  if (auto intro = j.find("intro"); intro != j.end()) {
+    if (!intro->is_array()) return fail("\"intro\" must be a list of shots");
+    for (const json& shot : *intro) {
+      if (!shot.is_object()) return fail("each intro shot must be an object");
+      IntroShot s;
+      r.Vec(shot, "from", s.from);
+      r.Vec(shot, "to", s.to);
+      r.Vec(shot, "lookAt", s.lookAt);
+      if (!r.ok()) return std::nullopt;
+      t.intro.push_back(s);
+    }
+  }
+  if (auto props = j.find("props"); props != j.end()) {
+    if (!props->is_array()) return fail("\"props\" must be a list");
+    for (const json& p : *props) {
+      if (!p.is_object()) return fail("each prop must be an object");
+      TrackProp prop;
+      r.GroundPoint(p.value("at", json()), "a prop's \"at\"", prop.at);
+      r.Vec(p, "size", prop.size);
+      r.Color3(p, "color", prop.color);
+      if (!r.ok()) return std::nullopt;
+      t.props.push_back(prop);
+    }
+  }
+  if (!r.ok()) return std::nullopt;
+  return t;
+}
+
+std::optional<TrackLayout> TrackLayout::LoadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    Log::Error("Track file " + path.string() + " cannot be read");
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string why;
+  auto track = FromJson(text.str(), &why);
+  if (!track) Log::Error("Track file " + path.string() + " is not used: " + why);
+  return track;
+}
+
+}  // namespace pl
