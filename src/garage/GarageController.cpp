@@ -2,7 +2,9 @@
 
 #include <chrono>
 
+#include "ads/AdsManager.h"
 #include "garage/CarPriceAndStats.h"
+#include "garage/TuningStages.h"
 #include "garage/UIController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -29,6 +31,10 @@ void GarageController::Bind(Registry& r) {
   r.Bind("load_scene", &GarageController::load_scene);
   r.Bind("TryBuyWheels", &GarageController::TryBuyWheels);
   r.Bind("IsDesertLocked", &GarageController::IsDesertLocked);
+  r.Bind("SetStagesInfo", &GarageController::SetStagesInfo);
+  r.Bind("UpgradeStages", &GarageController::UpgradeStages);
+  r.Bind("CheckIfVideoAvaibleToShowMap", &GarageController::CheckIfVideoAvaibleToShowMap);
+  r.Bind("LoadVideoForMap", &GarageController::LoadVideoForMap);
 }
 
 void GarageController::Start() {
@@ -178,6 +184,94 @@ void GarageController::ShowMapLocks() {
   } else {
     SetShown(desertMapLock, false);
   }
+}
+
+}  // namespace pl
+
+namespace pl {
+
+void GarageController::SetStagesInfo() {
+  struct Row {
+    const Ref<Text>& stage;
+    const Ref<Text>& price;
+    const Ref<GameObject>& icon;
+    const Ref<Slider>& bar;
+  };
+  const Row rows[TuningStages::kKindCount] = {
+      {stageSpeed, priceSpeed, speedIcon, maxSpeedFilter},
+      {stageAcc, priceAcc, accIcon, accFilter},
+      {stageHandling, priceHandling, handlingIcon, handilingFilter},
+      {stageBraking, priceBraking, brakingIcon, brakingFilter},
+      {stageNitro, priceNitro, nitroIcon, nitroFilter},
+  };
+  SettingsStore& store = Prefs();
+  int stages[TuningStages::kKindCount];
+  for (int k = 0; k < TuningStages::kKindCount; ++k)
+    stages[k] = TuningStages::StageOf(store, static_cast<TuningStages::Kind>(k), current_car_id);
+  for (int k = 0; k < TuningStages::kKindCount; ++k) {
+    const Row& row = rows[k];
+    bool max = stages[k] == TuningStages::kMaxStage;
+    if (Text* label = row.stage.get()) label->text = max ? "MAX" : "STAGE " + std::to_string(stages[k] + 1);
+    if (Text* label = row.price.get())
+      label->text = max ? "" : std::to_string(TuningStages::PriceOfNextStage(stages[k]));
+    SetShown(row.icon, !max);
+  }
+  for (int k = 0; k < TuningStages::kKindCount; ++k)
+    if (Slider* bar = rows[k].bar.get()) bar->SetValue(static_cast<float>(stages[k]) * TuningStages::kBarPerStage);
+}
+
+void GarageController::UpgradeStages(std::string type) {
+  TuningStages::Kind kind = TuningStages::KindOf(type.c_str());
+  if (kind == TuningStages::kKindCount) {
+    SetStagesInfo();
+    return;
+  }
+  SettingsStore& store = Prefs();
+  int stage = TuningStages::StageOf(store, kind, current_car_id);
+  if (stage == TuningStages::kMaxStage) return;
+  MoneySystemGarage* wallet = moneySystem.get();
+  if (!wallet) {
+    Log::Error("The garage has no wallet: the tuning stage cannot be bought");
+    return;
+  }
+  if (wallet->RemoveMoney(TuningStages::PriceOfNextStage(stage)))
+    store.SetInt(keys::WithId(TuningStages::Kinds()[kind].keyPrefix, current_car_id), stage + 1);
+  SetStagesInfo();
+}
+
+void GarageController::Update() {
+  GameObject* button = desertMap.get();
+  if (button && !button->activeSelf()) CheckIfVideoAvaibleToShowMap();
+}
+
+void GarageController::CheckIfVideoAvaibleToShowMap() {
+  // Only a manager that already runs: asking for one here would start the ads on the way.
+  AdsManager* ads = engine().FindObjectOfType<AdsManager>();
+  if (ads && ads->CanShowRewardAd()) SetShown(desertMap, true);
+}
+
+void GarageController::LoadVideoForMap(std::string name) {
+  if (!IsDesertLocked()) {
+    load_scene(name);
+    return;
+  }
+  AdsManager* ads = AdsManager::Instance();
+  if (!ads->CanShowRewardAd()) return;
+  Ref<GarageController> self(this);
+  ads->ShowRewarded([self](bool complete) {
+    if (GarageController* garage = self.get()) {
+      garage->CompleteVideo(complete);
+    } else if (complete) {
+      // The player left the garage before the reward came: it still unlocks the map.
+      Prefs().SetInt(keys::kDesertMapLocked, 1);
+    }
+  });
+}
+
+void GarageController::CompleteVideo(bool complete) {
+  if (!complete) return;
+  Prefs().SetInt(keys::kDesertMapLocked, 1);
+  SetShown(desertMapLock, false);
 }
 
 }  // namespace pl

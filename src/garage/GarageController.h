@@ -10,6 +10,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Text.h"
 #include "progress/MoneySystemGarage.h"
 
@@ -38,6 +39,12 @@ class GarageController : public Behaviour {
   // Design-time references the controller's own operations do not use.
   Ref<GameObject> fakeLoadScreen;
   Ref<NativeAdLoading> nativeAd;
+  // The engine panel, per tuning kind: the next stage ("STAGE n" or "MAX"), its price, the buy
+  // icon (hidden at MAX) and the bar (0, 30, 60, 90).
+  Ref<Text> stageSpeed, stageAcc, stageHandling, stageBraking, stageNitro;
+  Ref<Slider> maxSpeedFilter, accFilter, handilingFilter, brakingFilter, nitroFilter;
+  Ref<Text> priceSpeed, priceAcc, priceHandling, priceBraking, priceNitro;
+  Ref<GameObject> speedIcon, accIcon, handlingIcon, brakingIcon, nitroIcon;
   // The video-locked map's button and its lock overlay.
   Ref<GameObject> desertMap;
   Ref<GameObject> desertMapLock;
@@ -46,6 +53,8 @@ class GarageController : public Behaviour {
   static void Bind(Registry& r);
 
   void Start() override;
+  // Shows the locked map's button once a rewarded video is ready.
+  void Update() override;
 
   void NextCar();
   void PreviousCar();
@@ -58,6 +67,18 @@ class GarageController : public Behaviour {
   bool TryBuyWheels(int sum);
   // True while "desert_map_locked" reads 0.
   bool IsDesertLocked();
+
+  // Refreshes the engine panel for the shown car.
+  void SetStagesInfo();
+  // Buys the next stage of one kind ("speed", "acc", "handling", "braking", "nitro", exactly)
+  // for the shown car; another argument only refreshes the panel.
+  void UpgradeStages(std::string type);
+
+  // Shows the locked map's button when the ads manager exists and a rewarded video is ready.
+  void CheckIfVideoAvaibleToShowMap();
+  // The locked map's button: loads `name` once unlocked, otherwise plays a rewarded video
+  // whose reward unlocks the map (without loading it).
+  void LoadVideoForMap(std::string name);
 
   int carCount() const { return static_cast<int>(cars.size()); }
   GameObject* currentCar() const { return current_car.get(); }
@@ -74,6 +95,7 @@ class GarageController : public Behaviour {
   void SetCurrentCarId(int car_id);
   void SetStatsAndPrice();
   void ShowMapLocks();
+  void CompleteVideo(bool complete);
 
   std::vector<std::shared_ptr<Prefab>> cars;
   Ref<GameObject> current_car;

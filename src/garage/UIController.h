@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
@@ -7,27 +10,68 @@
 
 namespace pl {
 
-// The garage screens' modal panels and the achievements button.
+class CameraRotate;
+class GarageController;
+
+// The garage screens: the three car panels (rims, engine, paint) with their highlighted
+// buttons, the car arrows, the screens (canvases) and the top banner, the modal panels'
+// toggles, exit, links and the achievements screen.
 class UIController : public Behaviour {
   PL_BEHAVIOUR(UIController)
  public:
+  Ref<GameObject> m_ExitNotification;
+  // The rims (wheel shop), engine (tuning) and paint panels, and their buttons' highlights.
+  Ref<GameObject> m_Rims, m_Engine, m_Color;
+  Ref<GameObject> m_RimsH, m_EngineH, m_ColorH;
+  // The garage screens by screen id; screen 2 shows the top banner instead of the balance.
+  std::vector<Ref<GameObject>> canvas;
+  Ref<CameraRotate> camera;
+  Ref<GarageController> garageController;
   Ref<GameObject> dailyBonus;
   Ref<GameObject> iapPanel;
   Ref<GameObject> noMoney;
+  Ref<GameObject> termAndGdprModal;
+  Ref<GameObject> settingsPanel;
+  Ref<GameObject> theMoneyHolder;
+  Ref<GameObject> moneyButton;
+  Ref<GameObject> left_arrow, right_arrow;
 
-  static void Bind(Registry& r) {
-    r.Bind("ShowDaily", &UIController::ShowDaily);
-    r.Bind("ShowIAP", &UIController::ShowIAP);
-    r.Bind("ShowNoMoney", &UIController::ShowNoMoney);
-    r.Bind("OpenAchievements", &UIController::OpenAchievements);
-  }
+  static void Bind(Registry& r);
+
+  // Each opens its panel (closing the other two, hiding the car arrows) or closes it.
+  void ShowRims();
+  void ShowEngine();
+  // While the paint panel is open swipes do not turn the turntable.
+  void ShowPaint();
+  void ShowCanvas(int canvas_id);
 
   // Each toggles its panel: shown becomes hidden and hidden becomes shown.
+  void ShowExitNotification();
   void ShowDaily();
   void ShowIAP();
   void ShowNoMoney();
+  void ShowTos();
+  void ShowHideSettings();
+
+  void ExitGame();
+  // Opens `url` with the system's handler for web addresses.
+  void OpenUrl(std::string url);
   // Shows the game service's achievements screen while the player is signed in.
   void OpenAchievements();
+  // Bound handlers with no effect.
+  void ToggleAdsChanged(bool change);
+  void AgreeTos() {}
+  void ShowSpecialGarageAd() {}
+
+ private:
+  // Hides the three panels and their highlights. A paint or rims panel closed this way undoes
+  // what it changed, as its own button does: the orbit comes back, the preview wheels come off.
+  void HidePanels();
+  void RimsClosed();
+  void CarArrows(bool state);
+  void SetOrbit(bool on);
+
+  bool move_camera_to_wheel = false;  // not consulted
 };
 
 }  // namespace pl

@@ -1,0 +1,42 @@
+#include "garage/CameraRotate.h"
+
+#include "platform/engine/Animator.h"
+#include "platform/engine/Engine.h"
+
+namespace pl {
+
+void CameraRotate::Bind(Registry& r) {
+  r.Bind("ShowRimsAnimation", &CameraRotate::ShowRimsAnimation);
+  r.Bind("SetWorking", &CameraRotate::SetWorking);
+  r.Bind("IsWorking", &CameraRotate::IsWorking);
+}
+
+void CameraRotate::Start() {
+  animator = GetComponent<Animator>();
+  dragDistance = static_cast<float>(engine().app().screenHeight) * 15.0f / 100.0f;
+}
+
+void CameraRotate::Update() {
+  Engine& e = engine();
+  const Input& input = e.input();
+  if (input.touchCount() == 1 && working) {
+    Touch touch = input.GetTouch(0);
+    if (touch.phase == TouchPhase::Began) {
+      lp = {touch.position.x, touch.position.y, 0.0f};
+    } else if (touch.phase == TouchPhase::Moved) {
+      _localRotation.x += (lp.x > touch.position.x ? -0.5f : 0.5f) * MouseSensitivity;
+      lp = {touch.position.x, touch.position.y, 0.0f};
+    }
+  }
+  if (GameObject* turned = target.get()) {
+    Transform* t = turned->transform();
+    Quat wanted = EulerToQuat({0.0f, _localRotation.x, 0.0f});
+    t->SetRotation(SlerpQuat(t->rotation(), wanted, e.time().deltaTime() * OrbitSpeed));
+  }
+}
+
+void CameraRotate::ShowRimsAnimation(bool show_rims) {
+  if (Animator* a = animator.get()) a->SetTrigger(show_rims ? "ShowRims" : "HideRims");
+}
+
+}  // namespace pl
