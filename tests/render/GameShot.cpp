@@ -1,6 +1,6 @@
 // Opens one of the game's scenes in the window (fresh in-memory progress, the simulator's
 // services), runs some frames and writes a screenshot: the pictures in docs/screenshots.
-//   game_shot [--scene Garage] [--frames 60] [--out shot.png] [--hidden] [--press PATH@FRAME]...
+//   game_shot [--scene Garage] [--frames 60] [--out shot.png] [--hidden] [--quality N] [--press PATH@FRAME]...
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   window.frames = 60;
   window.dt = 1.0f / 60.0f;
   std::vector<std::pair<std::string, int>> presses;
+  int quality = -1;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     else if (a == "--frames") window.frames = std::atoi(next().c_str());
     else if (a == "--out") window.screenshot = next();
     else if (a == "--hidden") window.hidden = true;
+    else if (a == "--quality") quality = std::atoi(next().c_str());
     else if (a == "--press") {
       std::string p = next();
       auto at = p.rfind('@');
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
     pl::PlatformServices services(engine, options, data);
     pl::RegisterGameScenes(engine, options);
     pl::RenderTestScene::Register(engine);
+    if (quality >= 0) engine.app().SetQualityLevel(quality);
     engine.scenes().LoadScene(scene);
     int frame = 0;
     code = pl::RunWindowed(engine, window, [&](pl::Window&) {

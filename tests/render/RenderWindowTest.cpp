@@ -228,17 +228,16 @@ TEST_F(WindowTest, ModelPictureIsDrawnOnceWithAClearBackground) {
 }
 
 TEST_F(WindowTest, ShadowsFollowTheQualityLevel) {
-  // Looking down on a floor with a block above it and the light straight overhead.
-  AddCamera({0, 0, 0, 1}, {0, 10, -0.01f});
+  // A floor with a block high above it, the light straight overhead, seen from above at an angle
+  // so that the block does not hide its own shadow.
+  AddCamera({0, 0, 0, 1}, {0, 10, -6});
   AddBox({0.8f, 0.8f, 0.8f, 1}, false, {0, 0, 0}, {20, 0.1f, 20});
-  AddBox({0.8f, 0.8f, 0.8f, 1}, false, {2, 2, 0}, {1.5f, 0.2f, 1.5f});
+  AddBox({0.8f, 0.8f, 0.8f, 1}, false, {0, 3, 0}, {1.5f, 0.2f, 1.5f});
   GameObject* sun = engine.CreateObject("Sun");
-  sun->transform()->localPosition = {0, 10, 0};
-  sun->transform()->LookAt({0.01f, 0, 0});
+  sun->transform()->SetLocalEulerAngles({90, 0, 0});
   sun->AddComponent<Light>()->shadows = true;
   engine.app().SetQualityLevel(0);
   Frame();
-  // The block is at +x; under the picture's flip it lands left or right of centre: find the shade.
   auto lit = Frame0();
   engine.app().SetQualityLevel(3);
   Frame();

@@ -134,17 +134,22 @@ void UiRenderer::DrawNode(GameObject* go, const Canvas& canvas, ImDrawList* list
     }
   }
   if (auto* slider = go->GetComponent<Slider>()) {
-    Color tint = slider->CurrentTint();
+    // A slider the player cannot move is a progress bar: no handle, the fill at full colour.
+    const bool bar = !slider->interactable;
+    Color tint = bar ? Color{1, 1, 1, 1} : slider->CurrentTint();
     float h = std::min(r.height * 0.3f, 10.0f * scale_);
     float cy = r.y + r.height * 0.5f;
     float radius = std::min(r.height * 0.5f, 15.0f * scale_);
-    float x0 = r.x + radius, x1 = r.x + r.width - radius;
+    float inset = bar ? h * 0.5f : radius;
+    float x0 = r.x + inset, x1 = r.x + r.width - inset;
     float n = std::clamp(slider->normalizedValue(), 0.0f, 1.0f);
     float hx = x0 + (x1 - x0) * n;
     list->AddRectFilled(ImVec2(x0, cy - h * 0.5f), ImVec2(x1, cy + h * 0.5f), Pack(Mul({0.2f, 0.22f, 0.26f, 0.95f}, tint)), h);
     list->AddRectFilled(ImVec2(x0, cy - h * 0.5f), ImVec2(hx, cy + h * 0.5f), Pack(Mul({0.95f, 0.62f, 0.1f, 1}, tint)), h);
-    list->AddCircleFilled(ImVec2(hx, cy + 2.0f), radius, IM_COL32(0, 0, 0, 60), 32);
-    list->AddCircleFilled(ImVec2(hx, cy), radius, Pack(Mul({0.97f, 0.97f, 0.98f, 1}, tint)), 32);
+    if (!bar) {
+      list->AddCircleFilled(ImVec2(hx, cy + 2.0f), radius, IM_COL32(0, 0, 0, 60), 32);
+      list->AddCircleFilled(ImVec2(hx, cy), radius, Pack(Mul({0.97f, 0.97f, 0.98f, 1}, tint)), 32);
+    }
   }
   if (auto* toggle = go->GetComponent<Toggle>()) {
     // A toggle without a check mark object of its own gets a box and a tick.
