@@ -307,6 +307,28 @@ void BuildDetails(const BodyProfile& p, const CarBodyShape& b, MeshBuilder& body
                       : std::vector<float>{-W * 0.3f})
     chrome.CylinderZ(rear - 0.05f, rear + 0.12f, 0.045f, {sx, sill + 0.06f}, 14);
 
+  // Door gaps and handles on the sides: one door each side on two-door bodies, two on the others.
+  bool twoDoor = b.archetype == CarBodyShape::Archetype::Coupe || b.archetype == CarBodyShape::Archetype::Roadster ||
+                 b.archetype == CarBodyShape::Archetype::Supercar || b.archetype == CarBodyShape::Archetype::Muscle ||
+                 b.archetype == CarBodyShape::Archetype::Pickup;
+  float d0 = b.cabinStart + 0.035f;
+  float d1 = twoDoor ? std::min(b.cabinEnd - 0.04f, d0 + 1.15f / L) : (b.roofStart + b.roofEnd) * 0.5f;
+  float d2 = twoDoor ? -1.0f : std::min(b.cabinEnd - 0.03f, d1 + 0.95f / L);
+  for (float sx : {-1.0f, 1.0f}) {
+    for (float s : {d0, d1, d2}) {
+      if (s < 0.0f) continue;
+      float z = p.Z(s), bottom = p.Bottom(s), top = p.belt() - 0.03f;
+      if (top - bottom < 0.15f) continue;
+      float x = sx * (p.HalfWidth(s) * 0.995f + 0.002f);
+      trim.Box({x, (bottom + top) * 0.5f + 0.02f, z}, {0.006f, top - bottom - 0.06f, 0.008f});
+    }
+    for (float s : {d1, d2}) {
+      if (s < 0.0f) continue;
+      float hs = s - 0.25f / L;
+      chrome.Box({sx * (p.HalfWidth(hs) * 0.995f + 0.008f), p.belt() - 0.1f, p.Z(hs)}, {0.015f, 0.025f, 0.12f});
+    }
+  }
+
   // Mirrors.
   float ms = b.cabinStart + 0.04f;
   for (float sx : {-1.0f, 1.0f}) {
