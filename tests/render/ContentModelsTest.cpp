@@ -97,6 +97,14 @@ TEST_F(ModelsTest, EveryArchetypeBuildsTheGameParts) {
     EXPECT_NEAR(b.hi.y, shape.height, shape.openTop ? 0.5f : 0.08f);
     EXPECT_GT(b.lo.y, 0.0f);
 
+    // The bonnet and boot cover the tyres: the body is higher than the tyre tops over both axles.
+    for (float axle : {shape.wheelBase / 2, -shape.wheelBase / 2}) {
+      float top = 0.0f;
+      for (Vec3 v : r->mesh->vertices)
+        if (std::abs(v.z - axle) < 0.1f) top = std::max(top, v.y);
+      EXPECT_GT(top, 2 * shape.wheelRadius + 0.02f) << "axle at " << axle;
+    }
+
     // Body and glass are closed and face outwards, or lighting would come out inside out.
     EXPECT_GT(SignedVolume(*r->mesh), 0.0);
     Transform* glass = car.root->transform()->Find("Glass");

@@ -26,6 +26,19 @@ class BodyProfile {
     nose_ = belt_ - b.noseDrop * (belt_ - sill_) * 0.55f;
     tail_ = belt_ - b.tailDrop * (belt_ - sill_) * 0.5f;
     arch_ = b.wheelRadius * 1.1f + 0.03f;
+    // The bonnet and boot must clear the tyres, however low the numbers put them.
+    const float clear = 2.0f * b.wheelRadius + 0.07f;
+    belt_ = std::max(belt_, std::min(clear, b.height - 0.22f));
+    const float sFront = std::clamp(0.5f - b.wheelBase * 0.5f / b.length, 0.01f, b.cabinStart - 0.01f);
+    const float e = Ease(sFront / b.cabinStart, 2.2f);
+    if (nose_ + (belt_ - nose_) * e < clear && e < 0.999f) nose_ = (clear - belt_ * e) / (1.0f - e);
+    nose_ = std::min(nose_, belt_);
+    const float sRear = 0.5f + b.wheelBase * 0.5f / b.length;
+    if (sRear > b.cabinEnd) {
+      float t = std::pow((sRear - b.cabinEnd) / std::max(1e-3f, 1.0f - b.cabinEnd), 1.5f);
+      if (belt_ + 0.015f + (tail_ - belt_) * t < clear && t > 1e-3f) tail_ = belt_ + (clear - belt_ - 0.015f) / t;
+    }
+    tail_ = std::min(tail_, belt_);
   }
 
   float Z(float s) const { return b_.length * 0.5f - s * b_.length; }

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -156,6 +157,17 @@ void Renderer::EndRender(Engine&) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   SDL_GL_SwapWindow(window_);
   frameReady_ = true;
+  // Said once: a driver that fails a call tends to fail it every frame.
+  if (GLenum err = glGetError(); err != GL_NO_ERROR) {
+    if (!reportedGlError_) {
+      char code[16];
+      std::snprintf(code, sizeof code, "0x%04x", err);
+      Log::Warning(std::string("Renderer: OpenGL reported error ") + code + " while drawing; the picture may be incomplete");
+      reportedGlError_ = true;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+  }
 
   stats_ = scene_.stats();
   int uiCalls = 0, uiTriangles = 0;

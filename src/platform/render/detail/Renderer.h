@@ -56,6 +56,7 @@ class Renderer : public EngineSystem {
   int width_ = 0, height_ = 0, samples_ = 0;
   bool frameReady_ = false;
   bool inFrame_ = false;
+  bool reportedGlError_ = false;
 };
 
 }  // namespace pl::render
