@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Ref.h"
+
+namespace pl {
+
+class GameUIBase;
+class SpawnSinglePlayer;
+class VehicleManager;
+
+// Internal to pl_content_maps: feeds the HUD's vehicle read-out on a map. Once the spawner has
+// placed the player's car it gives the car the traffic kit's read-out, has the kit's manager
+// follow it, and refreshes the HUD's read-out every frame.
+class MapVehicleReadout : public Behaviour {
+  PL_BEHAVIOUR(MapVehicleReadout)
+ public:
+  Ref<GameUIBase> hud;
+  Ref<SpawnSinglePlayer> spawner;
+  Ref<VehicleManager> manager;
+
+  void Update() override;
+};
+
+}  // namespace pl

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/engine/Math.h"
+
+namespace pl {
+
+class CarComponents2;
+class Engine;
+
+// Internal to pl_content_maps: the dashboard showcase, an open roadster of primitives parked on
+// a pad, whose lights blink and whose needles, steering wheel and front wheels sweep
+// (CarComponents2). The object is "ShowcaseCar".
+class ShowcaseCar {
+ public:
+  static CarComponents2* Build(Engine& e, Vec3 at, float heading);
+};
+
+}  // namespace pl
