@@ -4,6 +4,13 @@
 #include <vector>
 
 #include "RaceFixture.h"
+#include "TrackFixture.h"
+#include "content/tracks/RaceLayers.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/physics/Collider.h"
+#include "platform/vehicle/ChaseCamera.h"
+#include "platform/vehicle/WaypointsContainer.h"
+#include "racing/AIControllerByVYN.h"
 #include "racing/CheckPointScript.h"
 #include "racing/RaceClock.h"
 #include "racing/RaceManager.h"
@@ -192,6 +199,142 @@ TEST_F(CircuitRace, CountingGoesOnAfterTheFinishWithoutASecondResult) {
   EXPECT_EQ(rm->lap, 2);
   StepSeconds(1.2f);
   EXPECT_EQ(store.GetInt("money"), paid);
+}
+
+// The shipped circuit scene.
+class WinterCircuit : public TrackFixture {
+ protected:
+  void Open() {
+    LoadNow(tracks::kWinterCircuit);
+    Step();
+    rm = engine.Find(RaceManager::kObjectName)->GetComponent<RaceManager>();
+    ai = engine.FindObjectOfType<AIControllerByVYN>();
+  }
+  Autopilot PlayerAutopilot() {
+    Autopilot pilot;
+    pilot.car = PlayerCar();
+    for (Transform* t : engine.Find("AIWaypoints")->GetComponent<WaypointsContainer>()->GetWaypoints())
+      pilot.points.push_back(t->position());
+    return pilot;
+  }
+
+  Ref<RaceManager> rm;
+  Ref<AIControllerByVYN> ai;
+};
+
+TEST_F(WinterCircuit, TheSceneHoldsTheCircuitTheCarsAndTheScreens) {
+  Open();
+  ASSERT_TRUE(rm && ai);
+  ASSERT_EQ(rm->checkPoints.size(), 6u);
+  for (int id = 0; id < 6; ++id) {
+    CheckPointScript* cp = rm->checkPoints[id].get();
+    EXPECT_EQ(cp->id, id);
+    EXPECT_EQ(cp->gameObject()->layer, RaceLayers::kCheckpoints);
+    EXPECT_TRUE(cp->GetComponent<Collider>()->isTrigger());
+  }
+  EXPECT_EQ(rm->maxLaps, 3);
+  GameObject* probe = ai->transform()->Find(CheckPointScript::kOpponentCollider)->gameObject();
+  EXPECT_TRUE(probe->GetComponent<Collider>()->isTrigger());
+  EXPECT_EQ(ai->gameObject()->layer, RaceLayers::kOpponent);
+  EXPECT_EQ(rm->AICar.get(), ai->gameObject());
+  ASSERT_TRUE(PlayerCar());
+  EXPECT_EQ(ChaseCamera::Find(engine)->playerCar.get(), PlayerCar());
+  EXPECT_EQ(rm->chaseCameraObject.get(), ChaseCamera::Find(engine)->gameObject());
+  for (const Ref<GameObject>* hidden : {&rm->endRaceCamera, &rm->endRacePanel, &rm->doubleRewards,
+                                        &rm->best_lap_record_icon, &rm->best_time_record_icon})
+    EXPECT_FALSE((*hidden)->activeSelf());
+  for (const Ref<Text>* label : {&rm->positionText, &rm->lapsText, &rm->lapTimeText, &rm->bestLapText,
+                                 &rm->raceTimeText, &rm->bestLapEndText, &rm->raceTimeEndText, &rm->position_money,
+                                 &rm->best_lap_money, &rm->best_race_money, &rm->total_money})
+    EXPECT_TRUE(*label);
+  EXPECT_TRUE(rm->lb);
+}
+
+TEST_F(WinterCircuit, TheIntroHoldsTheOpponentUntilGo) {
+  Open();
+  EXPECT_FALSE(ai->isAwake);
+  EXPECT_FALSE(engine.Find("RaceCanvas")) << "the driving screen waits for the intro";
+  StepSeconds(2.0f);
+  EXPECT_FALSE(ai->isAwake);
+  StepSeconds(3.0f);
+  EXPECT_TRUE(ai->isAwake);
+  EXPECT_TRUE(engine.Find("RaceCanvas"));
+  EXPECT_TRUE(ChaseCamera::Find(engine)->GetComponent<Camera>()->enabled);
+}
+
+TEST_F(WinterCircuit, AWholeRacePaysKeepsTheRecordsAndShowsTheEndPanel) {
+  store.SetInt("money", 100);
+  store.SetInt("winter_best_lap", 999999999);
+  store.SetInt("winter_best_time", 999999999);
+  Open();
+  Autopilot pilot = PlayerAutopilot();
+  for (int frame = 0; frame < 60 * 240 && !rm->resultsShown(); ++frame) {
+    if (rm->isCount || rm->lap < rm->maxLaps) pilot.Drive();
+    else pilot.Stop();
+    Step();
+  }
+  ASSERT_TRUE(rm->resultsShown());
+  EXPECT_EQ(TextOf(rm->lapsText), "Laps: 3 / 3");
+  EXPECT_TRUE(rm->endRacePanel->activeSelf());
+  EXPECT_TRUE(rm->endRaceCamera->activeSelf());
+  EXPECT_GE(rm->AILap, 2) << "the opponent raced too";
+  EXPECT_GE(rm->money, 1000);
+  EXPECT_LE(rm->money, 2000);
+  EXPECT_EQ(store.GetInt("money"), 100 + rm->money);
+  EXPECT_EQ(store.GetInt("winter_best_lap"), RoundToInt(rm->bestLap));
+  EXPECT_EQ(store.GetInt("winter_best_time"), RoundToInt(rm->allTime));
+  EXPECT_GT(rm->bestLap, 15.0f);
+  EXPECT_GT(rm->allTime, 60.0f);
+  EXPECT_LT(rm->bestLap * 3.0f, rm->allTime + 1.0f);
+  EXPECT_EQ(rm->lb->time, static_cast<std::int64_t>(rm->allTime * 1000.0f));
+  EXPECT_EQ(TextOf(rm->total_money), std::to_string(rm->money));
+}
+
+// Hash of both cars' poses and the race state after `seconds` of a race whose player follows
+// the waypoints, in an engine of its own.
+std::uint64_t RaceHash(float seconds) {
+  MemoryStore store;
+  Engine engine;
+  engine.SetService<SettingsStore>(&store);
+  engine.random().Seed(99);
+  InstallCatalogue(engine);
+  LoadTrackContent(engine, ShippedData());
+  RegisterTrackScenes(engine);
+  engine.scenes().LoadScene(tracks::kWinterCircuit);
+  engine.Frame(1.0f / 60.0f);
+  engine.Frame(1.0f / 60.0f);
+  Autopilot pilot;
+  for (CarController* car : engine.FindObjectsOfType<CarController>())
+    if (car->canControl) pilot.car = car;
+  for (Transform* t : engine.Find("AIWaypoints")->GetComponent<WaypointsContainer>()->GetWaypoints())
+    pilot.points.push_back(t->position());
+  auto* rm = engine.Find(RaceManager::kObjectName)->GetComponent<RaceManager>();
+  auto* ai = engine.FindObjectOfType<AIControllerByVYN>();
+  std::uint64_t hash = 1469598103934665603ull;
+  auto mix = [&](const void* data, size_t n) {
+    for (size_t i = 0; i < n; ++i) hash = (hash ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+  };
+  for (int frame = 0; frame < static_cast<int>(seconds * 60.0f); ++frame) {
+    pilot.Drive();
+    engine.Frame(1.0f / 60.0f);
+    for (Transform* t : {pilot.car->transform(), ai->transform()}) {
+      Vec3 p = t->position();
+      Quat q = t->rotation();
+      mix(&p, sizeof p);
+      mix(&q, sizeof q);
+    }
+    int state[] = {rm->lap, rm->hitedCheckPoints, rm->AILap, rm->AICheckpoint, rm->position, ai->currentWayPoint};
+    mix(state, sizeof state);
+    mix(&rm->allTime, sizeof rm->allTime);
+  }
+  return hash;
+}
+
+TEST(RaceSimulation, TheSameInputsGiveTheSameRace) {
+  Log::SetStderr(false);
+  std::uint64_t first = RaceHash(40.0f);
+  EXPECT_EQ(RaceHash(40.0f), first);
+  Log::SetStderr(true);
 }
 
 }  // namespace

@@ -144,6 +144,28 @@ std::vector<Vec3> TrackLayout::SmoothLine(int perSegment) const {
   return out;
 }
 
+std::vector<Vec3> TrackLayout::Resampled(float spacing) const {
+  std::vector<Vec3> line = SmoothLine(8);
+  std::vector<Vec3> out;
+  if (line.empty() || spacing <= 0.0f) return out;
+  out.push_back(line.front());
+  float carried = 0.0f;
+  for (size_t i = 1; i < line.size(); ++i) {
+    Vec3 a = line[i - 1], b = line[i];
+    float leg = glm::distance(a, b);
+    if (leg < 1e-6f) continue;
+    float along = spacing - carried;
+    while (along <= leg) {
+      out.push_back(a + (b - a) * (along / leg));
+      along += spacing;
+    }
+    carried = leg - (along - spacing);
+  }
+  // A ring closes on its first point; a last point too close to it would be reached twice.
+  if (closed && out.size() > 1 && glm::distance(out.back(), out.front()) < spacing * 0.5f) out.pop_back();
+  return out;
+}
+
 std::optional<TrackLayout> TrackLayout::FromJson(std::string_view text, std::string* error) {
   json j = json::parse(text, nullptr, false);
   auto fail = [&](const std::string& why) -> std::optional<TrackLayout> {
@@ -164,6 +186,7 @@ std::optional<TrackLayout> TrackLayout::FromJson(std::string_view text, std::str
   t.closed = t.kind == Kind::Circuit;
   r.Number(j, "laps", t.laps);
   r.Number(j, "roadWidth", t.roadWidth);
+  r.Number(j, "waypointSpacing", t.waypointSpacing);
   r.Color3(j, "groundColor", t.groundColor);
   r.Color3(j, "roadColor", t.roadColor);
   r.GroundPoints(j, "centerline", t.centerline, true);
@@ -174,7 +197,8 @@ std::optional<TrackLayout> TrackLayout::FromJson(std::string_view text, std::str
   if (points < 2) return fail("\"centerline\" needs at least two points");
   if (t.laps < 0) return fail("\"laps\" must not be negative");
   if (t.roadWidth <= 0.0f) return fail("\"roadWidth\" must be above 0");
-  if (t.waypoints.empty()) t.waypoints = t.centerline;
+  if (t.waypointSpacing < 1.0f) return fail("\"waypointSpacing\" must be at least 1 metre");
+  if (t.waypoints.empty()) t.waypoints = t.Resampled(t.waypointSpacing);
 
   auto cps = j.find("checkpoints");
   if (cps == j.end() || !cps->is_array() || cps->empty()) return fail("\"checkpoints\" must list centre-line points");

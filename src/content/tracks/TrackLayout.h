@@ -57,8 +57,10 @@ struct TrackLayout {
   std::vector<Vec3> centerline;
   // Centre-line point of each checkpoint, in checkpoint id order.
   std::vector<int> checkpoints;
-  // The computer driver's ring; the centre line when the file gives none.
+  // The computer driver's ring; when the file gives none, points along the smoothed centre
+  // line every `waypointSpacing` metres from the first centre-line point.
   std::vector<Vec3> waypoints;
+  float waypointSpacing = 25.0f;
   std::vector<GridSlot> grid;  // 0 the player, 1 the opponent
   Vec3 endCameraAt{0, 20, 0};
   Vec3 endCameraLookAt{0.0f};
@@ -72,6 +74,8 @@ struct TrackLayout {
   // The centre line smoothed through every point, `perSegment` points per leg (closed rings
   // end on their first point).
   std::vector<Vec3> SmoothLine(int perSegment) const;
+  // Points along the smoothed centre line, `spacing` metres apart, from the first point.
+  std::vector<Vec3> Resampled(float spacing) const;
 
   // Nullopt, with the reason in `error`, when a field is missing, mistyped or out of range.
   static std::optional<TrackLayout> FromJson(std::string_view text, std::string* error = nullptr);

@@ -69,6 +69,7 @@ void TrackScenery::Build(Engine& e, const TrackLayout& t) {
                            std::make_shared<Material>("Prop", p.color));
     go->transform()->localPosition = p.at + Vec3(0, p.size.y * 0.5f, 0);
     go->transform()->localScale = p.size;
+    go->AddComponent<BoxCollider>();
   }
 }
 
