@@ -263,8 +263,7 @@ void RoomClient::ClearRoom() {
 }
 
 void RoomClient::SceneLoaded() {
-  // The room belonged to the scene that joined it; staying would keep a seat with no car.
-  if (inRoom()) LeaveRoom();
+  if (settings_.leaveRoomOnSceneLoad && inRoom()) LeaveRoom();
 }
 
 void RoomClient::Destroying(Object* object) {

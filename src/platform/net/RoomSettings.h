@@ -14,6 +14,9 @@ struct RoomSettings {
   std::string host = "127.0.0.1";
   uint16_t port = kDefaultPort;
   int serializationRate = 10;  // state snapshots per second of each owned object
+  // A room belongs to the scene that joined it: loading another scene leaves it, so no seat
+  // stays taken by a player who has no car any more.
+  bool leaveRoomOnSceneLoad = true;
 
   // "HOST:PORT", "HOST" or ":PORT"; nullopt when the port is not 1 to 65535 or the host is empty.
   static std::optional<RoomSettings> Parse(const std::string& address);
