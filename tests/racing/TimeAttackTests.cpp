@@ -3,6 +3,8 @@
 #include <string>
 
 #include "RaceFixture.h"
+#include "TrackFixture.h"
+#include "content/tracks/TrackLayout.h"
 #include "racing/RaceClock.h"
 #include "racing/TimeAtackCheckPoint.h"
 #include "racing/TimeAtackRacemanager.h"
@@ -148,6 +150,46 @@ TEST_F(TimeAttack, ACompletedVideoPaysTheRunAgainOnlyOnce) {
   EXPECT_FALSE(Shown(rm->doubleRewards));
   rm->CompleteVideo(true);
   EXPECT_EQ(store.GetInt("money"), 4000);
+}
+
+class MountainTimeAttack : public TrackFixture {
+ protected:
+  // Drives the shipped route from the grid to the last checkpoint; the manager at the end.
+  TimeAtackRacemanager* Run() {
+    LoadNow(tracks::kMountainTimeAttack);
+    Step();
+    auto* rm = engine.Find(TimeAtackRacemanager::kObjectName)->GetComponent<TimeAtackRacemanager>();
+    auto track = engine.resources().Load<TrackLayout>(std::string("Tracks/") + tracks::kMountainTimeAttack);
+    Autopilot pilot;
+    pilot.car = PlayerCar();
+    pilot.points = track->Resampled(20.0f);
+    pilot.cruise = 70.0f;
+    for (int frame = 0; frame < 60 * 180 && !rm->finished(); ++frame) {
+      pilot.Drive();
+      Step();
+    }
+    return rm;
+  }
+};
+
+TEST_F(MountainTimeAttack, ARunThroughEveryCheckpointPaysAndKeepsTheBestTime) {
+  store.SetInt("money", 0);
+  TimeAtackRacemanager* rm = Run();
+  ASSERT_TRUE(rm->finished());
+  EXPECT_EQ(rm->checkPoints.size(), 6u);
+  EXPECT_GT(rm->timer, 20.0f);
+  EXPECT_FLOAT_EQ(store.GetFloat("mountain_best_time_atak"), rm->timer);
+  EXPECT_EQ(store.GetInt("money"), rm->money);
+  EXPECT_EQ(TextOf(rm->raceTimeEndText), RaceClock::Text(rm->timer));
+  EXPECT_TRUE(rm->raceEndPanel->activeSelf());
+  float best = rm->timer;
+
+  rm->LoadScene("raceagain");
+  Step(12);
+  ASSERT_EQ(engine.scenes().activeSceneName(), tracks::kMountainTimeAttack);
+  Step();
+  auto* again = engine.Find(TimeAtackRacemanager::kObjectName)->GetComponent<TimeAtackRacemanager>();
+  EXPECT_EQ(TextOf(again->yourBestTime), "Your Best: " + RaceClock::Text(best));
 }
 
 }  // namespace

@@ -161,8 +161,10 @@ std::vector<Vec3> TrackLayout::Resampled(float spacing) const {
     }
     carried = leg - (along - spacing);
   }
-  // A ring closes on its first point; a last point too close to it would be reached twice.
+  // A ring closes on its first point, which a last point too close to it would repeat; a route
+  // ends on its last point, the finish.
   if (closed && out.size() > 1 && glm::distance(out.back(), out.front()) < spacing * 0.5f) out.pop_back();
+  if (!closed && glm::distance(out.back(), line.back()) > 1e-3f) out.push_back(line.back());
   return out;
 }
 
