@@ -1,6 +1,7 @@
 // Opens one of the game's scenes in the window (fresh in-memory progress, the simulator's
 // services), runs some frames and writes a screenshot: the pictures in docs/screenshots.
-//   game_shot [--scene Garage] [--frames 60] [--out shot.png] [--hidden] [--quality N] [--press PATH@FRAME]...
+//   game_shot [--scene Garage] [--frames 60] [--out shot.png] [--hidden] [--quality N] [--studio]
+//             [--press PATH@FRAME]...
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "app/core/PlatformServices.h"
 #include "content/models/RenderTestScene.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/render/Camera.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/render/Window.h"
 #include "platform/store/MemoryStore.h"
@@ -23,6 +25,7 @@ int main(int argc, char** argv) {
   window.dt = 1.0f / 60.0f;
   std::vector<std::pair<std::string, int>> presses;
   int quality = -1;
+  bool studio = false;  // the garage camera without a sky, as GarageParts suggests
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -30,6 +33,7 @@ int main(int argc, char** argv) {
     else if (a == "--frames") window.frames = std::atoi(next().c_str());
     else if (a == "--out") window.screenshot = next();
     else if (a == "--hidden") window.hidden = true;
+    else if (a == "--studio") studio = true;
     else if (a == "--quality") quality = std::atoi(next().c_str());
     else if (a == "--press") {
       std::string p = next();
@@ -59,6 +63,12 @@ int main(int argc, char** argv) {
     int frame = 0;
     code = pl::RunWindowed(engine, window, [&](pl::Window&) {
       ++frame;
+      if (studio)
+        if (pl::GameObject* cam = engine.Find("Main Camera"))
+          if (auto* c = cam->GetComponent<pl::Camera>()) {
+            c->clearToSky = false;
+            c->backgroundColor = {0.045f, 0.05f, 0.06f, 1};
+          }
       for (const auto& [path, at] : presses)
         if (at == frame)
           if (pl::GameObject* go = engine.FindIncludingInactive(path))
