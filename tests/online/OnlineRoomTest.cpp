@@ -124,6 +124,31 @@ TEST_F(OnlineRoomTest, ConfirmingTheNameSpawnsTheCarAtTheSpawnPointForEveryone) 
   EXPECT_NEAR(mine[0]->transform()->eulerAngles().y, 90.0f, 1e-3f);
 }
 
+TEST_F(OnlineRoomTest, ABlankNameIsRefusedAndTheInputStays) {
+  Open();
+  manager->SetPlayerName(" ");
+  Pump();
+  EXPECT_TRUE(Shown("PlayerName"));
+  EXPECT_FALSE(Shown("Chat"));
+  EXPECT_TRUE(CarsOf(*local).empty());
+}
+
+TEST_F(OnlineRoomTest, WithSeveralSpawnPointsEachPlayersFirstCarHasItsOwn) {
+  Enter(*other, "Ana");
+  Open();
+  std::vector<Ref<Transform>> points;
+  for (float x : {-20.0f, -10.0f, 0.0f}) {
+    GameObject* p = engine.CreateObject("Point");
+    p->transform()->localPosition = {x, 0, 40};
+    points.emplace_back(p->transform());
+  }
+  spawner->spawnPoints = points;
+  manager->SetPlayerName("Bo");  // the second player in the room
+  Pump();
+  ASSERT_EQ(CarsOf(*local).size(), 1u);
+  EXPECT_NEAR(glm::distance(CarsOf(*local)[0]->transform()->position(), Vec3(-10, 1, 40)), 0.0f, 1e-4f);
+}
+
 TEST_F(OnlineRoomTest, ARespawnReplacesTheCarWhereItIsFacingItsHeadingForEveryone) {
   Enter(*other, "Ana");
   Open();

@@ -13,6 +13,7 @@ namespace pl {
 void OnlineRoomManager::Bind(Registry& r) {
   r.Bind("ConnectToServer", &OnlineRoomManager::ConnectToServer);
   r.Bind("SetPlayerName", &OnlineRoomManager::SetPlayerName);
+  r.Bind("ConfirmPlayerName", &OnlineRoomManager::ConfirmPlayerName);
 }
 
 RoomClient& OnlineRoomManager::Client() { return RoomClient::Of(engine()); }
@@ -88,7 +89,15 @@ void OnlineRoomManager::OnGUI() {
   if (Text* label = Ping_Text.get()) label->text = "Ping: " + std::to_string(client.roundTripTime());
 }
 
+void OnlineRoomManager::ConfirmPlayerName() {
+  if (InputField* input = playerName.get()) SetPlayerName(input->text());
+}
+
 void OnlineRoomManager::SetPlayerName(std::string name) {
+  if (name.find_first_not_of(" \t") == std::string::npos) {
+    Log::Warning("Type a name first: the other players see your car by it");
+    return;
+  }
   Client().SetNickName(name);
   if (InputField* input = playerName.get()) input->gameObject()->SetActive(false);
   if (GameObject* c = chat.get()) c->SetActive(true);

@@ -40,8 +40,11 @@ class OnlineRoomManager : public Behaviour, public RoomListener {
   RoomProperties CreateRoomProperties();
   // ["levelIndex"]
   std::vector<std::string> CreateRoomPropertiesForLobby();
-  // Names the player, shows the chat and start button and spawns the player's car.
+  // Names the player, shows the chat and start button and spawns the player's car. A blank
+  // name is refused (the map markers are named after the players), and the input stays.
   void SetPlayerName(std::string name);
+  // SetPlayerName with the text of playerName, for a button beside the input.
+  void ConfirmPlayerName();
 
   void OnJoinedLobby() override;
   void OnJoinRandomFailed(int code, const std::string& message) override;

@@ -45,6 +45,9 @@ void OnlineSpawner::Spawn() {
       rotation = car->transform()->rotation();
       break;
     }
+  RoomClient& client = RoomClient::Of(e);
+  int actor = client.localPlayer().actorNumber;
+  if (!spawnPoints.empty() && actor > 0) spawnPoint = spawnPoints[(actor - 1) % spawnPoints.size()];
   if (glm::dot(position, position) < 1e-10f) {
     if (Transform* point = spawnPoint.get()) {
       position = point->position();
@@ -52,7 +55,6 @@ void OnlineSpawner::Spawn() {
     }
   }
 
-  RoomClient& client = RoomClient::Of(e);
   for (CarController* car : cars)
     if (car->canControl) client.Destroy(car->gameObject());
 

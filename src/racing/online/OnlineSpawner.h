@@ -26,6 +26,9 @@ class OnlineSpawner : public Behaviour {
   int selectedCarIndex = 0;  // read from "selected_car_id" at scene start
   int selectedBehaviorIndex = 0;  // the vehicle package's preset, 0 to 5
   Ref<Transform> spawnPoint;  // where this player's first car goes
+  // When set, spawnPoint is entry (actor number - 1) modulo their count, so players who arrive
+  // together do not land on each other.
+  std::vector<Ref<Transform>> spawnPoints;
 
   // The car Spawn made last.
   Ref<CarController> spawnedCar;
