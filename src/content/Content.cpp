@@ -16,6 +16,16 @@
 #include "content/models/WheelStyle.h"
 #endif
 
+#ifdef PITLANE_CONTENT_TRACKS
+#include "content/tracks/Tracks.h"
+#endif
+#ifdef PITLANE_CONTENT_MAPS
+#include "content/maps/Maps.h"
+#endif
+#ifdef PITLANE_CONTENT_ONLINE
+#include "content/online/OnlineContent.h"
+#endif
+
 namespace pl {
 namespace {
 
@@ -43,6 +53,12 @@ void LoadContent(Engine& engine, const std::filesystem::path& dataDir) {
   engine.resources().Add<GameServiceIds>(
       "Config", "GameServiceIds",
       std::make_shared<GameServiceIds>(GameServiceIds::FromFile(dataDir / "game-services.json")));
+#ifdef PITLANE_CONTENT_TRACKS
+  LoadTrackContent(engine, dataDir);
+#endif
+#ifdef PITLANE_CONTENT_MAPS
+  LoadMapContent(engine, dataDir);
+#endif
 }
 
 void RegisterContentScenes(Engine& engine) {
@@ -54,6 +70,16 @@ void RegisterContentScenes(Engine& engine) {
   scenes.Register("OnlineMap", [](Engine& e) { MapScene::Build(e, "ONLINE", {0.36f, 0.4f, 0.44f, 1}); });
   scenes.Register("LoadScreenPressToContinue", [](Engine& e) { LoadScreenScene::BuildPressToContinue(e); });
   scenes.Register("BigScene", [](Engine& e) { MapScene::Build(e, "BIG SCENE", {0.3f, 0.38f, 0.3f, 1}); });
+  // The racing libraries replace the plain maps above under the same names, keeping their order.
+#ifdef PITLANE_CONTENT_TRACKS
+  RegisterTrackScenes(engine);
+#endif
+#ifdef PITLANE_CONTENT_MAPS
+  RegisterMapScenes(engine);
+#endif
+#ifdef PITLANE_CONTENT_ONLINE
+  RegisterOnlineScenes(engine);
+#endif
 }
 
 }  // namespace pl

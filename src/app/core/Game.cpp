@@ -121,7 +121,15 @@ int Game::Run(std::istream& in, std::ostream& out, std::ostream& err) {
 
   if (automation) return automation->Run(*script);
   if (options_.frames) {
-    for (int i = 0; i < *options_.frames && !engine_->app().quitRequested(); ++i) Step(options_.dt);
+    for (int i = 0; i < *options_.frames && !engine_->app().quitRequested(); ++i)
+      Step(window_ ? window_->NextFrame() : options_.dt);
+    if (!options_.screenshot.empty()) {
+      std::string error = "there is no window to take it from";
+      if (!window_ || !window_->Screenshot(options_.screenshot, &error)) {
+        err << "pitlane: no screenshot: " << error << "\n";
+        return kExitCommandFailed;
+      }
+    }
     return kExitOk;
   }
   while (!engine_->app().quitRequested()) Step(window_ ? window_->NextFrame() : options_.dt);

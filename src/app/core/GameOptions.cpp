@@ -46,6 +46,9 @@ void AddGameOptions(CLI::App& app, GameOptions& options) {
       ->type_name("FILE")
       ->check(CLI::ExistingFile);
   app.add_flag("--fps", options.fps, "Show the frame-rate label");
+  app.add_option("--screenshot", options.screenshot, "With a window: write the last frame to this PNG file")
+      ->type_name("FILE")
+      ->needs(frames);
 }
 
 std::optional<int> ParseGameOptions(int argc, const char* const* argv, GameOptions& options) {

@@ -33,6 +33,8 @@ struct GameOptions {
   std::filesystem::path adNetwork;
   // Show the frame-rate label.
   bool fps = false;
+  // With a window: write the last frame of the run to this PNG (with --frames).
+  std::string screenshot;
 };
 
 // Exit codes of the program.
