@@ -87,14 +87,14 @@ void CircuitRaceScene::Build(Engine& e, const TrackLayout& t) {
   GameObject* panel = TrackUi::Panel(e, "EndRacePanel", end, {0.5f, 0.5f}, {0, 0}, {760, 600}, TrackUi::kPanelColor);
   Transform* p = panel->transform();
   TrackUi::Label(e, "EndTitle", p, {0.5f, 1}, {-60, -44}, {500, 56}, "RACE RESULTS", 36)->bold = true;
-  rm->bestLapEndText = TrackUi::EndRow(e, p, -110, "BEST LAP", "BestLapEndText");
-  rm->raceTimeEndText = TrackUi::EndRow(e, p, -156, "RACE TIME", "RaceTimeEndText");
-  rm->best_lap_money = TrackUi::EndRow(e, p, -210, "Best lap reward", "BestLapMoney");
-  rm->best_race_money = TrackUi::EndRow(e, p, -256, "Race time reward", "BestRaceMoney");
-  rm->position_money = TrackUi::EndRow(e, p, -302, "Position reward", "PositionMoney");
-  rm->total_money = TrackUi::EndRow(e, p, -356, "TOTAL", "TotalMoney");
-  Text* lapRecord = TrackUi::Label(e, "BestLapRecordIcon", p, {1, 1}, {-80, -110}, {140, 40}, "RECORD!", 22);
-  Text* timeRecord = TrackUi::Label(e, "BestTimeRecordIcon", p, {1, 1}, {-80, -156}, {140, 40}, "RECORD!", 22);
+  rm->bestLapEndText = TrackUi::EndRow(e, p, -104, "BEST LAP", "BestLapEndText");
+  rm->raceTimeEndText = TrackUi::EndRow(e, p, -148, "RACE TIME", "RaceTimeEndText");
+  rm->best_lap_money = TrackUi::EndRow(e, p, -198, "Best lap reward", "BestLapMoney");
+  rm->best_race_money = TrackUi::EndRow(e, p, -242, "Race time reward", "BestRaceMoney");
+  rm->position_money = TrackUi::EndRow(e, p, -286, "Position reward", "PositionMoney");
+  rm->total_money = TrackUi::EndRow(e, p, -332, "TOTAL", "TotalMoney");
+  Text* lapRecord = TrackUi::Label(e, "BestLapRecordIcon", p, {1, 1}, {-80, -104}, {140, 40}, "RECORD!", 22);
+  Text* timeRecord = TrackUi::Label(e, "BestTimeRecordIcon", p, {1, 1}, {-80, -148}, {140, 40}, "RECORD!", 22);
   for (Text* icon : {lapRecord, timeRecord}) {
     icon->color = TrackUi::kAccentColor;
     icon->gameObject()->SetActive(false);

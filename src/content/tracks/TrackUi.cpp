@@ -111,18 +111,18 @@ void TrackUi::DrivingControls(Engine& e, Transform* canvas) {
 TrackUi::EndControls TrackUi::EndButtons(Engine& e, Transform* panel, GameObject* manager,
                                          const std::string& leaderboardId) {
   EndControls out;
-  Button* twice = ButtonTo(e, "DoubleRewardsButton", panel, {0.5f, 0.0f}, {0, 170}, {300, 60}, "WATCH VIDEO: x2",
+  Button* twice = ButtonTo(e, "DoubleRewardsButton", panel, {0.5f, 0.0f}, {0, 200}, {300, 60}, "WATCH VIDEO: x2",
                            manager, "ShowRewardedVideo");
   out.doubleRewards = twice->gameObject();
   out.doubleRewards->SetActive(false);
-  ButtonTo(e, "RaceAgainButton", panel, {0.5f, 0.0f}, {-230, 80}, {200, 64}, "RACE AGAIN", manager, "LoadScene",
+  ButtonTo(e, "RaceAgainButton", panel, {0.5f, 0.0f}, {-230, 112}, {200, 64}, "RACE AGAIN", manager, "LoadScene",
            "raceagain");
-  ButtonTo(e, "GarageButton", panel, {0.5f, 0.0f}, {0, 80}, {200, 64}, "GARAGE", manager, "LoadScene", "Garage");
+  ButtonTo(e, "GarageButton", panel, {0.5f, 0.0f}, {0, 112}, {200, 64}, "GARAGE", manager, "LoadScene", "Garage");
   GameObject* poster = e.CreateObject("Leaderboard", panel);
   out.leaderboard = poster->AddComponent<Leaderboard>();
-  ButtonTo(e, "LeaderboardButton", panel, {0.5f, 0.0f}, {230, 80}, {200, 64}, "LEADERBOARD", poster, "PostScore",
+  ButtonTo(e, "LeaderboardButton", panel, {0.5f, 0.0f}, {230, 112}, {200, 64}, "LEADERBOARD", poster, "PostScore",
            leaderboardId);
-  ToggleTo(e, "GraphicsToggle", panel, {1.0f, 1.0f}, {-150, -40}, "HIGH GRAPHICS", manager, "ToggleGraphics");
+  ToggleTo(e, "GraphicsToggle", panel, {0.5f, 0.0f}, {0, 40}, "HIGH GRAPHICS", manager, "ToggleGraphics");
   return out;
 }
 
