@@ -4,7 +4,10 @@
 #include <array>
 #include <memory>
 
+#include "garage/CarCustomization.h"
 #include "garage/CarPriceAndStats.h"
+#include "garage/ObjectColor.h"
+#include "garage/WheelsGarageController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/Mesh.h"
@@ -33,6 +36,12 @@ GameObject* BuildCar(Engine& e, const std::string& name, const CarSpec& spec, co
   CarBodyShape shape = CarBodyShape::FromJson(spec.body);
   CarModel model = CarModelBuilder::Build(e, name, shape, spec.color);
   if (wheels) CarModelBuilder::FitWheels(e, model, WheelStyle::FromJson(wheels->style));
+  if (model.body) model.body->AddComponent<ObjectColor>()->material = model.paint;
+  auto* fitted = model.root->AddComponent<WheelsGarageController>();
+  fitted->m_WheelSize = model.wheelSize;
+  Ref<GameObject>* slots[] = {&fitted->FL, &fitted->FR, &fitted->RL, &fitted->RR};
+  for (int i = 0; i < 4; ++i)
+    if (Transform* mount = model.wheelMounts[i]; mount && mount->childCount() > 0) *slots[i] = mount->GetChild(0)->gameObject();
   return model.root;
 }
 
@@ -92,6 +101,11 @@ GameObject* BuildCar(Engine& e, const std::string& name, const CarSpec& spec, co
   cabin->transform()->localPosition = {0, 0.8f, -0.05f};
   cabin->transform()->localScale = {0.85f, 0.6f, 0.5f};
 
+  body->AddComponent<ObjectColor>();
+  auto* fitted = root->AddComponent<WheelsGarageController>();
+  fitted->m_WheelSize = wheelRadius * 2.0f;
+  Ref<GameObject>* slots[] = {&fitted->FL, &fitted->FR, &fitted->RL, &fitted->RR};
+  int slot = 0;
   GameObject* mounts = e.CreateObject("Wheel Models", root->transform());
   for (const char* mount : kMounts) {
     GameObject* m = e.CreateObject(mount, mounts->transform());
@@ -104,6 +118,7 @@ GameObject* BuildCar(Engine& e, const std::string& name, const CarSpec& spec, co
     wheel->transform()->SetParent(m->transform(), false);
     wheel->transform()->localScale = Vec3(wheelRadius * 2.0f);
     if (!left) wheel->transform()->localRotation = EulerToQuat({0, 180, 0});
+    *slots[slot++] = wheel;
   }
   return root;
 }
@@ -133,6 +148,7 @@ void CarPrefabs::Register(Engine& engine, const Catalogue& catalogue) {
       const CarSpec& spec = shared->cars[id];
       GameObject* car = BuildCar(e, name, spec, shared->wheels.empty() ? nullptr : &shared->wheels[0]);
       car->tag = "CarInstance";
+      car->AddComponent<CarCustomization>();
       auto* stats = car->AddComponent<CarPriceAndStats>();
       stats->price = spec.price;
       stats->top_speed = spec.top_speed;

@@ -10,9 +10,10 @@ class Engine;
 
 // Registers a prefab per catalogue car and wheel set and fills the "cars" and "wheels"
 // collections in id order. A garage car's root is tagged "CarInstance" and carries its
-// CarPriceAndStats, a descendant tagged "ColorBody" is the painted body, and the wheel mounts
-// sit at "Wheel Models/FL", "FR", "RL" and "RR", fitted with wheel set 0 until the wheel
-// shop's controller fits the car's own set.
+// CarPriceAndStats, its paint (CarCustomization) and its wheels (WheelsGarageController); a
+// descendant tagged "ColorBody" is the painted body with its ObjectColor, and the wheel mounts
+// sit at "Wheel Models/FL", "FR", "RL" and "RR", fitted with wheel set 0 until the car's
+// WheelsGarageController fits the car's own set in the garage.
 class CarPrefabs {
  public:
   static void Register(Engine& engine, const Catalogue& catalogue);

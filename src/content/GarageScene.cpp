@@ -2,9 +2,19 @@
 
 #include <memory>
 
+#include "content/Catalogue.h"
+#include "content/Content.h"
+#include "content/GarageDialogs.h"
+#include "content/GaragePanels.h"
+#include "content/GarageSceneParts.h"
 #include "content/UiKit.h"
+#include "garage/CameraRotate.h"
 #include "garage/GarageController.h"
+#include "garage/SteeringSelection.h"
 #include "garage/UIController.h"
+#include "garage/UnlockCarPopupOpener.h"
+#include "garage/UnlockFreeCar.h"
+#include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Material.h"
@@ -12,9 +22,9 @@
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
-#include "platform/services/Purchases.h"
-#include "progress/IAP.h"
+#include "platform/vehicle/DrivingControls.h"
 #include "progress/MoneySystemGarage.h"
 
 #if PITLANE_CONTENT_MODELS
@@ -24,24 +34,21 @@
 namespace pl {
 namespace {
 
-const Vec2 kCenter{0.5f, 0.5f};
-const Vec2 kTopLeft{0.0f, 1.0f};
-const Vec2 kTopRight{1.0f, 1.0f};
-const Vec2 kBottom{0.5f, 0.0f};
-const Vec2 kLeft{0.0f, 0.5f};
-const Vec2 kRight{1.0f, 0.5f};
+using P = GarageSceneParts;
 
 struct Room {
   Transform* turntable = nullptr;
   Vec3 cameraPosition{0.0f, 1.6f, -6.2f};
   Vec3 cameraTarget{0.0f, 0.7f, 0.0f};
+  bool clearToSky = true;
+  Color background{0.19f, 0.3f, 0.47f, 1.0f};
 };
 
 #if PITLANE_CONTENT_MODELS
 
 Room BuildRoom(Engine& e) {
   GarageParts parts = GarageEnvironment::Build(e);
-  return {parts.turntable, parts.cameraPosition, parts.cameraTarget};
+  return {parts.turntable, parts.cameraPosition, parts.cameraTarget, parts.clearToSky, parts.background};
 }
 
 #else
@@ -58,128 +65,226 @@ Room BuildRoom(Engine& e) {
   GameObject* root = e.CreateObject("GarageRoom");
   GameObject* floor = Solid(e, "Floor", root->transform(), Mesh::Kind::Plane, {0.2f, 0.21f, 0.23f, 1});
   floor->transform()->localScale = {30, 1, 30};
-  GameObject* plate = Solid(e, "Turntable", root->transform(), Mesh::Kind::Cylinder, {0.35f, 0.36f, 0.4f, 1});
-  plate->transform()->localScale = {6.0f, 0.05f, 6.0f};
-  plate->transform()->localPosition = {0, 0.025f, 0};
-  GameObject* top = e.CreateObject("TurntableTop", root->transform());
+  GameObject* top = e.CreateObject("Turntable", root->transform());
   top->transform()->localPosition = {0, 0.05f, 0};
+  GameObject* plate = Solid(e, "Plate", top->transform(), Mesh::Kind::Cylinder, {0.35f, 0.36f, 0.4f, 1});
+  plate->transform()->localScale = {6.0f, 0.05f, 6.0f};
+  plate->transform()->localPosition = {0, -0.025f, 0};
   GameObject* light = e.CreateObject("Directional Light", root->transform());
   light->AddComponent<Light>();
   light->transform()->SetLocalEulerAngles({50, -30, 0});
-  return {top->transform()};
+  Room room;
+  room.turntable = top->transform();
+  return room;
 }
 
 #endif
 
-void BuildCamera(Engine& e, const Room& room) {
+// The camera pose for a view, and the rims panel's view of the front wheel: lower, closer and
+// aimed under the wheel so that it shows above the panel.
+struct Pose {
+  Vec3 position;
+  Quat rotation;
+};
+
+// As Transform::LookAt: +z at the target, +y as near up as it goes.
+Pose LookFrom(Vec3 position, Vec3 target) {
+  Vec3 dir = glm::normalize(target - position);
+  Vec3 right = glm::normalize(glm::cross(Vec3(0, 1, 0), dir));
+  Vec3 up = glm::cross(dir, right);
+  return {position, glm::quat_cast(glm::mat3(right, up, dir))};
+}
+
+AnimationClip CameraMove(const std::string& name, Pose to) {
+  // Each move starts from wherever the camera is, so a quick open and close never jumps.
+  auto from = std::make_shared<Pose>();
+  AnimationClip clip;
+  clip.name = name;
+  clip.length = 0.6f;
+  clip.sample = [from, to](GameObject& camera, float t) {
+    Transform* tr = camera.transform();
+    if (t <= 0.0f) *from = {tr->localPosition, tr->localRotation};
+    float s = t * t * (3.0f - 2.0f * t);
+    tr->localPosition = glm::mix(from->position, to.position, s);
+    tr->localRotation = SlerpQuat(from->rotation, to.rotation, s);
+  };
+  return clip;
+}
+
+CameraRotate* BuildCamera(Engine& e, const Room& room) {
   GameObject* camera = e.CreateObject("Main Camera");
   camera->tag = "MainCamera";
-  camera->AddComponent<Camera>();
-  camera->transform()->localPosition = room.cameraPosition;
-  camera->transform()->LookAt(room.cameraTarget);
+  auto* lens = camera->AddComponent<Camera>();
+  lens->clearToSky = room.clearToSky;
+  lens->backgroundColor = room.background;
+  Pose overview = LookFrom(room.cameraPosition, room.cameraTarget);
+  camera->transform()->localPosition = overview.position;
+  camera->transform()->localRotation = overview.rotation;
+
+  Vec3 toCamera = room.cameraPosition - room.cameraTarget;
+  Vec3 flat = glm::normalize(Vec3(toCamera.x, 0.0f, toCamera.z));
+  Vec3 wheelTarget = room.cameraTarget + flat * 1.2f + Vec3(0.0f, -0.45f, 0.0f);
+  Vec3 wheelPosition = wheelTarget + flat * 2.6f + Vec3(0.0f, 0.55f, 0.0f);
+  auto* animator = camera->AddComponent<Animator>();
+  animator->AddClip(CameraMove("ToWheels", LookFrom(wheelPosition, wheelTarget)));
+  animator->AddClip(CameraMove("ToOverview", overview));
+  animator->BindTrigger("ShowRims", "ToWheels");
+  animator->BindTrigger("HideRims", "ToOverview");
+
+  auto* orbit = camera->AddComponent<CameraRotate>();
+  orbit->target = room.turntable ? room.turntable->gameObject() : nullptr;
+  return orbit;
 }
 
-GameObject* Hidden(GameObject* go) {
-  go->SetActive(false);
-  return go;
+GameObject* Screen(Engine& e, const char* name, Transform* canvas, bool shown) {
+  GameObject* screen = e.CreateObject(name, canvas);
+  screen->AddComponent<RectTransform>()->Stretch();
+  screen->SetActive(shown);
+  return screen;
 }
 
-Text* BuildWallet(Engine& e, Transform* canvas, GameObject* screens, MoneySystemGarage** wallet) {
-  GameObject* holder = UiKit::AddPanel(e, "MoneyHolder", canvas, kTopLeft, {170, -50}, {300, 64}, UiKit::kPanelColor);
-  UiKit::AddLabel(e, "MoneyIcon", holder->transform(), kLeft, {34, 0}, {48, 48}, "$", 34)->color = UiKit::kAccentColor;
-  Text* label = UiKit::AddLabel(e, "Money", holder->transform(), kCenter, {10, 0}, {200, 56}, "0", 32);
-  *wallet = label->gameObject()->AddComponent<MoneySystemGarage>();
-  (*wallet)->uc = screens->GetComponent<UIController>();
-  UiKit::AddButton(e, "ShopButton", canvas, kTopLeft, {360, -50}, {64, 64}, "+", screens, "ShowIAP");
-  return label;
+Button* TextButton(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position, Vec2 size,
+                   const std::string& label, GameObject* target, const std::string& op, int fontSize = 24,
+                   std::optional<std::string> arg = std::nullopt) {
+  Button* button = UiKit::AddButton(e, name, parent, anchor, position, size, label, target, op, std::move(arg));
+  button->transform()->GetChild(0)->gameObject()->GetComponent<Text>()->fontSize = fontSize;
+  return button;
 }
 
-GameObject* BuildShop(Engine& e, Transform* canvas, GameObject* screens, Text* moneyLabel) {
-  GameObject* shop = UiKit::AddPanel(e, "Shop", canvas, kCenter, {0, 0}, {760, 520}, UiKit::kPanelColor);
-  auto* iap = shop->AddComponent<IAP>();
-  iap->m_MoneyText = moneyLabel;
-  UiKit::AddLabel(e, "ShopTitle", shop->transform(), {0.5f, 1.0f}, {0, -50}, {600, 60}, "SHOP", 36);
-  UiKit::AddButton(e, "ShopCloseButton", shop->transform(), kTopRight, {-44, -44}, {60, 60}, "X", screens, "ShowIAP");
-  auto* purchases = e.Service<services::Purchases>();
-  if (!purchases || purchases->Products().empty()) {
-    UiKit::AddLabel(e, "ShopUnavailable", shop->transform(), kCenter, {0, 0}, {600, 60}, "The shop is not available", 26);
-    return shop;
+void BuildTopBar(P& p) {
+  Engine& e = p.e;
+  GameObject* holder = UiKit::AddPanel(e, "MoneyHolder", p.canvas, P::kTopLeft, {170, -50}, {300, 64}, UiKit::kPanelColor);
+  UiKit::AddLabel(e, "MoneyIcon", holder->transform(), P::kLeft, {34, 0}, {48, 48}, "$", 34)->color = UiKit::kAccentColor;
+  p.moneyLabel = UiKit::AddLabel(e, "Money", holder->transform(), P::kCenter, {10, 0}, {200, 56}, "0", 32);
+  auto* wallet = p.moneyLabel->gameObject()->AddComponent<MoneySystemGarage>();
+  wallet->uc = p.ui;
+  p.garage->moneySystem = wallet;
+  Button* shop = TextButton(e, "ShopButton", p.canvas, P::kTopLeft, {360, -50}, {64, 64}, "+", p.screensObject, "ShowIAP", 34);
+  p.ui->theMoneyHolder = holder;
+  p.ui->moneyButton = shop->gameObject();
+
+  TextButton(e, "DailyButton", p.canvas, P::kTopRight, {-395, -50}, {120, 64}, "DAILY", p.screensObject, "ShowDaily", 22);
+  TextButton(e, "AchievementsButton", p.canvas, P::kTopRight, {-265, -50}, {130, 64}, "AWARDS", p.screensObject,
+             "OpenAchievements", 22);
+  TextButton(e, "SettingsButton", p.canvas, P::kTopRight, {-137, -50}, {116, 64}, "MENU", p.screensObject,
+             "ShowHideSettings", 22);
+  Button* exit = TextButton(e, "ExitButton", p.canvas, P::kTopRight, {-44, -50}, {60, 64}, "X", p.screensObject,
+                            "ShowExitNotification", 26);
+  exit->GetComponent<Image>()->color = {0.45f, 0.1f, 0.1f, 0.95f};
+}
+
+void BuildGarageScreen(P& p) {
+  Engine& e = p.e;
+  Transform* screen = p.garageScreen;
+  GameObject* controller = p.controllerObject;
+  p.ui->left_arrow = TextButton(e, "LeftArrow", screen, P::kLeft, {70, 40}, {90, 90}, "\xE2\x97\x80", controller,
+                                "PreviousCar", 40)->gameObject();
+  p.ui->right_arrow = TextButton(e, "RightArrow", screen, P::kRight, {-70, 40}, {90, 90}, "\xE2\x96\xB6", controller,
+                                 "NextCar", 40)->gameObject();
+
+  // The buy panel sits over the map buttons, so only an owned car leaves the garage.
+  GameObject* maps = UiKit::AddBox(e, "Maps", screen, P::kBottom, {0, 70}, {780, 96});
+  TextButton(e, "CityMapButton", maps->transform(), P::kLeft, {130, 0}, {240, 84}, "CITY", controller, "load_scene", 24,
+             "CityMap");
+  GameObject* desert = TextButton(e, "DesertMapButton", maps->transform(), P::kCenter, {0, 0}, {240, 84}, "DESERT",
+                                  controller, "LoadVideoForMap", 24, "DesertMap")
+                           ->gameObject();
+  GameObject* lock = UiKit::AddPanel(e, "DesertMapLock", desert->transform(), P::kRight, {-34, 0}, {56, 40},
+                                     UiKit::kAccentColor);
+  UiKit::AddLabel(e, "DesertMapLockText", lock->transform(), P::kCenter, {0, 0}, {56, 40}, "VIDEO", 13)->color =
+      P::kDarkInk;
+  TextButton(e, "OnlineMapButton", maps->transform(), P::kRight, {-130, 0}, {240, 84}, "ONLINE", controller,
+             "load_scene", 24, "OnlineMap");
+  p.garage->desertMap = desert;
+  p.garage->desertMapLock = lock;
+
+  GameObject* buy = UiKit::AddPanel(e, "BuyPanel", screen, P::kBottom, {0, 100}, {820, 180}, UiKit::kPanelColor);
+  p.garage->car_price = UiKit::AddLabel(e, "CarPrice", buy->transform(), P::kTop, {-120, -40}, {360, 56}, "", 36);
+  p.garage->car_max_speed = UiKit::AddLabel(e, "CarMaxSpeed", buy->transform(), P::kTop, {-220, -100}, {200, 44}, "", 26);
+  p.garage->car_whp = UiKit::AddLabel(e, "CarWhp", buy->transform(), P::kTop, {-20, -100}, {200, 44}, "", 26);
+  UiKit::AddButton(e, "BuyButton", buy->transform(), P::kRight, {-150, 0}, {240, 100}, "BUY", controller, "BuyCar");
+  p.garage->buy_panel = buy;
+}
+
+// Screen 1: which steering the on-screen driving controls use.
+void BuildControlsScreen(P& p, GameObject* screen) {
+  Engine& e = p.e;
+  Transform* t = screen->transform();
+  UiKit::AddPanel(e, "ControlsCard", t, P::kCenter, {0, -20}, {980, 460}, UiKit::kPanelColor);
+  UiKit::AddLabel(e, "ControlsTitle", t, P::kCenter, {0, 160}, {800, 60}, "STEERING", 38)->bold = true;
+  UiKit::AddLabel(e, "ControlsHint", t, P::kCenter, {0, 105}, {860, 40}, "How do you want to steer on the maps?", 24)
+      ->color = P::kMutedInk;
+
+  GameObject* controlsObject = e.CreateObject("SteeringControls");
+  auto* controls = controlsObject->AddComponent<DrivingControls>();
+  GameObject* group = UiKit::AddBox(e, "SteeringSelection", t, P::kCenter, {0, -20}, {900, 150});
+  auto* selection = group->AddComponent<SteeringSelection>();
+  selection->mb = controls;
+  const char* names[] = {"SteerButtons", "SteerTilt", "SteerWheel"};
+  const char* labels[] = {"TOUCH BUTTONS", "TILT", "STEERING WHEEL"};
+  Ref<GameObject>* options[] = {&selection->a, &selection->b, &selection->c};
+  for (int mode = 0; mode < 3; ++mode) {
+    Button* option = TextButton(e, names[mode], group->transform(), P::kCenter, {-300.0f + 300.0f * mode, 0}, {270, 130},
+                                labels[mode], controlsObject, "SetSteeringMode", 24, std::to_string(mode));
+    option->onClick.AddPersistent(group, "ChangeSteering");
+    *options[mode] = option->gameObject();
   }
-  float y = 130.0f;
-  for (const services::Product& product : purchases->Products()) {
-    std::string caption = product.title + "   " + product.price;
-    UiKit::AddButton(e, "Product_" + product.id, shop->transform(), kCenter, {0, y}, {560, 72}, caption, shop,
-                     "Purchase", product.id);
-    y -= 90.0f;
-  }
-  return shop;
+  TextButton(e, "ControlsBackButton", t, P::kCenter, {0, -185}, {240, 72}, "BACK", p.screensObject, "ShowCanvas", 24, "0");
 }
 
-GameObject* BuildModal(Engine& e, Transform* canvas, const std::string& name, const std::string& title,
-                       GameObject* screens, const char* toggle, Vec2 size) {
-  GameObject* panel = UiKit::AddPanel(e, name, canvas, kCenter, {0, 0}, size, UiKit::kPanelColor);
-  UiKit::AddLabel(e, name + "Title", panel->transform(), {0.5f, 1.0f}, {0, -50}, {size.x - 120, 60}, title, 34);
-  UiKit::AddButton(e, name + "CloseButton", panel->transform(), kTopRight, {-44, -44}, {60, 60}, "X", screens, toggle);
-  return panel;
+// Screen 2: about the game and its documents; the top banner shows here instead of the balance.
+void BuildAboutScreen(P& p, GameObject* screen) {
+  Engine& e = p.e;
+  Transform* t = screen->transform();
+  UiKit::AddPanel(e, "AboutCard", t, P::kCenter, {0, -40}, {860, 480}, UiKit::kPanelColor);
+  UiKit::AddLabel(e, "AboutTitle", t, P::kCenter, {0, 150}, {780, 60}, "PITLANE", 44)->bold = true;
+  UiKit::AddLabel(e, "AboutText", t, P::kCenter, {0, 70}, {760, 90},
+                  "Buy, tune, paint and fit your cars in the garage, then take them out on the maps.", 24)
+      ->color = P::kMutedInk;
+  TextButton(e, "AboutTermsButton", t, P::kCenter, {-170, -40}, {300, 72}, "TERMS OF USE", p.screensObject, "OpenUrl",
+             22, "https://pitlane.example.com/terms");
+  TextButton(e, "AboutPrivacyButton", t, P::kCenter, {170, -40}, {300, 72}, "PRIVACY POLICY", p.screensObject,
+             "OpenUrl", 22, "https://pitlane.example.com/privacy");
+  TextButton(e, "AboutBackButton", t, P::kCenter, {0, -200}, {240, 72}, "BACK", p.screensObject, "ShowCanvas", 24, "0");
 }
 
 }  // namespace
 
 void GarageScene::Build(Engine& e) {
   Room room = BuildRoom(e);
-  BuildCamera(e, room);
+  CameraRotate* orbit = BuildCamera(e, room);
   GameObject* holder = e.CreateObject("CarsCollectionHolder", room.turntable);
 
-  GameObject* controllerObject = e.CreateObject("GarageController");
-  auto* garage = controllerObject->AddComponent<GarageController>();
-  garage->m_CarsCollectionHolder = holder;
-
-  GameObject* screens = e.CreateObject("UIController");
-  auto* ui = screens->AddComponent<UIController>();
-  garage->ui = ui;
+  GarageSceneParts p{e};
+  p.controllerObject = e.CreateObject("GarageController");
+  p.garage = p.controllerObject->AddComponent<GarageController>();
+  p.garage->m_CarsCollectionHolder = holder;
+  p.screensObject = e.CreateObject("UIController");
+  p.ui = p.screensObject->AddComponent<UIController>();
+  p.ui->garageController = p.garage;
+  p.ui->camera = orbit;
+  p.garage->ui = p.ui;
 
   GameObject* canvasObject = UiKit::AddCanvas(e, "Canvas");
-  Transform* canvas = canvasObject->transform();
+  p.canvas = canvasObject->transform();
+  GameObject* garageScreen = Screen(e, "GarageScreen", p.canvas, true);
+  GameObject* controlsScreen = Screen(e, "ControlsScreen", p.canvas, false);
+  GameObject* aboutScreen = Screen(e, "AboutScreen", p.canvas, false);
+  p.ui->canvas = {garageScreen, controlsScreen, aboutScreen};
+  p.garageScreen = garageScreen->transform();
 
-  MoneySystemGarage* wallet = nullptr;
-  Text* moneyLabel = BuildWallet(e, canvas, screens, &wallet);
-  garage->moneySystem = wallet;
+  BuildGarageScreen(p);
+  GaragePanels::Build(p);
+  BuildControlsScreen(p, controlsScreen);
+  BuildAboutScreen(p, aboutScreen);
+  BuildTopBar(p);
+  GarageDialogs::Build(p);
 
-  UiKit::AddButton(e, "DailyButton", canvas, kTopRight, {-230, -50}, {180, 64}, "DAILY", screens, "ShowDaily");
-  UiKit::AddButton(e, "AchievementsButton", canvas, kTopRight, {-90, -50}, {80, 64}, "*", screens,
-                   "OpenAchievements");
-  UiKit::AddButton(e, "LeftArrow", canvas, kLeft, {70, 40}, {90, 90}, "<", controllerObject, "PreviousCar");
-  UiKit::AddButton(e, "RightArrow", canvas, kRight, {-70, 40}, {90, 90}, ">", controllerObject, "NextCar");
-
-  // The buy panel sits over the map buttons, so only an owned car leaves the garage.
-  GameObject* maps = UiKit::AddBox(e, "Maps", canvas, kBottom, {0, 70}, {780, 96});
-  UiKit::AddButton(e, "CityMapButton", maps->transform(), kLeft, {130, 0}, {240, 84}, "CITY", controllerObject,
-                   "load_scene", "CityMap");
-  GameObject* desert = UiKit::AddButton(e, "DesertMapButton", maps->transform(), kCenter, {0, 0}, {240, 84}, "DESERT",
-                                        controllerObject, "load_scene", "DesertMap")
-                           ->gameObject();
-  GameObject* lock = UiKit::AddPanel(e, "DesertMapLock", desert->transform(), kRight, {-28, 0}, {44, 44},
-                                     UiKit::kAccentColor);
-  UiKit::AddLabel(e, "DesertMapLockText", lock->transform(), kCenter, {0, 0}, {44, 44}, "VIDEO", 12);
-  UiKit::AddButton(e, "OnlineMapButton", maps->transform(), kRight, {-130, 0}, {240, 84}, "ONLINE", controllerObject,
-                   "load_scene", "OnlineMap");
-  garage->desertMap = desert;
-  garage->desertMapLock = lock;
-
-  GameObject* buy = UiKit::AddPanel(e, "BuyPanel", canvas, kBottom, {0, 100}, {820, 180}, UiKit::kPanelColor);
-  garage->car_price = UiKit::AddLabel(e, "CarPrice", buy->transform(), {0.5f, 1.0f}, {-120, -40}, {360, 56}, "", 36);
-  garage->car_max_speed = UiKit::AddLabel(e, "CarMaxSpeed", buy->transform(), {0.5f, 1.0f}, {-220, -100}, {200, 44}, "", 26);
-  garage->car_whp = UiKit::AddLabel(e, "CarWhp", buy->transform(), {0.5f, 1.0f}, {-20, -100}, {200, 44}, "", 26);
-  UiKit::AddButton(e, "BuyButton", buy->transform(), kRight, {-150, 0}, {240, 100}, "BUY", controllerObject, "BuyCar");
-  garage->buy_panel = buy;
-
-  GameObject* daily = Hidden(BuildModal(e, canvas, "DailyBonus", "DAILY BONUS", screens, "ShowDaily", {880, 480}));
-  garage->dailyBonus = daily;
-  ui->dailyBonus = daily;
-  ui->iapPanel = Hidden(BuildShop(e, canvas, screens, moneyLabel));
-  GameObject* noMoney = BuildModal(e, canvas, "NoMoney", "NOT ENOUGH MONEY", screens, "ShowNoMoney", {620, 300});
-  UiKit::AddButton(e, "NoMoneyShopButton", noMoney->transform(), kBottom, {0, 70}, {260, 72}, "SHOP", screens, "ShowIAP");
-  ui->noMoney = Hidden(noMoney);
+  // Every return to screen 0 offers a free car when a video is ready.
+  auto* offer = garageScreen->AddComponent<UnlockCarPopupOpener>();
+  auto catalogue = e.resources().Load<Catalogue>(kCatalogueResource);
+  offer->totalCarsNumber = catalogue ? static_cast<int>(catalogue->cars.size()) : 0;
+  offer->unlockFreeCarPopup = p.freeCarPopup;
 
   UiKit::AddEventSystem(e);
 }

@@ -16,6 +16,7 @@
 #include "platform/store/ColorValue.h"
 #include "progress/Keys.h"
 #include "progress/Prefs.h"
+#include "progress/SavedProgress.h"
 
 namespace pl {
 namespace {
@@ -64,6 +65,15 @@ void ColorPicker::Awake() {
   if (RawImage* image = swatch.get()) image->texture = swatch_texture_;
   if (RawImage* field = colorField.get()) field->texture = colorSpace;
   if (Text* label = titleLabel.get()) label->text = Title;
+}
+
+void ColorPicker::OnEnable() {
+  if (receiver) return;
+  GameObject* controllerObject = engine().Find("GarageController");
+  GarageController* garage = controllerObject ? controllerObject->GetComponent<GarageController>() : nullptr;
+  if (!garage) return;
+  TempColor = SelectedColor = SavedProgress(Prefs()).PaintOf(garage->current_car_id);
+  ShowColor();
 }
 
 void ColorPicker::Start() {

@@ -53,6 +53,9 @@ class ColorPicker : public Behaviour {
   static void Bind(Registry& r);
 
   void Awake() override;
+  // While no live body is bound, opening shows the shown car's stored paint (nothing is bound
+  // or stored by that).
+  void OnEnable() override;
   void Start() override;
   void Update() override;
 

@@ -33,6 +33,8 @@ TEST_F(PaintTest, TheFirstApplyAfterACarChangeOnlyBindsAndTheNextPaintsAndStores
   OpenGarage();
   EXPECT_EQ(BodyColor(), kBlue) << "shown in its stored paint";
   ColorPicker* picker = OpenPaint();
+  EXPECT_EQ(picker->GetColor(), kBlue) << "opening shows the car's paint";
+  EXPECT_FALSE(picker->receiver) << "and binds nothing";
 
   picker->SetColor(kRed);
   picker->ApplyColor();

@@ -133,7 +133,9 @@ TEST_P(PaintOrbitTest, PaintLocksTheOrbitUntilItClosesByAnyRoute) {
   EXPECT_FALSE(Shown("PaintPanel"));
   EXPECT_FALSE(Shown("ColorH"));
   EXPECT_TRUE(Orbit()->working);
-  if (*GetParam().stillOpen) EXPECT_TRUE(Shown(GetParam().stillOpen));
+  if (*GetParam().stillOpen) {
+    EXPECT_TRUE(Shown(GetParam().stillOpen));
+  }
   Swipe({700});
   EXPECT_NEAR(TurntableYaw(), 2.5f, 1e-3f);
 }
