@@ -313,7 +313,10 @@ void RoomClient::Service() {
         Send(msg::Hello{kRoomProtocolVersion, game_version_, nick_name_});
         break;
       case TransportEvent::Kind::Disconnected:
-        if (connectionState() != ConnectionState::Disconnected) {
+        if (state_ == ClientState::ConnectingToServer) {
+          Log::Warning("Room service: no room server answers at " + transport_->address());
+          Lost("no server");
+        } else if (connectionState() != ConnectionState::Disconnected) {
           Log::Warning("Room service: the connection to " + transport_->address() + " is lost");
           Lost("connection lost");
         }
