@@ -5,7 +5,9 @@
 
 #include "content/Catalogue.h"
 #include "content/Content.h"
-#include "garage/CarPriceAndStats.h"
+#include "garage/CarCustomizationMap.h"
+#include "garage/WheelMapController.h"
+#include "garage/WheelsGarageController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/vehicle/CarController.h"
@@ -24,10 +26,15 @@ float BodyNumber(const CarSpec& spec, const char* field, float fallback) {
 
 std::shared_ptr<Catalogue> CatalogueOf(Engine& e) { return e.resources().Load<Catalogue>(kCatalogueResource); }
 
-// The map car's paint, wheels and tuning stages come from the garage's map-side behaviours
-// (the paint receiver and the wheel fitter); until they exist the car keeps the garage
-// model's catalogue colour and wheel set 0.
-void AddMapCarAppearance(GameObject* /*car*/) {}
+// The player's stored paint, installed wheel set and tuning stages, applied when the car starts.
+void AddMapCarAppearance(GameObject* car, const DrivingCars::Body& body) {
+  car->AddComponent<CarCustomizationMap>();
+  auto* wheels = car->AddComponent<WheelMapController>();
+  wheels->m_WheelSize = body.wheelSize;
+  Ref<GameObject>* fitted[4] = {&wheels->FL, &wheels->FR, &wheels->RL, &wheels->RR};
+  for (int i = 0; i < 4; ++i)
+    if (body.wheels[i]) *fitted[i] = body.wheels[i]->gameObject();
+}
 
 }  // namespace
 
@@ -48,7 +55,7 @@ bool DrivingCars::Register(Engine& engine, const VehicleSetup& base) {
       std::array<Transform*, 4> mounts{};
       for (int i = 0; i < 4; ++i) mounts[i] = car->wheelModels[i].get();
       Mount(e, *body, car->transform(), mounts);
-      AddMapCarAppearance(car->gameObject());
+      AddMapCarAppearance(car->gameObject(), *body);
       return car->gameObject();
     });
     engine.resources().Add<Prefab>(kCollection, name, std::make_shared<Prefab>(Prefab{name}));
@@ -77,6 +84,9 @@ std::optional<DrivingCars::Body> DrivingCars::MakeBody(Engine& engine, int carId
   Body body;
   auto garage = engine.resources().LoadAll<Prefab>("cars");
   if (carId < static_cast<int>(garage.size())) body.model = engine.Instantiate(garage[carId]->name);
+  body.wheelSize = setup->wheelRadius * 2.0f;
+  if (body.model)
+    if (auto* shown = body.model->GetComponent<WheelsGarageController>()) body.wheelSize = shown->m_WheelSize;
   float width = BodyNumber(spec, "width", 1.8f), length = BodyNumber(spec, "length", 4.5f);
   float height = BodyNumber(spec, "height", 1.4f), wheelBase = BodyNumber(spec, "wheelBase", 2.7f);
   // Wheel collider mounts sit half the suspension travel above the model's wheel centres, so
@@ -102,7 +112,8 @@ void DrivingCars::Mount(Engine& engine, const Body& body, Transform* root, const
   GameObject* model = body.model;
   model->name = "Model";
   model->tag = "Untagged";
-  if (auto* stats = model->GetComponent<CarPriceAndStats>()) engine.Destroy(stats);
+  // The garage car's behaviours (price, garage paint and wheel shop) belong to the garage.
+  for (Behaviour* garageSide : model->GetComponents<Behaviour>()) engine.Destroy(garageSide);
   model->transform()->SetParent(root, false);
   model->transform()->localPosition = Vec3(0.0f);
   model->transform()->localRotation = Quat(1, 0, 0, 0);

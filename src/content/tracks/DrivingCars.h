@@ -25,6 +25,7 @@ class DrivingCars {
     GameObject* model = nullptr;  // the garage model, wheels still on its own mounts
     VehicleSetup setup;  // catalogue numbers over the base, wheels and body fitted to the model
     std::array<Transform*, 4> wheels{};  // visible wheels FL, FR, RL, RR (null when the model has none)
+    float wheelSize = 0.66f;  // uniform scale that gives a wheel set this car's tyre size
   };
 
   // Registers a template per car of the engine's catalogue, over the base set-up; false (and
@@ -35,8 +36,8 @@ class DrivingCars {
 
   // The model and fitted set-up of car `carId`; nullopt for an id the catalogue lacks.
   static std::optional<Body> MakeBody(Engine& engine, int carId);
-  // Puts the model under `root` and each visible wheel on its mount (FL, FR, RL, RR), which
-  // follows the wheel collider.
+  // Puts the model under `root`, without the garage's own behaviours, and each visible wheel on
+  // its mount (FL, FR, RL, RR), which follows the wheel collider.
   static void Mount(Engine& engine, const Body& body, Transform* root, const std::array<Transform*, 4>& mounts);
 };
 
