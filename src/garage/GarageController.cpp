@@ -246,7 +246,8 @@ void GarageController::Update() {
 
 void GarageController::CheckIfVideoAvaibleToShowMap() {
   // Only a manager that already runs: asking for one here would start the ads on the way.
-  AdsManager* ads = engine().FindObjectOfType<AdsManager>();
+  if (!ads_) ads_ = engine().FindObjectOfType<AdsManager>();
+  AdsManager* ads = ads_.get();
   if (ads && ads->CanShowRewardAd()) SetShown(desertMap, true);
 }
 

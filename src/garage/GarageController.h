@@ -16,6 +16,7 @@
 
 namespace pl {
 
+class AdsManager;
 class UIController;
 
 // The garage: start-up of the saved progress, the shown car on the turntable, stepping through
@@ -101,6 +102,8 @@ class GarageController : public Behaviour {
   Ref<GameObject> current_car;
   bool _isConnectedToGoogleServices = false;
   std::string scene_name;
+  // The running ads manager, once the locked map's watcher has found it.
+  Ref<AdsManager> ads_;
 };
 
 }  // namespace pl
