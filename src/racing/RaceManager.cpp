@@ -166,7 +166,8 @@ void RaceManager::ShowRewardedVideo() {
 }
 
 void RaceManager::CompleteVideo(bool completed) {
-  if (!completed || reward_paid_again_) return;
+  if (!completed) return;
+  // A video finished during the one-second wait pays once the reward is known.
   if (!results_done_) {
     reward_pending_ = true;
     return;
@@ -176,10 +177,8 @@ void RaceManager::CompleteVideo(bool completed) {
 
 void RaceManager::PayRewardAgain() {
   reward_pending_ = false;
-  reward_paid_again_ = true;
   RaceRewards::AddToStoredMoney(money);
   SetText(total_money, std::to_string(money * 2));
-  SetShown(doubleRewards, false);
 }
 
 void RaceManager::LoadScene(std::string map) {

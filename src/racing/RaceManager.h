@@ -63,8 +63,8 @@ class RaceManager : public Behaviour {
   // time, then pays, keeps the records and shows the end panel.
   Coroutine ExecuteAfterTime(float time);
   void ShowRewardedVideo();
-  // The rewarded video's callback: a completed video pays the race reward once more, once
-  // per race; one that completes before the results are in pays when they are.
+  // The rewarded video's callback: every completed video pays the race reward once more; one
+  // that completes before the results are in pays when they are.
   void CompleteVideo(bool completed);
   // "raceagain" loads the running scene again; any other name is loaded. Both through the
   // loading scene.
@@ -83,7 +83,6 @@ class RaceManager : public Behaviour {
 
   bool results_done_ = false;
   bool reward_pending_ = false;
-  bool reward_paid_again_ = false;
 };
 
 }  // namespace pl

@@ -88,12 +88,11 @@ void TimeAtackRacemanager::ShowRewardedVideo() {
 
 void TimeAtackRacemanager::CompleteVideo(bool completed) {
   // The button shows only at the finish, so a reward before it has nothing to double.
-  if (!completed || !finished_ || reward_paid_again_) return;
-  reward_paid_again_ = true;
+  // Each completed video pays the reward again; the button stays for the next one.
+  if (!completed || !finished_) return;
   RaceRewards::AddToStoredMoney(money);
   SetText(time_money, std::to_string(money * 2));
   SetText(total_money, std::to_string(money * 2));
-  SetShown(doubleRewards, false);
 }
 
 void TimeAtackRacemanager::LoadScene(std::string map) {

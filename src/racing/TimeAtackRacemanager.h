@@ -43,7 +43,7 @@ class TimeAtackRacemanager : public Behaviour {
   // The player entered checkpoint `id`; false when it is out of order and was ignored.
   bool HitCheckPoint(int id);
   void ShowRewardedVideo();
-  // A completed video pays the run's reward once more, once per run.
+  // A completed video pays the run's reward once more; every further one pays it again.
   void CompleteVideo(bool completed);
   void LoadScene(std::string map);
   void ToggleGraphics(bool on);
@@ -55,7 +55,6 @@ class TimeAtackRacemanager : public Behaviour {
   void ShowTime();
 
   bool finished_ = false;
-  bool reward_paid_again_ = false;
 };
 
 }  // namespace pl

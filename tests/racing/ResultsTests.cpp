@@ -140,7 +140,7 @@ TEST_F(RaceResults, ThePositionPaidIsTheOneAtTheEndOfTheWait) {
   EXPECT_EQ(rm->money, 500 + 250 + 500);
 }
 
-TEST_F(RaceResults, ACompletedVideoPaysTheRewardAgainOnlyOnce) {
+TEST_F(RaceResults, EveryCompletedVideoPaysTheRewardAgain) {
   LoadRewarded();
   Finish(25.0f, 75.0f, 2);
   EXPECT_TRUE(Shown(rm->doubleRewards)) << "offered at the start of the sequence";
@@ -151,12 +151,14 @@ TEST_F(RaceResults, ACompletedVideoPaysTheRewardAgainOnlyOnce) {
   Step(4);
   EXPECT_EQ(store.GetInt("money"), 4000);
   EXPECT_EQ(TextOf(rm->total_money), "3000");
-  EXPECT_FALSE(Shown(rm->doubleRewards));
+  EXPECT_TRUE(Shown(rm->doubleRewards)) << "the button stays for another video";
   ASSERT_TRUE(Ads().CanShowRewardAd()) << "the manager loads the next video";
   rm->ShowRewardedVideo();
   Step(4);
-  rm->CompleteVideo(true);
-  EXPECT_EQ(store.GetInt("money"), 4000) << "a second video pays nothing";
+  EXPECT_EQ(store.GetInt("money"), 5500) << "a second video pays the reward once more";
+  EXPECT_EQ(TextOf(rm->total_money), "3000") << "the total shows twice the reward both times";
+  rm->CompleteVideo(false);
+  EXPECT_EQ(store.GetInt("money"), 5500) << "a video not watched to its end pays nothing";
 }
 
 TEST_F(RaceResults, AVideoWatchedDuringTheWaitPaysOnceTheResultsAreIn) {

@@ -131,7 +131,7 @@ TEST_F(TimeAttack, OnlyAStrictlyLowerTimeReplacesTheStoredBest) {
   }
 }
 
-TEST_F(TimeAttack, ACompletedVideoPaysTheRunAgainOnlyOnce) {
+TEST_F(TimeAttack, EveryCompletedVideoPaysTheRunAgain) {
   store.SetInt("money", 0);
   LoadRewarded();
   Build(2);
@@ -147,9 +147,10 @@ TEST_F(TimeAttack, ACompletedVideoPaysTheRunAgainOnlyOnce) {
   EXPECT_EQ(store.GetInt("money"), 4000);
   EXPECT_EQ(TextOf(rm->total_money), "4000");
   EXPECT_EQ(TextOf(rm->time_money), "4000");
-  EXPECT_FALSE(Shown(rm->doubleRewards));
+  EXPECT_TRUE(Shown(rm->doubleRewards));
   rm->CompleteVideo(true);
-  EXPECT_EQ(store.GetInt("money"), 4000);
+  EXPECT_EQ(store.GetInt("money"), 6000);
+  EXPECT_EQ(TextOf(rm->total_money), "4000");
 }
 
 class MountainTimeAttack : public TrackFixture {
