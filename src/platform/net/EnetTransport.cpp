@@ -8,8 +8,9 @@ namespace pl {
 namespace {
 
 constexpr size_t kChannels = 2;
-// A dead or absent server shows within a few seconds instead of ENet's half minute.
-constexpr enet_uint32 kTimeoutLimit = 32, kTimeoutMinimumMs = 2000, kTimeoutMaximumMs = 5000;
+// A dead or absent server shows within about ten seconds instead of ENet's half minute; a
+// game that stops polling longer (a loading stall, an app in the background) loses its seat.
+constexpr enet_uint32 kTimeoutLimit = 32, kTimeoutMinimumMs = 3000, kTimeoutMaximumMs = 10000;
 
 void InitEnet() {
   static std::once_flag once;
