@@ -114,7 +114,7 @@ void OnlineMapScene::Build(Engine& e) {
   auto miniTexture = RenderTarget("MiniMap", 512, 512);
   auto bigTexture = RenderTarget("BigMap", 1280, 720);
   Camera* mini = MapCamera(e, "MiniMapCamera", miniTexture, 60.0f);
-  Camera* big = MapCamera(e, "BigMapCamera", bigTexture, -420.0f);
+  Camera* big = MapCamera(e, "BigMapCamera", bigTexture, -200.0f);
   big->transform()->localPosition = {0, kMapPlaneHeight + 250.0f, 0};
   GameObject* plane = e.CreateObject("MapPlane");
   plane->transform()->localPosition = {0, kMapPlaneHeight, 0};
@@ -160,6 +160,10 @@ void OnlineMapScene::Build(Engine& e) {
   U::ButtonTo(e, "MapButton", miniFrame->transform(), U::kBottom, {0, -30}, {120, 44}, "MAP", canvas, "ShowBigMap",
               "true");
 
+  // Under the big map, which covers it. The room service carries no chat messages yet; the panel holds the place where they will show.
+  Image* chat = U::Panel(e, "Chat", c, U::kBottomLeft, {170, 330}, {300, 70}, U::kPanelColor, 10.0f);
+  U::Label(e, "ChatTitle", chat->transform(), U::kCenter, Vec2(0.0f), {280, 60}, "CHAT", 18);
+
   GameObject* bigMap = U::Stretched(e, "BigMap", c);
   bigMap->AddComponent<Image>()->color = {0, 0, 0, 1};
   GameObject* bigView = U::Stretched(e, "BigMapView", bigMap->transform());
@@ -180,10 +184,6 @@ void OnlineMapScene::Build(Engine& e) {
   U::ButtonTo(e, "RestartButton", pc, U::kTopLeft, {230, -30}, {140, 52}, "RESTART", canvas, "RestartScene");
   Button* respawn =
       U::ButtonTo(e, "RespawnButton", pc, U::kTopLeft, {80, -90}, {150, 52}, "RESPAWN", canvas, "Spawn");
-
-  // The room service carries no chat messages yet; the panel holds the place where they will show.
-  Image* chat = U::Panel(e, "Chat", c, U::kBottomLeft, {170, 330}, {300, 70}, U::kPanelColor, 10.0f);
-  U::Label(e, "ChatTitle", chat->transform(), U::kCenter, Vec2(0.0f), {280, 60}, "CHAT", 18);
 
   hud->panels = {tach->gameObject(), miniFrame->gameObject(), bigMap, vehicleControl, playerControl};
   hud->mapUI.playerIcon = Prefab{"PlayerIcon"};
