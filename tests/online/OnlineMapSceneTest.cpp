@@ -2,8 +2,10 @@
 
 #include "OnlineFixture.h"
 #include "content/online/OnlineContent.h"
+#include "garage/CarCustomizationMap.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
+#include "progress/Keys.h"
 #include "racing/online/OnlineRoomManager.h"
 
 namespace pl::testing {
@@ -58,6 +60,26 @@ TEST_F(OnlineMapSceneTest, TheSceneListsEveryDrivingTemplateInOrder) {
   EXPECT_EQ(spawner->selectableVehicles[1].name, "SecondCar");
   EXPECT_EQ(spawner->spawnPoints.size(), 4u);
   EXPECT_TRUE(engine.HasPrefab("NetworkedVehicles/SecondCar"));
+}
+
+TEST_F(OnlineMapSceneTest, TheMapCarsOwnPainterAndTheSynchronisationPaintTheSameInstance) {
+  engine.RegisterPrefab("PaintedCar", [](Engine& e) {
+    GameObject* go = e.Instantiate("TestCar");
+    go->AddComponent<CarCustomizationMap>();
+    return go;
+  });
+  engine.resources().Add<Prefab>("DrivingCars", "PaintedCar", std::make_shared<Prefab>(Prefab{"PaintedCar"}));
+  store.SetInt(keys::kSelectedCarId, 1);
+  LoadNow(kOnlineMapScene);
+  Pump(8);
+  Name("Bo");
+  Pump(2);
+  auto mine = CarsOf(*local);
+  ASSERT_EQ(mine.size(), 1u);
+  auto* mapPaint = mine[0]->GetComponent<CarCustomizationMap>();
+  ASSERT_TRUE(mapPaint && mapPaint->current_material);
+  EXPECT_EQ(mapPaint->current_material, mine[0]->current_material);
+  EXPECT_FALSE(log.Contains(LogLevel::Warning, "not painted"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "garage/CarCustomizationMap.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/Mesh.h"
@@ -16,6 +17,19 @@ namespace {
 // Where the tracks content keeps the drivable car templates, in car id order.
 constexpr const char* kDrivingCars = "DrivingCars";
 constexpr const char* kPlayerIcon = "PlayerIcon";
+
+// The paint material the car's body was built with: the first material of the first
+// descendant tagged "ColorBody", before any renderer has made its own instances.
+std::shared_ptr<Material> BodyPaint(GameObject* car) {
+  std::vector<GameObject*> all;
+  car->CollectInChildren(all, true);
+  for (GameObject* go : all) {
+    if (!go->CompareTag("ColorBody")) continue;
+    auto* renderer = go->GetComponent<MeshRenderer>();
+    return renderer && !renderer->sharedMaterials.empty() ? renderer->sharedMaterials.front() : nullptr;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -31,7 +45,12 @@ void NetworkedVehicles::RegisterTwins(Engine& engine) {
     if (engine.HasPrefab(twin)) continue;
     engine.RegisterPrefab(twin, [name = car.name](Engine& e) -> GameObject* {
       GameObject* go = e.Instantiate(name);
-      if (go) go->AddComponent<OnlineCarSync>();
+      if (!go) return go;
+      // Both painters look for the instance of the body's paint by its name; given the
+      // material itself, each finds it whichever of them makes the instances first.
+      std::shared_ptr<Material> paint = BodyPaint(go);
+      go->AddComponent<OnlineCarSync>()->m_MyCarMaterial = paint;
+      if (auto* mapPaint = go->GetComponent<CarCustomizationMap>()) mapPaint->m_MyCarMaterial = paint;
       return go;
     });
   }
