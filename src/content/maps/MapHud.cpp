@@ -77,7 +77,7 @@ void DrivingPanel(Engine& e, Transform* canvas, GameObject*& panel) {
 
 GameObject* PlayerPanel(Engine& e, Transform* canvas, SpawnSinglePlayer* spawner, GameObject* hud,
                         GameObject* controls) {
-  GameObject* panel = MapUi::Box(e, "PlayerControl", canvas, MapUi::kTopLeft, {150, -170}, {300, 340});
+  GameObject* panel = MapUi::Box(e, "PlayerControl", canvas, MapUi::kTopLeft, {162, -172}, {300, 340});
   Transform* t = panel->transform();
   GameObject* scene = spawner ? spawner->gameObject() : nullptr;
   MapUi::ButtonTo(e, "GarageButton", t, MapUi::kTopLeft, {80, -30}, {150, 52}, "GARAGE", scene, "load_scene", "Garage");

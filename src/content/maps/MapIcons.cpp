@@ -33,9 +33,8 @@ void MapIcons::RegisterPlayerIcon(Engine& engine) {
   });
 }
 
-GameObject* MapIcons::RaceIcon(Engine& e, Transform* parent, float height) {
-  GameObject* icon = Flat(e, DestinationPointManager::kMapIconName, parent,
-                          {{0, 1.1f}, {1.1f, 0}, {0, -1.1f}, {-1.1f, 0}}, {0.95f, 0.62f, 0.1f, 1});
+GameObject* MapIcons::RaceIcon(Engine& e, Transform* parent, float height, Color color) {
+  GameObject* icon = Flat(e, DestinationPointManager::kMapIconName, parent, {{0, 1.1f}, {1.1f, 0}, {0, -1.1f}, {-1.1f, 0}}, color);
   icon->transform()->localPosition = {0, height, 0};
   icon->transform()->SetRotation(EulerToQuat({90, 0, 0}));
   return icon;

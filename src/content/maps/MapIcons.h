@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/engine/Color.h"
+
 namespace pl {
 
 class Engine;
@@ -14,8 +16,8 @@ class MapIcons {
   static constexpr const char* kPlayerIcon = "PlayerIcon";
   // Registers the prefab "PlayerIcon": an arrow the HUD copies for the player and the markers.
   static void RegisterPlayerIcon(Engine& e);
-  // A destination point's race flag, named "RaceMinimapIcon", at `height` above `parent`.
-  static GameObject* RaceIcon(Engine& e, Transform* parent, float height);
+  // A destination point's race mark, named "RaceMinimapIcon", at `height` above `parent`.
+  static GameObject* RaceIcon(Engine& e, Transform* parent, float height, Color color);
 };
 
 }  // namespace pl

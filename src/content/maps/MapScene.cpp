@@ -1,5 +1,6 @@
 #include "content/maps/MapScene.h"
 
+#include <cmath>
 #include <memory>
 
 #include "content/maps/MapData.h"
@@ -48,11 +49,18 @@ void DestinationPoint(Engine& e, const MapDestination& d, const MapHudParts& hud
   trigger->SetCenter({0, 2.0f, 0});
   trigger->SetTrigger(true);
 
-  MapShapes::Solid(e, "Ring", t, Mesh::Kind::Cylinder, d.color, {0, 0.04f, 0}, {12.0f, 0.04f, 12.0f}, true);
+  // The volume's outline on the road: a dashed ring, so the road stays visible inside it.
+  GameObject* ring = e.CreateObject("Ring", t);
+  for (int i = 0; i < 20; ++i) {
+    float a = glm::radians(18.0f * i);
+    GameObject* dash = MapShapes::Solid(e, "Dash", ring->transform(), Mesh::Kind::Box, d.color,
+                                        {6.0f * std::sin(a), 0.04f, 6.0f * std::cos(a)}, {1.2f, 0.05f, 0.4f}, true);
+    dash->transform()->SetLocalEulerAngles({0, 18.0f * i + 90.0f, 0});
+  }
   MapShapes::Solid(e, "Post", t, Mesh::Kind::Cylinder, {0.3f, 0.32f, 0.35f, 1}, {6.5f, 2.9f, 0}, {0.3f, 5.8f, 0.3f});
   GameObject* sign = Sign(e, t, d.color);
   sign->transform()->localPosition = {6.5f, 7.0f, 0};
-  MapIcons::RaceIcon(e, t, hud.mapPlaneHeight + 4.0f);
+  MapIcons::RaceIcon(e, t, hud.mapPlaneHeight + 4.0f, d.color);
 
   auto* point = go->AddComponent<DestinationPointManager>();
   auto race = std::make_shared<DestinationPointObj>();

@@ -113,7 +113,7 @@ void MapWorld::Build(Engine& e, const MapData& map) {
   for (size_t i = 0; i < map.roads.size(); ++i) {
     const MapRoad& road = map.roads[i];
     Ribbon(e, "Road" + std::to_string(i), roads->transform(), road, road.width, 0.02f, map.roadColor);
-    Ribbon(e, "Line" + std::to_string(i), roads->transform(), road, 0.35f, 0.03f, {0.85f, 0.82f, 0.6f, 1});
+    Ribbon(e, "Line" + std::to_string(i), roads->transform(), road, 0.25f, 0.03f, {0.85f, 0.82f, 0.6f, 1});
   }
 
   GameObject* scenery = e.CreateObject("Scenery");
