@@ -1,5 +1,6 @@
 #include "content/maps/ShowcaseCar.h"
 
+#include <cmath>
 #include <string>
 
 #include "content/maps/MapShapes.h"
@@ -69,15 +70,21 @@ CarComponents2* ShowcaseCar::Build(Engine& e, Vec3 at, float heading) {
   MapShapes::Solid(e, "Dashboard", t, Mesh::Kind::Box, kDark, {0, 1.08f, 0.6f}, {1.6f, 0.22f, 0.3f});
 
   auto* dash = car->AddComponent<CarComponents2>();
-  dash->SpeedNeedle = Gauge(e, "SpeedNeedle", t, {-0.55f, 1.1f, 0.44f}, 40);
+  dash->SpeedNeedle = Gauge(e, "SpeedNeedle", t, {-0.56f, 1.1f, 0.44f}, 40);
   dash->SpeedNeedleRotateRange = {40, 300};
-  dash->RpmNeedle = Gauge(e, "RpmNeedle", t, {-0.25f, 1.1f, 0.44f}, 40);
+  dash->RpmNeedle = Gauge(e, "RpmNeedle", t, {-0.24f, 1.1f, 0.44f}, 40);
   dash->RpmNeedleRotateRange = {40, 280};
 
-  Transform* steering = Pivot(e, "SteeringWheel", t, {-0.4f, 1.12f, 0.3f}, {340, 0, 0});
-  GameObject* rim = MapShapes::Solid(e, "WheelRim", steering, Mesh::Kind::Cylinder, kDark, Vec3(0.0f), {0.38f, 0.03f, 0.38f});
-  rim->transform()->SetLocalEulerAngles({90, 0, 0});
-  MapShapes::Solid(e, "Spoke", steering, Mesh::Kind::Box, kTrim, {0, 0, -0.02f}, {0.34f, 0.035f, 0.02f});
+  // A rim of short pieces round the column, so the gauges show through it.
+  Transform* steering = Pivot(e, "SteeringWheel", t, {-0.4f, 1.0f, 0.22f}, {340, 0, 0});
+  for (int i = 0; i < 14; ++i) {
+    float a = glm::radians(360.0f / 14.0f * i);
+    GameObject* piece = MapShapes::Solid(e, "WheelRim", steering, Mesh::Kind::Box, kDark,
+                                         {0.16f * std::cos(a), 0.16f * std::sin(a), 0}, {0.08f, 0.028f, 0.028f});
+    piece->transform()->SetLocalEulerAngles({0, 0, 360.0f / 14.0f * i + 90.0f});
+  }
+  MapShapes::Solid(e, "Spoke", steering, Mesh::Kind::Box, kTrim, Vec3(0.0f), {0.3f, 0.03f, 0.02f});
+  MapShapes::Solid(e, "Hub", steering, Mesh::Kind::Box, kDark, Vec3(0.0f), {0.06f, 0.06f, 0.04f});
   dash->steeringWheel = steering;
   dash->wheel_FL = Wheel(e, "FL", t, {-0.86f, 0.35f, 1.35f});
   dash->wheel_FR = Wheel(e, "FR", t, {0.86f, 0.35f, 1.35f});
