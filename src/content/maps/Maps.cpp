@@ -8,7 +8,7 @@
 #include "content/maps/MapData.h"
 #include "content/maps/MapIcons.h"
 #include "content/maps/MapNames.h"
-#include "content/maps/MapScene.h"
+#include "content/maps/FreeRoamMapScene.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 
@@ -49,7 +49,7 @@ void RegisterMapScenes(Engine& engine) {
         map->scene = name;
         map->title = name;
       }
-      MapScene::Build(e, *map);
+      FreeRoamMapScene::Build(e, *map);
     });
 }
 

@@ -1,4 +1,4 @@
-#include "content/maps/MapScene.h"
+#include "content/maps/FreeRoamMapScene.h"
 
 #include <cmath>
 #include <memory>
@@ -78,7 +78,7 @@ void DestinationPoint(Engine& e, const MapDestination& d, const MapHudParts& hud
 
 }  // namespace
 
-void MapScene::Build(Engine& e, const MapData& map) {
+void FreeRoamMapScene::Build(Engine& e, const MapData& map) {
   PhysicsWorld::Install(e);
   MapWorld::Build(e, map);
 

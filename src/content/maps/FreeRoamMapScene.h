@@ -6,7 +6,7 @@ class Engine;
 struct MapData;
 
 // Internal to pl_content_maps: builds one free-roam map scene from its data.
-class MapScene {
+class FreeRoamMapScene {
  public:
   static void Build(Engine& e, const MapData& map);
 };
