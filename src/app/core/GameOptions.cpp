@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "platform/engine/Application.h"
+#include "platform/net/RoomSettings.h"
 
 namespace pl {
 
@@ -46,6 +47,13 @@ void AddGameOptions(CLI::App& app, GameOptions& options) {
       ->type_name("FILE")
       ->check(CLI::ExistingFile);
   app.add_flag("--fps", options.fps, "Show the frame-rate label");
+  app.add_option("--room-server", options.roomServer, "Room server of the online map")
+      ->type_name("HOST:PORT")
+      ->check(CLI::Validator(
+          [](std::string& address) -> std::string {
+            return RoomSettings::Parse(address) ? "" : "not a HOST:PORT address: " + address;
+          },
+          ""));
   app.add_option("--screenshot", options.screenshot, "With a window: write the last frame to this PNG file")
       ->type_name("FILE")
       ->needs(frames);

@@ -35,6 +35,8 @@ struct GameOptions {
   bool fps = false;
   // With a window: write the last frame of the run to this PNG (with --frames).
   std::string screenshot;
+  // HOST:PORT of the online map's room server; empty: PITLANE_ROOM_SERVER, else 127.0.0.1:47800.
+  std::string roomServer;
 };
 
 // Exit codes of the program.

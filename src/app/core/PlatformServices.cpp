@@ -7,6 +7,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/http/HttpSystem.h"
+#include "platform/net/RoomClient.h"
+#include "platform/net/RoomSettings.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/vehicle/VehicleSettings.h"
 #include "platform/services/LocalGameServices.h"
@@ -43,6 +45,10 @@ PlatformServices::PlatformServices(Engine& engine, const GameOptions& options, c
   consent_->SetImmediate(immediate);
   engine.SetService<ads::AdsSdk>(ad_network_.get());
   engine.SetService<ads::ConsentSdk>(consent_.get());
+
+  // The online map's room client; the option was checked when the command line was read.
+  RoomClient::Install(engine, options.roomServer.empty() ? RoomSettings::FromEnvironment()
+                                                         : RoomSettings::Parse(options.roomServer).value());
 
   game_services_ = std::make_unique<services::LocalGameServices>(dataDir, post);
   game_services_->Activate();
