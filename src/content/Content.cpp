@@ -65,20 +65,22 @@ void RegisterContentScenes(Engine& engine) {
   SceneManager& scenes = engine.scenes();
   scenes.Register("Garage", [](Engine& e) { GarageScene::Build(e); });
   scenes.Register("LoadScreen", [](Engine& e) { LoadScreenScene::Build(e); });
-  scenes.Register("CityMap", [](Engine& e) { MapScene::Build(e, "CITY", {0.32f, 0.45f, 0.28f, 1}); });
-  scenes.Register("DesertMap", [](Engine& e) { MapScene::Build(e, "DESERT", {0.78f, 0.66f, 0.45f, 1}); });
-  scenes.Register("OnlineMap", [](Engine& e) { MapScene::Build(e, "ONLINE", {0.36f, 0.4f, 0.44f, 1}); });
-  scenes.Register("LoadScreenPressToContinue", [](Engine& e) { LoadScreenScene::BuildPressToContinue(e); });
-  scenes.Register("BigScene", [](Engine& e) { MapScene::Build(e, "BIG SCENE", {0.3f, 0.38f, 0.3f, 1}); });
-  // The racing libraries replace the plain maps above under the same names, keeping their order.
-#ifdef PITLANE_CONTENT_TRACKS
-  RegisterTrackScenes(engine);
-#endif
+  // The maps come from the racing content libraries; a build without them drives plain areas.
 #ifdef PITLANE_CONTENT_MAPS
   RegisterMapScenes(engine);
+#else
+  scenes.Register("CityMap", [](Engine& e) { MapScene::Build(e, "CITY", {0.32f, 0.45f, 0.28f, 1}); });
+  scenes.Register("DesertMap", [](Engine& e) { MapScene::Build(e, "DESERT", {0.78f, 0.66f, 0.45f, 1}); });
 #endif
 #ifdef PITLANE_CONTENT_ONLINE
   RegisterOnlineScenes(engine);
+#else
+  scenes.Register("OnlineMap", [](Engine& e) { MapScene::Build(e, "ONLINE", {0.36f, 0.4f, 0.44f, 1}); });
+#endif
+  scenes.Register("LoadScreenPressToContinue", [](Engine& e) { LoadScreenScene::BuildPressToContinue(e); });
+  scenes.Register("BigScene", [](Engine& e) { MapScene::Build(e, "BIG SCENE", {0.3f, 0.38f, 0.3f, 1}); });
+#ifdef PITLANE_CONTENT_TRACKS
+  RegisterTrackScenes(engine);
 #endif
 }
 
