@@ -10,7 +10,6 @@ check="$build/tests/render/png_check"
 for exe in "$game" "$check"; do
   [ -x "$exe" ] || { echo "xvfb-check: $exe is not built (configure with -DPITLANE_RENDER=ON)" >&2; exit 1; }
 done
-command -v xvfb-run >/dev/null || { echo "xvfb-check: xvfb-run is missing (scripts/deps.sh installs it)" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -21,7 +20,7 @@ shot="$work/garage.png"
 printf 'frames 90\nscene\nscreenshot %s\nframes 2\n' "$shot" >"$work/script"
 
 status=0
-timeout 600 xvfb-run -a -s "-screen 0 1280x720x24" \
+timeout 600 bash "$(dirname "$0")/with-xvfb.sh" \
   "$game" --data-dir "$work/data" --script "$work/script" >"$work/out" 2>"$work/err" || status=$?
 
 fail() {

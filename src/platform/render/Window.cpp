@@ -53,7 +53,13 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const WindowOptions& option
   // On an X display, keep SDL from probing for Wayland first (and printing about it).
   if (std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display for the window: ") + SDL_GetError());
+  // A display that has just started (or is busy) can refuse the first connection; try a few times.
+  bool video = false;
+  for (int attempt = 0; attempt < 5 && !video; ++attempt) {
+    video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!video) SDL_Delay(200);
+  }
+  if (!video) return fail(std::string("no display for the window: ") + SDL_GetError());
   auto impl = std::make_unique<Impl>();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
