@@ -26,6 +26,7 @@
 #include "platform/engine/ui/Text.h"
 #include "platform/vehicle/DrivingControls.h"
 #include "progress/MoneySystemGarage.h"
+#include "shell/ShellScenes.h"
 
 #if PITLANE_CONTENT_MODELS
 #include "content/models/GarageEnvironment.h"
@@ -285,6 +286,9 @@ void GarageScene::Build(Engine& e) {
   auto catalogue = e.resources().Load<Catalogue>(kCatalogueResource);
   offer->totalCarsNumber = catalogue ? static_cast<int>(catalogue->cars.size()) : 0;
   offer->unlockFreeCarPopup = p.freeCarPopup;
+
+  // The cross-promotion panel goes last, so when a promoted game arrives it covers the garage.
+  BuildCrossPromotionPanel(e, p.canvas);
 
   UiKit::AddEventSystem(e);
 }

@@ -20,7 +20,6 @@ void RegisterGameScenes(Engine& engine, const GameOptions& options) {
   LoadShellAssets(engine, shipped);
   LoadContent(engine, shipped);
   RegisterContentScenes(engine);
-  RegisterShellScenes(engine);
   if (options.fps) AddFpsOverlay(engine);
 
   // The first scene's start-up behaviours run once per launch, not on every garage visit, so
