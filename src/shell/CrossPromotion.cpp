@@ -144,6 +144,9 @@ Coroutine CrossPromotion::ShowCrossPromotion(std::string url, std::string price_
   } else {
     Log::Warning("Cross promotion colour is not six hexadecimal digits; the tint stays as it was");
   }
+  // The scene keeps the panel hidden until a promoted game is ready, so a failed download never
+  // leaves an empty panel over the screen.
+  if (GameObject* panel = Panel_CrossPromotion.get(); panel && !CrossPromotion_Finished) panel->SetActive(true);
 }
 
 void CrossPromotion::OpenPlatformStore() {

@@ -101,6 +101,8 @@ CrossPromotion* BuildCrossPromotionPanel(Engine& engine, Transform* canvas) {
   AddButton(engine, "Button_Close", panel->transform(), center, {390, 244}, {64, 64}, owner, "CloseCrossPromotion",
             "X");
 
+  // Hidden until a promoted game is ready to show.
+  panel->SetActive(false);
   promotion->Panel_CrossPromotion = panel;
   promotion->Image_Background = backgroundImage;
   promotion->Text_Corner = corner;

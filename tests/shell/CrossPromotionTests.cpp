@@ -104,6 +104,7 @@ TEST_F(CrossPromotionTest, ShowsTheChosenGameAndItsButtonsOpenTheStoreAndClose) 
   EXPECT_EQ(promotion->Image_Tag->color, kOrange);
   EXPECT_EQ(promotion->Image_Frame->color, kOrange);
   EXPECT_FALSE(promotion->CrossPromotion_Finished);
+  EXPECT_TRUE(engine.Find("Panel_CrossPromotion")) << "shown once the promoted game is ready";
   EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/promo.json", "/new.png"}));
 
   ASSERT_TRUE(engine.Find("Button_Store")->GetComponent<Button>()->Press());
@@ -153,7 +154,7 @@ TEST_F(CrossPromotionTest, NetworkErrorOnTheDocumentLogsItAndFinishes) {
       logged |= line.text.rfind("ERROR: ", 0) == 0 && line.text.size() > 7;
     EXPECT_TRUE(logged) << "an \"ERROR: \" line with the error text";
     EXPECT_FALSE(log.Contains("Game is null!"));
-    EXPECT_TRUE(engine.Find("Panel_CrossPromotion")) << "the panel is left as the scene set it";
+    EXPECT_FALSE(engine.Find("Panel_CrossPromotion")) << "nothing is shown on a failure";
   }
 }
 
