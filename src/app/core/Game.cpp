@@ -8,6 +8,7 @@
 #include "app/core/Automation.h"
 #include "app/core/GameScenes.h"
 #include "app/core/PlatformServices.h"
+#include "app/core/SimulatorOverlay.h"
 #include "platform/engine/Engine.h"
 #include "platform/store/DataDir.h"
 #include "platform/store/SqliteStore.h"
@@ -110,6 +111,9 @@ int Game::Run(std::istream& in, std::ostream& out, std::ostream& err) {
   }
   if (window_) {
     engine_->time().useSteadyClock = true;
+    // A player at the window closes the ads, answers the consent form and confirms purchases,
+    // as on a phone; a script in the window keeps the immediate answers that it can repeat.
+    if (!automation) SimulatorOverlay::Install(*engine_, *services_);
     if (automation)
       automation->SetScreenshot([this](const std::string& file, std::string* error) {
         return window_->Screenshot(file, error);

@@ -1,5 +1,7 @@
 #include "app/core/PlatformServices.h"
 
+#include "app/core/Game.h"
+
 #include <cstdlib>
 
 #include "platform/ads_sdk/TestAdNetwork.h"
@@ -39,8 +41,9 @@ PlatformServices::PlatformServices(Engine& engine, const GameOptions& options, c
   std::filesystem::path adConfig = options.adNetwork.empty() ? shipped / "ad-network.json" : options.adNetwork;
   ad_network_ = std::make_unique<ads::TestAdNetwork>(adConfig);
   consent_ = std::make_unique<ads::TestConsent>(adConfig);
-  // Scripted headless runs answer at once, so they repeat exactly; the window keeps latency.
-  bool immediate = options.headless || !options.script.empty();
+  // Headless and scripted runs answer at once, so they repeat exactly; a player at the window
+  // gets the network's latency and the overlay's screens.
+  bool immediate = options.headless || !options.script.empty() || !DisplayAvailable();
   ad_network_->SetImmediate(immediate);
   consent_->SetImmediate(immediate);
   engine.SetService<ads::AdsSdk>(ad_network_.get());
