@@ -23,18 +23,18 @@
 namespace pl {
 namespace {
 
-template <typename Spec>
-std::string UniqueName(const std::vector<Spec>& specs, int id) {
-  const std::string& name = specs[id].name;
-  int sharing = static_cast<int>(std::count_if(specs.begin(), specs.end(), [&](const Spec& s) { return s.name == name; }));
+template <typename Entry>
+std::string UniqueName(const std::vector<Entry>& entries, int id) {
+  const std::string& name = entries[id].name;
+  int sharing = static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const Entry& s) { return s.name == name; }));
   return sharing > 1 ? name + "_" + std::to_string(id) : name;
 }
 
 #if PITLANE_CONTENT_MODELS
 
-GameObject* BuildCar(Engine& e, const std::string& name, const CarSpec& spec, const WheelSpec* wheels) {
-  CarBodyShape shape = CarBodyShape::FromJson(spec.body);
-  CarModel model = CarModelBuilder::Build(e, name, shape, spec.color);
+GameObject* BuildCar(Engine& e, const std::string& name, const CarEntry& entry, const WheelEntry* wheels) {
+  CarBodyShape shape = CarBodyShape::FromJson(entry.body);
+  CarModel model = CarModelBuilder::Build(e, name, shape, entry.color);
   if (wheels) CarModelBuilder::FitWheels(e, model, WheelStyle::FromJson(wheels->style));
   if (model.body) model.body->AddComponent<ObjectColor>()->material = model.paint;
   auto* fitted = model.root->AddComponent<WheelsGarageController>();
@@ -45,8 +45,8 @@ GameObject* BuildCar(Engine& e, const std::string& name, const CarSpec& spec, co
   return model.root;
 }
 
-GameObject* BuildWheel(Engine& e, const std::string& name, const WheelSpec& spec) {
-  return WheelModelBuilder::Build(e, name, WheelStyle::FromJson(spec.style));
+GameObject* BuildWheel(Engine& e, const std::string& name, const WheelEntry& entry) {
+  return WheelModelBuilder::Build(e, name, WheelStyle::FromJson(entry.style));
 }
 
 #else
@@ -62,36 +62,36 @@ GameObject* MeshObject(Engine& e, const std::string& name, Transform* parent, Me
   return go;
 }
 
-float BodyNumber(const CarSpec& spec, const char* field, float fallback) {
-  auto it = spec.body.find(field);
-  return it != spec.body.end() && it->is_number() ? it->get<float>() : fallback;
+float BodyNumber(const CarEntry& entry, const char* field, float fallback) {
+  auto it = entry.body.find(field);
+  return it != entry.body.end() && it->is_number() ? it->get<float>() : fallback;
 }
 
 // A diameter-1 wheel, axle along x, for builds without the model builders.
-GameObject* BuildWheel(Engine& e, const std::string& name, const WheelSpec& spec) {
+GameObject* BuildWheel(Engine& e, const std::string& name, const WheelEntry& entry) {
   GameObject* root = e.CreateObject(name);
   GameObject* tyre = MeshObject(e, "Tyre", root->transform(), Mesh::Kind::Cylinder,
                                 std::make_shared<Material>("Tyre", Color(0.07f, 0.07f, 0.08f, 1)));
   tyre->transform()->localRotation = EulerToQuat({0, 0, 90});
   tyre->transform()->localScale = {1.0f, 0.3f, 1.0f};
   GameObject* rim = MeshObject(e, "Rim", root->transform(), Mesh::Kind::Cylinder,
-                               std::make_shared<Material>("Rim", spec.color));
+                               std::make_shared<Material>("Rim", entry.color));
   rim->transform()->localRotation = EulerToQuat({0, 0, 90});
   rim->transform()->localScale = {0.68f, 0.32f, 0.68f};
   return root;
 }
 
 // A box body on four mounts, for builds without the model builders.
-GameObject* BuildCar(Engine& e, const std::string& name, const CarSpec& spec, const WheelSpec* wheels) {
-  float length = BodyNumber(spec, "length", 4.5f);
-  float width = BodyNumber(spec, "width", 1.8f);
-  float height = BodyNumber(spec, "height", 1.4f);
-  float wheelBase = BodyNumber(spec, "wheelBase", 2.7f);
-  float wheelRadius = BodyNumber(spec, "wheelRadius", 0.33f);
+GameObject* BuildCar(Engine& e, const std::string& name, const CarEntry& entry, const WheelEntry* wheels) {
+  float length = BodyNumber(entry, "length", 4.5f);
+  float width = BodyNumber(entry, "width", 1.8f);
+  float height = BodyNumber(entry, "height", 1.4f);
+  float wheelBase = BodyNumber(entry, "wheelBase", 2.7f);
+  float wheelRadius = BodyNumber(entry, "wheelRadius", 0.33f);
 
   GameObject* root = e.CreateObject(name);
   GameObject* body = MeshObject(e, "Body", root->transform(), Mesh::Kind::Box,
-                                std::make_shared<Material>("CarPaint", spec.color));
+                                std::make_shared<Material>("CarPaint", entry.color));
   body->tag = "ColorBody";
   float bodyHeight = (height - wheelRadius) * 0.6f;
   body->transform()->localPosition = {0, wheelRadius + bodyHeight * 0.5f, 0};
@@ -145,14 +145,14 @@ void CarPrefabs::Register(Engine& engine, const Catalogue& catalogue) {
   for (int id = 0; id < static_cast<int>(catalogue.cars.size()); ++id) {
     std::string name = CarPrefabName(catalogue, id);
     engine.RegisterPrefab(name, [shared, id, name](Engine& e) {
-      const CarSpec& spec = shared->cars[id];
-      GameObject* car = BuildCar(e, name, spec, shared->wheels.empty() ? nullptr : &shared->wheels[0]);
+      const CarEntry& entry = shared->cars[id];
+      GameObject* car = BuildCar(e, name, entry, shared->wheels.empty() ? nullptr : &shared->wheels[0]);
       car->tag = "CarInstance";
       car->AddComponent<CarCustomization>();
       auto* stats = car->AddComponent<CarPriceAndStats>();
-      stats->price = spec.price;
-      stats->top_speed = spec.top_speed;
-      stats->whp = spec.whp;
+      stats->price = entry.price;
+      stats->top_speed = entry.top_speed;
+      stats->whp = entry.whp;
       return car;
     });
     engine.resources().Add<Prefab>("cars", name, std::make_shared<Prefab>(Prefab{name}));

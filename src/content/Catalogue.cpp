@@ -100,14 +100,14 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::vector<CarSpec> Catalogue::ParseCars(std::string_view text, const std::string& source) {
-  std::vector<CarSpec> cars;
+std::vector<CarEntry> Catalogue::ParseCars(std::string_view text, const std::string& source) {
+  std::vector<CarEntry> cars;
   auto entries = Entries(text, "cars", source);
   if (!entries) return cars;
   for (const json& entry : *entries) {
     int index = static_cast<int>(cars.size());
     std::string where = source + " car " + std::to_string(index);
-    CarSpec& car = cars.emplace_back();
+    CarEntry& car = cars.emplace_back();
     car.name = "Car" + std::to_string(index);
     if (!entry.is_object()) {
       Log::Error(where + " is not an object; it keeps its place with default values");
@@ -126,14 +126,14 @@ std::vector<CarSpec> Catalogue::ParseCars(std::string_view text, const std::stri
   return cars;
 }
 
-std::vector<WheelSpec> Catalogue::ParseWheels(std::string_view text, const std::string& source) {
-  std::vector<WheelSpec> wheels;
+std::vector<WheelEntry> Catalogue::ParseWheels(std::string_view text, const std::string& source) {
+  std::vector<WheelEntry> wheels;
   auto entries = Entries(text, "wheels", source);
   if (!entries) return wheels;
   for (const json& entry : *entries) {
     int index = static_cast<int>(wheels.size());
     std::string where = source + " wheel set " + std::to_string(index);
-    WheelSpec& wheel = wheels.emplace_back();
+    WheelEntry& wheel = wheels.emplace_back();
     wheel.name = "Wheel" + std::to_string(index);
     wheel.rim = index;
     if (!entry.is_object()) {

@@ -33,7 +33,7 @@ namespace {
 void AddPictures(Engine& engine, const Catalogue& catalogue) {
   WheelStyle standard = catalogue.wheels.empty() ? WheelStyle{} : WheelStyle::FromJson(catalogue.wheels[0].style);
   for (int id = 0; id < static_cast<int>(catalogue.cars.size()); ++id) {
-    const CarSpec& car = catalogue.cars[id];
+    const CarEntry& car = catalogue.cars[id];
     ModelIcons::AddCarIcon(engine, id, CarBodyShape::FromJson(car.body), car.color, standard);
   }
   for (int id = 0; id < static_cast<int>(catalogue.wheels.size()); ++id)

@@ -38,7 +38,7 @@ TEST(CatalogueTest, ShippedCataloguesHoldFiftyCarsRisingFromAFreeOneAndThirtyWhe
   EXPECT_EQ(catalogue.cars[0].price, 0);
   std::set<std::string> names;
   for (size_t id = 0; id < catalogue.cars.size(); ++id) {
-    const CarSpec& car = catalogue.cars[id];
+    const CarEntry& car = catalogue.cars[id];
     names.insert(car.name);
     if (id > 0) {
       EXPECT_GT(car.price, catalogue.cars[id - 1].price) << car.name;

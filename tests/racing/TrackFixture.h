@@ -35,11 +35,11 @@ inline void InstallCatalogue(Engine& engine) {
   auto catalogue = std::make_shared<Catalogue>();
   nlohmann::json doc = nlohmann::json::parse(text.str());
   for (const auto& car : doc.at("cars")) {
-    CarSpec spec;
-    spec.name = car.at("name").get<std::string>();
-    spec.body = car.at("body");
-    spec.setup = car.at("setup");
-    catalogue->cars.push_back(spec);
+    CarEntry entry;
+    entry.name = car.at("name").get<std::string>();
+    entry.body = car.at("body");
+    entry.setup = car.at("setup");
+    catalogue->cars.push_back(entry);
   }
   engine.resources().Add<Catalogue>("Content", "Catalogue", catalogue);
 }

@@ -138,7 +138,7 @@ struct Automation::Command {
   }
 };
 
-struct Automation::Spec {
+struct Automation::CommandInfo {
   const char* name;
   const char* usage;
   size_t minArgs;
@@ -146,8 +146,8 @@ struct Automation::Spec {
   Handler run;
 };
 
-const std::vector<Automation::Spec>& Automation::Specs() {
-  static const std::vector<Spec> specs{
+const std::vector<Automation::CommandInfo>& Automation::Commands() {
+  static const std::vector<CommandInfo> commands{
       {"frames", "frames N", 1, 1, &Automation::Frames},
       {"wait", "wait SECONDS", 1, 1, &Automation::Wait},
       {"scene", "scene", 0, 0, &Automation::Scene},
@@ -177,7 +177,7 @@ const std::vector<Automation::Spec>& Automation::Specs() {
       {"shop", "shop pending|confirm|cancel", 1, 1, &Automation::Shop},
       {"services", "services signin on|off | services screen|close|notifications", 1, 2, &Automation::Services},
   };
-  return specs;
+  return commands;
 }
 
 Automation::Automation(Engine& engine, std::ostream& out, FrameFn frame)
@@ -233,11 +233,11 @@ bool Automation::Execute(const std::string& raw) {
     if (c.tokens.empty() || (!c.tokens[0].quoted && c.tokens[0].text.front() == '#')) return true;
 
     const std::string& name = c.tokens[0].text;
-    for (const Spec& spec : Specs()) {
-      if (name != spec.name) continue;
-      if (c.argCount() < spec.minArgs || c.argCount() > spec.maxArgs)
-        throw CommandError(std::string("usage: ") + spec.usage);
-      Print((this->*spec.run)(c));
+    for (const CommandInfo& info : Commands()) {
+      if (name != info.name) continue;
+      if (c.argCount() < info.minArgs || c.argCount() > info.maxArgs)
+        throw CommandError(std::string("usage: ") + info.usage);
+      Print((this->*info.run)(c));
       return true;
     }
     throw CommandError("unknown command '" + name + "' (see docs/automation.md)");

@@ -46,8 +46,8 @@ class Automation {
   struct Token;
   struct Command;
   using Handler = nlohmann::json (Automation::*)(const Command&);
-  struct Spec;
-  static const std::vector<Spec>& Specs();
+  struct CommandInfo;
+  static const std::vector<CommandInfo>& Commands();
 
   GameObject* ObjectAt(const std::string& path) const;
   void RequireUsable(const Selectable& control, const std::string& kind, const std::string& path) const;

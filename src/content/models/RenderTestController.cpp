@@ -51,12 +51,12 @@ void RenderTestController::ShowCar() {
   if (GameObject* old = car_.get()) engine().Destroy(old);
   Transform* holder = turntable.get();
   if (!holder) return;
-  const RenderTestCars::Car& spec = RenderTestCars::Get(current);
-  CarModel car = CarModelBuilder::Build(engine(), "Car", spec.shape, spec.paint, holder);
-  CarModelBuilder::FitWheels(engine(), car, spec.wheels);
+  const RenderTestCars::Car& pick = RenderTestCars::Get(current);
+  CarModel car = CarModelBuilder::Build(engine(), "Car", pick.shape, pick.paint, holder);
+  CarModelBuilder::FitWheels(engine(), car, pick.wheels);
   car_ = car.root;
   if (Text* label = carLabel.get())
-    label->text = std::string(CarBodyShape::ArchetypeName(spec.shape.archetype)) + "  " +
+    label->text = std::string(CarBodyShape::ArchetypeName(pick.shape.archetype)) + "  " +
                   std::to_string(current + 1) + " / " + std::to_string(RenderTestCars::Count());
 }
 

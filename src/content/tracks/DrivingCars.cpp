@@ -19,9 +19,9 @@ namespace {
 constexpr const char* kBaseSetup = "BaseSetup";
 constexpr const char* kMounts[4] = {"FL", "FR", "RL", "RR"};
 
-float BodyNumber(const CarSpec& spec, const char* field, float fallback) {
-  auto it = spec.body.find(field);
-  return it != spec.body.end() && it->is_number() ? it->get<float>() : fallback;
+float BodyNumber(const CarEntry& entry, const char* field, float fallback) {
+  auto it = entry.body.find(field);
+  return it != entry.body.end() && it->is_number() ? it->get<float>() : fallback;
 }
 
 std::shared_ptr<Catalogue> CatalogueOf(Engine& e) { return e.resources().Load<Catalogue>(kCatalogueResource); }
@@ -73,9 +73,9 @@ std::optional<DrivingCars::Body> DrivingCars::MakeBody(Engine& engine, int carId
   auto catalogue = CatalogueOf(engine);
   auto base = engine.resources().Load<VehicleSetup>(std::string(kCollection) + "/" + kBaseSetup);
   if (!catalogue || !base || carId < 0 || carId >= static_cast<int>(catalogue->cars.size())) return std::nullopt;
-  const CarSpec& spec = catalogue->cars[carId];
+  const CarEntry& entry = catalogue->cars[carId];
   std::string error;
-  std::optional<VehicleSetup> setup = VehicleSetup::FromJson(spec.setup, *base, &error);
+  std::optional<VehicleSetup> setup = VehicleSetup::FromJson(entry.setup, *base, &error);
   if (!setup) {
     Log::Error("Car " + std::to_string(carId) + " drives with the base set-up: " + error);
     setup = *base;
@@ -87,8 +87,8 @@ std::optional<DrivingCars::Body> DrivingCars::MakeBody(Engine& engine, int carId
   body.wheelSize = setup->wheelRadius * 2.0f;
   if (body.model)
     if (auto* shown = body.model->GetComponent<WheelsGarageController>()) body.wheelSize = shown->m_WheelSize;
-  float width = BodyNumber(spec, "width", 1.8f), length = BodyNumber(spec, "length", 4.5f);
-  float height = BodyNumber(spec, "height", 1.4f), wheelBase = BodyNumber(spec, "wheelBase", 2.7f);
+  float width = BodyNumber(entry, "width", 1.8f), length = BodyNumber(entry, "length", 4.5f);
+  float height = BodyNumber(entry, "height", 1.4f), wheelBase = BodyNumber(entry, "wheelBase", 2.7f);
   // Wheel collider mounts sit half the suspension travel above the model's wheel centres, so
   // the model stands on its tyres when the springs settle.
   for (int i = 0; i < 4; ++i) {

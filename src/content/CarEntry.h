@@ -9,7 +9,7 @@
 namespace pl {
 
 // One car of data/cars.json. Its index in the catalogue is its car id.
-struct CarSpec {
+struct CarEntry {
   std::string name;
   int price = 0;      // money units
   int top_speed = 0;  // km/h, shown and the controller's maximum speed

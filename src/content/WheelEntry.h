@@ -9,7 +9,7 @@
 namespace pl {
 
 // One wheel set of data/wheels.json. Its index in the collection is its wheel set id.
-struct WheelSpec {
+struct WheelEntry {
   std::string name;
   int rim = 0;  // rim design
   Color color{0.78f, 0.79f, 0.82f, 1.0f};
