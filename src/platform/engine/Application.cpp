@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "platform/engine/Log.h"
 
@@ -62,9 +63,11 @@ bool SpawnDetached(const std::vector<std::string>& argv) {
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
   if (rc != 0) return false;
-  // Reap it without blocking the frame loop; the opener returns quickly.
-  int status = 0;
-  waitpid(pid, &status, WNOHANG);
+  // Reap it off the frame loop, so a finished opener never lingers as a zombie.
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
   return true;
 }
 
