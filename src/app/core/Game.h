@@ -26,7 +26,10 @@ class Game {
   int Run(std::istream& in, std::ostream& out, std::ostream& err);
 
   // The automation script of the demo that runs when there is no window.
-  static constexpr const char* kHeadlessDemo = "scene\nframes 150\nframes 150\nscene\n";
+  // The headless demo: the garage, the city map through the loading screen, and back.
+  static constexpr const char* kHeadlessDemo =
+      "scene\nframes 60\ntext Money\ncall GarageController load_scene CityMap\nwait 8\nscene\nwait 4\n"
+      "press GarageButton\nwait 8\nscene\n";
 
  private:
   bool OpenStore(std::ostream& err);
