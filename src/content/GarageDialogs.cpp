@@ -41,18 +41,18 @@ Modal BuildModal(Engine& e, Transform* canvas, const std::string& name, const st
   GameObject* root = e.CreateObject(name, canvas);
   root->AddComponent<RectTransform>()->Stretch();
   root->AddComponent<Image>()->color = kDim;
-  UiKit::AddPanel(e, name + "Card", root->transform(), P::kCenter, {0, 0}, size, UiKit::kPanelColor);
-  Text* heading = UiKit::AddLabel(e, name + "Title", root->transform(), P::kCenter, {0, size.y * 0.5f - 46},
+  UiKit::AddPanel(e, name + "Card", root->transform(), UiKit::kCenter, {0, 0}, size, UiKit::kPanelColor);
+  Text* heading = UiKit::AddLabel(e, name + "Title", root->transform(), UiKit::kCenter, {0, size.y * 0.5f - 46},
                                   {size.x - 140, 56}, title, 34);
   heading->bold = true;
-  UiKit::AddButton(e, name + "CloseButton", root->transform(), P::kCenter, {size.x * 0.5f - 44, size.y * 0.5f - 44},
+  UiKit::AddButton(e, name + "CloseButton", root->transform(), UiKit::kCenter, {size.x * 0.5f - 44, size.y * 0.5f - 44},
                    {60, 60}, "X", closeTarget, closeOp);
   return {root, root->transform()};
 }
 
 Text* Body(Engine& e, const std::string& name, Transform* parent, Vec2 position, Vec2 size, const std::string& text,
            int fontSize = 24) {
-  Text* body = UiKit::AddLabel(e, name, parent, P::kCenter, position, size, text, fontSize);
+  Text* body = UiKit::AddLabel(e, name, parent, UiKit::kCenter, position, size, text, fontSize);
   body->color = P::kMutedInk;
   return body;
 }
@@ -60,7 +60,7 @@ Text* Body(Engine& e, const std::string& name, Transform* parent, Vec2 position,
 Button* Action(Engine& e, const std::string& name, Transform* parent, Vec2 position, Vec2 size, const std::string& label,
                GameObject* target, const std::string& op, std::optional<std::string> arg = std::nullopt,
                bool accent = false) {
-  Button* button = UiKit::AddButton(e, name, parent, P::kCenter, position, size, label, target, op, std::move(arg));
+  Button* button = UiKit::AddButton(e, name, parent, UiKit::kCenter, position, size, label, target, op, std::move(arg));
   if (accent) {
     button->GetComponent<Image>()->color = UiKit::kAccentColor;
     button->transform()->GetChild(0)->gameObject()->GetComponent<Text>()->color = P::kDarkInk;
@@ -81,22 +81,27 @@ void BuildDaily(P& p) {
   for (int i = 0; i < DailyRewardVYN::kCycleLength; ++i) {
     std::string n = "DailySlot" + std::to_string(i + 1);
     Vec2 at{-340.0f + 170.0f * (i % 5), 75.0f - 190.0f * (i / 5)};
-    GameObject* slotObject = UiKit::AddPanel(e, n, daily.t, P::kCenter, at, {156, 176}, {0xE8 / 255.0f, 1, 0x15 / 255.0f, 1});
+    GameObject* slotObject =
+        UiKit::AddPanel(e, n, daily.t, UiKit::kCenter, at, {156, 176}, {0xE8 / 255.0f, 1, 0x15 / 255.0f, 1});
     Transform* st = slotObject->transform();
     auto* slot = slotObject->AddComponent<DailyRewardsVYNUI>();
     slot->money = kDailyMoney[i];
-    Ink(UiKit::AddLabel(e, n + "Day", st, P::kTop, {0, -24}, {140, 30}, "DAY " + std::to_string(i + 1), 18), true);
-    Ink(UiKit::AddLabel(e, n + "Money", st, P::kCenter, {0, 18}, {150, 40}, "$ " + std::to_string(slot->money), 26), true);
-    GameObject* check = UiKit::AddPanel(e, n + "Check", st, P::kBottom, {0, 34}, {132, 40}, {0.06f, 0.07f, 0.09f, 0.9f});
-    Text* claimed = UiKit::AddLabel(e, n + "CheckText", check->transform(), P::kCenter, {0, 0}, {132, 40}, "CLAIMED", 18);
+    Ink(UiKit::AddLabel(e, n + "Day", st, UiKit::kTop, {0, -24}, {140, 30}, "DAY " + std::to_string(i + 1), 18), true);
+    Ink(UiKit::AddLabel(e, n + "Money", st, UiKit::kCenter, {0, 18}, {150, 40}, "$ " + std::to_string(slot->money), 26),
+        true);
+    GameObject* check =
+        UiKit::AddPanel(e, n + "Check", st, UiKit::kBottom, {0, 34}, {132, 40}, {0.06f, 0.07f, 0.09f, 0.9f});
+    Text* claimed =
+        UiKit::AddLabel(e, n + "CheckText", check->transform(), UiKit::kCenter, {0, 0}, {132, 40}, "CLAIMED", 18);
     claimed->bold = true;
     claimed->color = {0x58 / 255.0f, 0xF1 / 255.0f, 1, 1};
     check->SetActive(false);
     slot->check = check;
-    Text* timer = Ink(UiKit::AddLabel(e, n + "Timer", st, P::kBottom, {0, 34}, {148, 50}, "", 16));
+    Text* timer = Ink(UiKit::AddLabel(e, n + "Timer", st, UiKit::kBottom, {0, 34}, {148, 50}, "", 16));
     timer->gameObject()->SetActive(false);
     slot->timer = timer;
-    Button* claim = UiKit::AddButton(e, n + "Claim", st, P::kBottom, {0, 34}, {132, 46}, "CLAIM", slotObject, "GetReward");
+    Button* claim =
+        UiKit::AddButton(e, n + "Claim", st, UiKit::kBottom, {0, 34}, {132, 46}, "CLAIM", slotObject, "GetReward");
     claim->GetComponent<Image>()->color = {0.08f, 0.09f, 0.11f, 1};
     claim->gameObject()->SetActive(false);
     slot->clame = claim->gameObject();
@@ -192,10 +197,10 @@ void BuildFreeCar(P& p) {
   // The close button belongs to the popup itself.
   if (Transform* close = popup.t->Find("FreeCarPopupCloseButton"))
     close->gameObject()->GetComponent<Button>()->onClick.AddPersistent(popup.root, "ClosePopup");
-  GameObject* shadow = UiKit::AddBox(e, "FreeCarImageShadow", popup.t, P::kCenter, {8, 42}, {320, 200});
+  GameObject* shadow = UiKit::AddBox(e, "FreeCarImageShadow", popup.t, UiKit::kCenter, {8, 42}, {320, 200});
   auto* shadowImage = shadow->AddComponent<Image>();
   shadowImage->color = {0, 0, 0, 0.55f};
-  GameObject* image = UiKit::AddBox(e, "FreeCarImage", popup.t, P::kCenter, {0, 50}, {320, 200});
+  GameObject* image = UiKit::AddBox(e, "FreeCarImage", popup.t, UiKit::kCenter, {0, 50}, {320, 200});
   auto* carImage = image->AddComponent<Image>();
   Body(e, "FreeCarText", popup.t, {0, -88}, {580, 36}, "Watch a short video and this car is yours.", 22);
   Button* watch = Action(e, "WatchAdButton", popup.t, {-125, -170}, {230, 72}, "WATCH VIDEO", nullptr, "",

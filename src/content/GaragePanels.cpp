@@ -31,9 +31,10 @@ constexpr Color kCarPanel{0.08f, 0.09f, 0.11f, 0.97f};
 
 Button* TabButton(Engine& e, const char* name, const char* highlight, Transform* parent, float x, const char* label,
                   GameObject* target, const char* op, Ref<GameObject>& highlightRef) {
-  Button* tab = UiKit::AddButton(e, name, parent, P::kTop, {x, -50}, {124, 64}, label, target, op);
+  Button* tab = UiKit::AddButton(e, name, parent, UiKit::kTop, {x, -50}, {124, 64}, label, target, op);
   tab->transform()->GetChild(0)->gameObject()->GetComponent<Text>()->fontSize = 21;
-  GameObject* bar = UiKit::AddPanel(e, highlight, tab->transform(), P::kBottom, {0, 5}, {100, 6}, UiKit::kAccentColor);
+  GameObject* bar =
+      UiKit::AddPanel(e, highlight, tab->transform(), UiKit::kBottom, {0, 5}, {100, 6}, UiKit::kAccentColor);
   bar->GetComponent<Image>()->cornerRadius = 3.0f;
   bar->SetActive(false);
   highlightRef = bar;
@@ -43,7 +44,7 @@ Button* TabButton(Engine& e, const char* name, const char* highlight, Transform*
 GameObject* PanelCard(Engine& e, const char* name, Transform* parent, Vec2 anchor, Vec2 position, Vec2 size,
                       const char* title) {
   GameObject* panel = UiKit::AddPanel(e, name, parent, anchor, position, size, kCarPanel);
-  Text* heading = UiKit::AddLabel(e, std::string(name) + "Title", panel->transform(), P::kTopLeft, {110, -28},
+  Text* heading = UiKit::AddLabel(e, std::string(name) + "Title", panel->transform(), UiKit::kTopLeft, {110, -28},
                                   {200, 40}, title, 24);
   heading->bold = true;
   heading->color = UiKit::kAccentColor;
@@ -54,18 +55,18 @@ GameObject* PanelCard(Engine& e, const char* name, Transform* parent, Vec2 ancho
 
 void BuildRims(P& p) {
   Engine& e = p.e;
-  GameObject* rims = PanelCard(e, "RimsPanel", p.garageScreen, P::kBottom, {0, 140}, {1000, 260}, "RIMS");
+  GameObject* rims = PanelCard(e, "RimsPanel", p.garageScreen, UiKit::kBottom, {0, 140}, {1000, 260}, "RIMS");
   Transform* t = rims->transform();
   // Items sit at -280 + 105 i from the strip's centre; the strip is shifted so they centre left
   // of the action button.
-  GameObject* stripObject = UiKit::AddBox(e, "WheelsStrip", t, P::kCenter, {-40, -12}, {10, 10});
+  GameObject* stripObject = UiKit::AddBox(e, "WheelsStrip", t, UiKit::kCenter, {-40, -12}, {10, 10});
   auto* strip = stripObject->AddComponent<WheelsPreview>();
-  UiKit::AddButton(e, "WheelsLeftButton", t, P::kCenter, {-420, -12}, {56, 120}, "\xE2\x97\x80", stripObject,
+  UiKit::AddButton(e, "WheelsLeftButton", t, UiKit::kCenter, {-420, -12}, {56, 120}, "\xE2\x97\x80", stripObject,
                    "SlideLeft");
-  UiKit::AddButton(e, "WheelsRightButton", t, P::kCenter, {232, -12}, {56, 120}, "\xE2\x96\xB6", stripObject,
+  UiKit::AddButton(e, "WheelsRightButton", t, UiKit::kCenter, {232, -12}, {56, 120}, "\xE2\x96\xB6", stripObject,
                    "SlideRight");
 
-  GameObject* action = UiKit::AddBox(e, "WheelsActionButton", t, P::kCenter, {385, -12}, {180, 104});
+  GameObject* action = UiKit::AddBox(e, "WheelsActionButton", t, UiKit::kCenter, {385, -12}, {180, 104});
   auto* face = action->AddComponent<Image>();
   face->color = kLightFace;
   face->cornerRadius = 12.0f;
@@ -73,13 +74,13 @@ void BuildRims(P& p) {
   button->targetGraphic = face;
   button->onClick.AddPersistent(stripObject, "BuyWheel");
   button->interactable = false;
-  Text* caption = UiKit::AddLabel(e, "WheelsActionText", action->transform(), P::kCenter, {0, 0}, {160, 44},
-                                  "PICK A RIM", 24);
+  Text* caption =
+      UiKit::AddLabel(e, "WheelsActionText", action->transform(), UiKit::kCenter, {0, 0}, {160, 44}, "PICK A RIM", 24);
   caption->bold = true;
   caption->color = P::kDarkInk;
-  GameObject* marker = UiKit::AddLabel(e, "WheelsPriceMarker", action->transform(), P::kCenter, {10, 22}, {160, 36},
-                                       "$ 5000", 22)
-                           ->gameObject();
+  GameObject* marker =
+      UiKit::AddLabel(e, "WheelsPriceMarker", action->transform(), UiKit::kCenter, {10, 22}, {160, 36}, "$ 5000", 22)
+          ->gameObject();
   marker->GetComponent<Text>()->color = P::kDarkInk;
   marker->SetActive(false);
   strip->wheels_button = action;
@@ -89,7 +90,7 @@ void BuildRims(P& p) {
 
 void BuildEngine(P& p) {
   Engine& e = p.e;
-  GameObject* panel = PanelCard(e, "EnginePanel", p.garageScreen, P::kRight, {-290, -10}, {540, 430}, "ENGINE");
+  GameObject* panel = PanelCard(e, "EnginePanel", p.garageScreen, UiKit::kRight, {-290, -10}, {540, 430}, "ENGINE");
   Transform* t = panel->transform();
   GarageController* g = p.garage;
   struct Row {
@@ -110,27 +111,27 @@ void BuildEngine(P& p) {
   float y = 120.0f;
   for (Row& row : rows) {
     std::string n = row.name;
-    Text* name = UiKit::AddLabel(e, n + "Name", t, P::kCenter, {-180, y}, {160, 40}, row.label, 18);
+    Text* name = UiKit::AddLabel(e, n + "Name", t, UiKit::kCenter, {-180, y}, {160, 40}, row.label, 18);
     name->alignment = TextAnchor::MiddleLeft;
     name->color = P::kMutedInk;
-    row.stage = UiKit::AddLabel(e, "Stage" + n, t, P::kCenter, {-45, y}, {100, 40}, "", 19);
+    row.stage = UiKit::AddLabel(e, "Stage" + n, t, UiKit::kCenter, {-45, y}, {100, 40}, "", 19);
     row.stage->bold = true;
-    GameObject* barObject = UiKit::AddBox(e, n + "Bar", t, P::kCenter, {75, y}, {124, 30});
+    GameObject* barObject = UiKit::AddBox(e, n + "Bar", t, UiKit::kCenter, {75, y}, {124, 30});
     auto* bar = barObject->AddComponent<Slider>();
     bar->minValue = 0.0f;
     bar->maxValue = 90.0f;
     bar->interactable = false;
     row.bar = bar;
-    row.price = UiKit::AddLabel(e, "Price" + n, t, P::kCenter, {172, y}, {74, 40}, "", 18);
+    row.price = UiKit::AddLabel(e, "Price" + n, t, UiKit::kCenter, {172, y}, {74, 40}, "", 18);
     row.price->color = UiKit::kAccentColor;
-    Button* buy = UiKit::AddButton(e, n + "BuyButton", t, P::kCenter, {235, y}, {56, 48}, "+", p.controllerObject,
+    Button* buy = UiKit::AddButton(e, n + "BuyButton", t, UiKit::kCenter, {235, y}, {56, 48}, "+", p.controllerObject,
                                    "UpgradeStages", row.argument);
     buy->GetComponent<Image>()->color = UiKit::kAccentColor;
     buy->transform()->GetChild(0)->gameObject()->GetComponent<Text>()->color = P::kDarkInk;
     row.icon = buy->gameObject();
     y -= 66.0f;
   }
-  UiKit::AddLabel(e, "EngineHint", t, P::kBottom, {0, 26}, {500, 30}, "Each stage raises the car on the maps.", 17)
+  UiKit::AddLabel(e, "EngineHint", t, UiKit::kBottom, {0, 26}, {500, 30}, "Each stage raises the car on the maps.", 17)
       ->color = P::kMutedInk;
   p.ui->m_Engine = panel;
 }
@@ -166,21 +167,23 @@ void BuildPaint(P& p) {
   Engine& e = p.e;
   // Drawn round the colour field, which the picker keeps at its place on the screen: 240
   // pixels square, 50 in from the right, a sixth of the height down (on 1280 x 720).
-  GameObject* panel = UiKit::AddPanel(e, "PaintPanel", p.garageScreen, P::kRight, {-170, 98}, {280, 350}, kCarPanel);
+  GameObject* panel =
+      UiKit::AddPanel(e, "PaintPanel", p.garageScreen, UiKit::kRight, {-170, 98}, {280, 350}, kCarPanel);
   panel->SetActive(false);
   Transform* t = panel->transform();
   auto* picker = panel->AddComponent<ColorPicker>();
-  Text* title = UiKit::AddLabel(e, "PaintTitle", t, P::kTop, {0, -17}, {260, 28}, picker->Title, 20);
+  Text* title = UiKit::AddLabel(e, "PaintTitle", t, UiKit::kTop, {0, -17}, {260, 28}, picker->Title, 20);
   title->bold = true;
   title->color = UiKit::kAccentColor;
-  GameObject* field = UiKit::AddBox(e, "ColorField", t, P::kTop, {0, -155}, {240, 240});
+  GameObject* field = UiKit::AddBox(e, "ColorField", t, UiKit::kTop, {0, -155}, {240, 240});
   auto* fieldImage = field->AddComponent<RawImage>();
-  GameObject* swatchFrame = UiKit::AddPanel(e, "ColorSwatchFrame", t, P::kBottomLeft, {54, 36}, {68, 46},
-                                            {0.9f, 0.9f, 0.92f, 1});
+  GameObject* swatchFrame =
+      UiKit::AddPanel(e, "ColorSwatchFrame", t, UiKit::kBottomLeft, {54, 36}, {68, 46}, {0.9f, 0.9f, 0.92f, 1});
   swatchFrame->GetComponent<Image>()->cornerRadius = 8.0f;
-  GameObject* swatch = UiKit::AddBox(e, "ColorSwatch", swatchFrame->transform(), P::kCenter, {0, 0}, {60, 38});
+  GameObject* swatch = UiKit::AddBox(e, "ColorSwatch", swatchFrame->transform(), UiKit::kCenter, {0, 0}, {60, 38});
   auto* swatchImage = swatch->AddComponent<RawImage>();
-  GameObject* hex = UiKit::AddPanel(e, "ColorHexField", t, P::kBottomLeft, {178, 36}, {160, 46}, {0.16f, 0.17f, 0.2f, 1});
+  GameObject* hex =
+      UiKit::AddPanel(e, "ColorHexField", t, UiKit::kBottomLeft, {178, 36}, {160, 46}, {0.16f, 0.17f, 0.2f, 1});
   auto* input = hex->AddComponent<InputField>();
   input->characterLimit = 7;
   input->onEndEdit.AddPersistent(panel, "SetHexColor");
@@ -202,19 +205,19 @@ void GaragePanels::RegisterWheelPreview(GarageSceneParts& parts) {
   if (e.HasPrefab(kWheelPreview)) return;
   e.RegisterPrefab(kWheelPreview, [](Engine& en) {
     GameObject* item = en.CreateObject(kWheelPreview);
-    item->AddComponent<RectTransform>()->Set(P::kCenter, {0, 0}, {98, 134});
+    item->AddComponent<RectTransform>()->Set(UiKit::kCenter, {0, 0}, {98, 134});
     auto* face = item->AddComponent<Image>();
     face->color = UiKit::kButtonColor;
     face->cornerRadius = 10.0f;
     item->AddComponent<Button>()->targetGraphic = face;
     item->AddComponent<WheelPreviewID>();
-    GameObject* preview = UiKit::AddBox(en, "Preview", item->transform(), P::kTop, {0, -46}, {84, 84});
+    GameObject* preview = UiKit::AddBox(en, "Preview", item->transform(), UiKit::kTop, {0, -46}, {84, 84});
     preview->AddComponent<Image>();
-    GameObject* highlight = UiKit::AddPanel(en, "Highlight", item->transform(), P::kBottom, {0, 4}, {86, 6},
-                                            {1, 1, 1, 1});
+    GameObject* highlight =
+        UiKit::AddPanel(en, "Highlight", item->transform(), UiKit::kBottom, {0, 4}, {86, 6}, {1, 1, 1, 1});
     highlight->GetComponent<Image>()->cornerRadius = 3.0f;
     highlight->SetActive(false);
-    Text* label = UiKit::AddLabel(en, "Label", item->transform(), P::kBottom, {0, 24}, {96, 26}, "Owned", 16);
+    Text* label = UiKit::AddLabel(en, "Label", item->transform(), UiKit::kBottom, {0, 24}, {96, 26}, "Owned", 16);
     label->color = P::kMutedInk;
     return item;
   });

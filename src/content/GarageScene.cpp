@@ -154,22 +154,26 @@ Button* TextButton(Engine& e, const std::string& name, Transform* parent, Vec2 a
 
 void BuildTopBar(P& p) {
   Engine& e = p.e;
-  GameObject* holder = UiKit::AddPanel(e, "MoneyHolder", p.canvas, P::kTopLeft, {170, -50}, {300, 64}, UiKit::kPanelColor);
-  UiKit::AddLabel(e, "MoneyIcon", holder->transform(), P::kLeft, {34, 0}, {48, 48}, "$", 34)->color = UiKit::kAccentColor;
-  p.moneyLabel = UiKit::AddLabel(e, "Money", holder->transform(), P::kCenter, {10, 0}, {200, 56}, "0", 32);
+  GameObject* holder =
+      UiKit::AddPanel(e, "MoneyHolder", p.canvas, UiKit::kTopLeft, {170, -50}, {300, 64}, UiKit::kPanelColor);
+  UiKit::AddLabel(e, "MoneyIcon", holder->transform(), UiKit::kLeft, {34, 0}, {48, 48}, "$", 34)->color =
+      UiKit::kAccentColor;
+  p.moneyLabel = UiKit::AddLabel(e, "Money", holder->transform(), UiKit::kCenter, {10, 0}, {200, 56}, "0", 32);
   auto* wallet = p.moneyLabel->gameObject()->AddComponent<MoneySystemGarage>();
   wallet->uc = p.ui;
   p.garage->moneySystem = wallet;
-  Button* shop = TextButton(e, "ShopButton", p.canvas, P::kTopLeft, {360, -50}, {64, 64}, "+", p.screensObject, "ShowIAP", 34);
+  Button* shop =
+      TextButton(e, "ShopButton", p.canvas, UiKit::kTopLeft, {360, -50}, {64, 64}, "+", p.screensObject, "ShowIAP", 34);
   p.ui->theMoneyHolder = holder;
   p.ui->moneyButton = shop->gameObject();
 
-  TextButton(e, "DailyButton", p.canvas, P::kTopRight, {-395, -50}, {120, 64}, "DAILY", p.screensObject, "ShowDaily", 22);
-  TextButton(e, "AchievementsButton", p.canvas, P::kTopRight, {-265, -50}, {130, 64}, "AWARDS", p.screensObject,
+  TextButton(e, "DailyButton", p.canvas, UiKit::kTopRight, {-395, -50}, {120, 64}, "DAILY", p.screensObject,
+             "ShowDaily", 22);
+  TextButton(e, "AchievementsButton", p.canvas, UiKit::kTopRight, {-265, -50}, {130, 64}, "AWARDS", p.screensObject,
              "OpenAchievements", 22);
-  TextButton(e, "SettingsButton", p.canvas, P::kTopRight, {-137, -50}, {116, 64}, "MENU", p.screensObject,
+  TextButton(e, "SettingsButton", p.canvas, UiKit::kTopRight, {-137, -50}, {116, 64}, "MENU", p.screensObject,
              "ShowHideSettings", 22);
-  Button* exit = TextButton(e, "ExitButton", p.canvas, P::kTopRight, {-44, -50}, {60, 64}, "X", p.screensObject,
+  Button* exit = TextButton(e, "ExitButton", p.canvas, UiKit::kTopRight, {-44, -50}, {60, 64}, "X", p.screensObject,
                             "ShowExitNotification", 26);
   exit->GetComponent<Image>()->color = {0.45f, 0.1f, 0.1f, 0.95f};
 }
@@ -178,32 +182,35 @@ void BuildGarageScreen(P& p) {
   Engine& e = p.e;
   Transform* screen = p.garageScreen;
   GameObject* controller = p.controllerObject;
-  p.ui->left_arrow = TextButton(e, "LeftArrow", screen, P::kLeft, {70, 40}, {90, 90}, "\xE2\x97\x80", controller,
-                                "PreviousCar", 40)->gameObject();
-  p.ui->right_arrow = TextButton(e, "RightArrow", screen, P::kRight, {-70, 40}, {90, 90}, "\xE2\x96\xB6", controller,
-                                 "NextCar", 40)->gameObject();
+  p.ui->left_arrow = TextButton(e, "LeftArrow", screen, UiKit::kLeft, {70, 40}, {90, 90}, "\xE2\x97\x80", controller,
+                                "PreviousCar", 40)
+                         ->gameObject();
+  p.ui->right_arrow =
+      TextButton(e, "RightArrow", screen, UiKit::kRight, {-70, 40}, {90, 90}, "\xE2\x96\xB6", controller, "NextCar", 40)
+          ->gameObject();
 
   // The buy panel sits over the map buttons, so only an owned car leaves the garage.
-  GameObject* maps = UiKit::AddBox(e, "Maps", screen, P::kBottom, {0, 70}, {780, 96});
-  TextButton(e, "CityMapButton", maps->transform(), P::kLeft, {130, 0}, {240, 84}, "CITY", controller, "load_scene", 24,
-             "CityMap");
-  GameObject* desert = TextButton(e, "DesertMapButton", maps->transform(), P::kCenter, {0, 0}, {240, 84}, "DESERT",
+  GameObject* maps = UiKit::AddBox(e, "Maps", screen, UiKit::kBottom, {0, 70}, {780, 96});
+  TextButton(e, "CityMapButton", maps->transform(), UiKit::kLeft, {130, 0}, {240, 84}, "CITY", controller, "load_scene",
+             24, "CityMap");
+  GameObject* desert = TextButton(e, "DesertMapButton", maps->transform(), UiKit::kCenter, {0, 0}, {240, 84}, "DESERT",
                                   controller, "LoadVideoForMap", 24, "DesertMap")
                            ->gameObject();
-  GameObject* lock = UiKit::AddPanel(e, "DesertMapLock", desert->transform(), P::kRight, {-34, 0}, {56, 40},
-                                     UiKit::kAccentColor);
-  UiKit::AddLabel(e, "DesertMapLockText", lock->transform(), P::kCenter, {0, 0}, {56, 40}, "VIDEO", 13)->color =
+  GameObject* lock =
+      UiKit::AddPanel(e, "DesertMapLock", desert->transform(), UiKit::kRight, {-34, 0}, {56, 40}, UiKit::kAccentColor);
+  UiKit::AddLabel(e, "DesertMapLockText", lock->transform(), UiKit::kCenter, {0, 0}, {56, 40}, "VIDEO", 13)->color =
       P::kDarkInk;
-  TextButton(e, "OnlineMapButton", maps->transform(), P::kRight, {-130, 0}, {240, 84}, "ONLINE", controller,
+  TextButton(e, "OnlineMapButton", maps->transform(), UiKit::kRight, {-130, 0}, {240, 84}, "ONLINE", controller,
              "load_scene", 24, "OnlineMap");
   p.garage->desertMap = desert;
   p.garage->desertMapLock = lock;
 
-  GameObject* buy = UiKit::AddPanel(e, "BuyPanel", screen, P::kBottom, {0, 100}, {820, 180}, UiKit::kPanelColor);
-  p.garage->car_price = UiKit::AddLabel(e, "CarPrice", buy->transform(), P::kTop, {-120, -40}, {360, 56}, "", 36);
-  p.garage->car_max_speed = UiKit::AddLabel(e, "CarMaxSpeed", buy->transform(), P::kTop, {-220, -100}, {200, 44}, "", 26);
-  p.garage->car_whp = UiKit::AddLabel(e, "CarWhp", buy->transform(), P::kTop, {-20, -100}, {200, 44}, "", 26);
-  UiKit::AddButton(e, "BuyButton", buy->transform(), P::kRight, {-150, 0}, {240, 100}, "BUY", controller, "BuyCar");
+  GameObject* buy = UiKit::AddPanel(e, "BuyPanel", screen, UiKit::kBottom, {0, 100}, {820, 180}, UiKit::kPanelColor);
+  p.garage->car_price = UiKit::AddLabel(e, "CarPrice", buy->transform(), UiKit::kTop, {-120, -40}, {360, 56}, "", 36);
+  p.garage->car_max_speed =
+      UiKit::AddLabel(e, "CarMaxSpeed", buy->transform(), UiKit::kTop, {-220, -100}, {200, 44}, "", 26);
+  p.garage->car_whp = UiKit::AddLabel(e, "CarWhp", buy->transform(), UiKit::kTop, {-20, -100}, {200, 44}, "", 26);
+  UiKit::AddButton(e, "BuyButton", buy->transform(), UiKit::kRight, {-150, 0}, {240, 100}, "BUY", controller, "BuyCar");
   p.garage->buy_panel = buy;
 }
 
@@ -211,42 +218,45 @@ void BuildGarageScreen(P& p) {
 void BuildControlsScreen(P& p, GameObject* screen) {
   Engine& e = p.e;
   Transform* t = screen->transform();
-  UiKit::AddPanel(e, "ControlsCard", t, P::kCenter, {0, -20}, {980, 460}, UiKit::kPanelColor);
-  UiKit::AddLabel(e, "ControlsTitle", t, P::kCenter, {0, 160}, {800, 60}, "STEERING", 38)->bold = true;
-  UiKit::AddLabel(e, "ControlsHint", t, P::kCenter, {0, 105}, {860, 40}, "How do you want to steer on the maps?", 24)
+  UiKit::AddPanel(e, "ControlsCard", t, UiKit::kCenter, {0, -20}, {980, 460}, UiKit::kPanelColor);
+  UiKit::AddLabel(e, "ControlsTitle", t, UiKit::kCenter, {0, 160}, {800, 60}, "STEERING", 38)->bold = true;
+  UiKit::AddLabel(e, "ControlsHint", t, UiKit::kCenter, {0, 105}, {860, 40}, "How do you want to steer on the maps?",
+                  24)
       ->color = P::kMutedInk;
 
   GameObject* controlsObject = e.CreateObject("SteeringControls");
   auto* controls = controlsObject->AddComponent<DrivingControls>();
-  GameObject* group = UiKit::AddBox(e, "SteeringSelection", t, P::kCenter, {0, -20}, {900, 150});
+  GameObject* group = UiKit::AddBox(e, "SteeringSelection", t, UiKit::kCenter, {0, -20}, {900, 150});
   auto* selection = group->AddComponent<SteeringSelection>();
   selection->mb = controls;
   const char* names[] = {"SteerButtons", "SteerTilt", "SteerWheel"};
   const char* labels[] = {"TOUCH BUTTONS", "TILT", "STEERING WHEEL"};
   Ref<GameObject>* options[] = {&selection->a, &selection->b, &selection->c};
   for (int mode = 0; mode < 3; ++mode) {
-    Button* option = TextButton(e, names[mode], group->transform(), P::kCenter, {-300.0f + 300.0f * mode, 0}, {270, 130},
-                                labels[mode], controlsObject, "SetSteeringMode", 24, std::to_string(mode));
+    Button* option = TextButton(e, names[mode], group->transform(), UiKit::kCenter, {-300.0f + 300.0f * mode, 0},
+                                {270, 130}, labels[mode], controlsObject, "SetSteeringMode", 24, std::to_string(mode));
     option->onClick.AddPersistent(group, "ChangeSteering");
     *options[mode] = option->gameObject();
   }
-  TextButton(e, "ControlsBackButton", t, P::kCenter, {0, -185}, {240, 72}, "BACK", p.screensObject, "ShowCanvas", 24, "0");
+  TextButton(e, "ControlsBackButton", t, UiKit::kCenter, {0, -185}, {240, 72}, "BACK", p.screensObject, "ShowCanvas",
+             24, "0");
 }
 
 // Screen 2: about the game and its documents; the top banner shows here instead of the balance.
 void BuildAboutScreen(P& p, GameObject* screen) {
   Engine& e = p.e;
   Transform* t = screen->transform();
-  UiKit::AddPanel(e, "AboutCard", t, P::kCenter, {0, -40}, {860, 480}, UiKit::kPanelColor);
-  UiKit::AddLabel(e, "AboutTitle", t, P::kCenter, {0, 150}, {780, 60}, "PITLANE", 44)->bold = true;
-  UiKit::AddLabel(e, "AboutText", t, P::kCenter, {0, 70}, {760, 90},
+  UiKit::AddPanel(e, "AboutCard", t, UiKit::kCenter, {0, -40}, {860, 480}, UiKit::kPanelColor);
+  UiKit::AddLabel(e, "AboutTitle", t, UiKit::kCenter, {0, 150}, {780, 60}, "PITLANE", 44)->bold = true;
+  UiKit::AddLabel(e, "AboutText", t, UiKit::kCenter, {0, 70}, {760, 90},
                   "Buy, tune, paint and fit your cars in the garage, then take them out on the maps.", 24)
       ->color = P::kMutedInk;
-  TextButton(e, "AboutTermsButton", t, P::kCenter, {-170, -40}, {300, 72}, "TERMS OF USE", p.screensObject, "OpenUrl",
-             22, "https://pitlane.example.com/terms");
-  TextButton(e, "AboutPrivacyButton", t, P::kCenter, {170, -40}, {300, 72}, "PRIVACY POLICY", p.screensObject,
+  TextButton(e, "AboutTermsButton", t, UiKit::kCenter, {-170, -40}, {300, 72}, "TERMS OF USE", p.screensObject,
+             "OpenUrl", 22, "https://pitlane.example.com/terms");
+  TextButton(e, "AboutPrivacyButton", t, UiKit::kCenter, {170, -40}, {300, 72}, "PRIVACY POLICY", p.screensObject,
              "OpenUrl", 22, "https://pitlane.example.com/privacy");
-  TextButton(e, "AboutBackButton", t, P::kCenter, {0, -200}, {240, 72}, "BACK", p.screensObject, "ShowCanvas", 24, "0");
+  TextButton(e, "AboutBackButton", t, UiKit::kCenter, {0, -200}, {240, 72}, "BACK", p.screensObject, "ShowCanvas", 24,
+             "0");
 }
 
 }  // namespace

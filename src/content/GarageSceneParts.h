@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/engine/Color.h"
-#include "platform/engine/Math.h"
 
 namespace pl {
 
@@ -25,14 +24,6 @@ struct GarageSceneParts {
   Text* moneyLabel = nullptr;
   UnlockFreeCar* freeCarPopup = nullptr;
 
-  static constexpr Vec2 kCenter{0.5f, 0.5f};
-  static constexpr Vec2 kTop{0.5f, 1.0f};
-  static constexpr Vec2 kTopLeft{0.0f, 1.0f};
-  static constexpr Vec2 kTopRight{1.0f, 1.0f};
-  static constexpr Vec2 kBottom{0.5f, 0.0f};
-  static constexpr Vec2 kBottomLeft{0.0f, 0.0f};
-  static constexpr Vec2 kLeft{0.0f, 0.5f};
-  static constexpr Vec2 kRight{1.0f, 0.5f};
   // Ink for text on the bright slot and button colours.
   static constexpr Color kDarkInk{0.06f, 0.06f, 0.08f, 1.0f};
   static constexpr Color kMutedInk{0.72f, 0.74f, 0.78f, 1.0f};

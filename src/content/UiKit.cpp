@@ -25,19 +25,28 @@ GameObject* UiKit::AddBox(Engine& e, const std::string& name, Transform* parent,
   return go;
 }
 
+GameObject* UiKit::AddStretched(Engine& e, const std::string& name, Transform* parent) {
+  GameObject* go = e.CreateObject(name, parent);
+  go->AddComponent<RectTransform>()->Stretch();
+  return go;
+}
+
 GameObject* UiKit::AddPanel(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position,
                          Vec2 size, Color color) {
-  GameObject* go = AddBox(e, name, parent, anchor, position, size);
-  auto* image = go->AddComponent<Image>();
+  return AddImage(e, name, parent, anchor, position, size, color)->gameObject();
+}
+
+Image* UiKit::AddImage(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position, Vec2 size,
+                       Color color, float cornerRadius) {
+  auto* image = AddBox(e, name, parent, anchor, position, size)->AddComponent<Image>();
   image->color = color;
-  image->cornerRadius = 14.0f;
-  return go;
+  image->cornerRadius = cornerRadius;
+  return image;
 }
 
 Text* UiKit::AddLabel(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position, Vec2 size,
                    const std::string& text, int fontSize) {
-  GameObject* go = AddBox(e, name, parent, anchor, position, size);
-  auto* label = go->AddComponent<Text>();
+  auto* label = AddBox(e, name, parent, anchor, position, size)->AddComponent<Text>();
   label->text = text;
   label->fontSize = fontSize;
   return label;
@@ -46,18 +55,19 @@ Text* UiKit::AddLabel(Engine& e, const std::string& name, Transform* parent, Vec
 Button* UiKit::AddButton(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position, Vec2 size,
                       const std::string& label, GameObject* target, const std::string& op,
                       std::optional<std::string> arg) {
-  GameObject* go = AddBox(e, name, parent, anchor, position, size);
-  auto* face = go->AddComponent<Image>();
-  face->color = kButtonColor;
-  face->cornerRadius = 10.0f;
-  auto* button = go->AddComponent<Button>();
-  button->targetGraphic = face;
+  Button* button = AddUnboundButton(e, name, parent, anchor, position, size, label, 24);
   button->onClick.AddPersistent(target, op, std::move(arg));
-  GameObject* text = e.CreateObject("Text", go->transform());
-  text->AddComponent<RectTransform>()->Stretch();
-  auto* caption = text->AddComponent<Text>();
+  return button;
+}
+
+Button* UiKit::AddUnboundButton(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position,
+                                Vec2 size, const std::string& label, int captionSize) {
+  Image* face = AddImage(e, name, parent, anchor, position, size, kButtonColor, 10.0f);
+  auto* button = face->gameObject()->AddComponent<Button>();
+  button->targetGraphic = face;
+  auto* caption = AddStretched(e, "Text", face->transform())->AddComponent<Text>();
   caption->text = label;
-  caption->fontSize = 24;
+  caption->fontSize = captionSize;
   caption->bold = true;
   return button;
 }

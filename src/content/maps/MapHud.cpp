@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "content/UiKit.h"
 #include "content/maps/MapData.h"
 #include "content/maps/MapIcons.h"
 #include "content/maps/MapUi.h"
@@ -25,15 +26,6 @@
 namespace pl {
 namespace {
 
-std::shared_ptr<Texture> RenderTarget(const char* name, int width, int height) {
-  auto texture = std::make_shared<Texture>();
-  texture->name = name;
-  texture->width = width;
-  texture->height = height;
-  texture->renderTarget = true;
-  return texture;
-}
-
 Camera* MapCamera(Engine& e, const char* name, std::shared_ptr<Texture> target, Color background) {
   GameObject* go = e.CreateObject(name);
   auto* camera = go->AddComponent<Camera>();
@@ -47,7 +39,7 @@ Camera* MapCamera(Engine& e, const char* name, std::shared_ptr<Texture> target, 
 }
 
 RawImage* View(Engine& e, const char* name, Transform* parent, std::shared_ptr<Texture> texture) {
-  GameObject* go = MapUi::Stretched(e, name, parent);
+  GameObject* go = UiKit::AddStretched(e, name, parent);
   auto* view = go->AddComponent<RawImage>();
   view->texture = std::move(texture);
   view->raycastTarget = false;
@@ -55,13 +47,41 @@ RawImage* View(Engine& e, const char* name, Transform* parent, std::shared_ptr<T
 }
 
 DrivingButton* Pedal(Engine& e, const char* name, Transform* parent, Vec2 at, Vec2 size, const char* caption) {
-  Image* face = MapUi::Panel(e, name, parent, MapUi::kBottomLeft, at, size, MapUi::kPedalColor, 16.0f);
-  MapUi::Label(e, "Text", face->transform(), MapUi::kCenter, Vec2(0.0f), size, caption, 20);
+  Image* face = UiKit::AddImage(e, name, parent, UiKit::kBottomLeft, at, size, MapUi::kPedalColor, 16.0f);
+  UiKit::AddLabel(e, "Text", face->transform(), UiKit::kCenter, Vec2(0.0f), size, caption, 20);
   return face->gameObject()->AddComponent<DrivingButton>();
 }
 
-void DrivingPanel(Engine& e, Transform* canvas, GameObject*& panel) {
-  panel = MapUi::Stretched(e, "VehicleControl", canvas);
+GameObject* PlayerPanel(Engine& e, Transform* canvas, SpawnSinglePlayer* spawner, GameObject* hud,
+                        GameObject* controls) {
+  GameObject* panel = UiKit::AddBox(e, "PlayerControl", canvas, UiKit::kTopLeft, {162, -172}, {300, 340});
+  Transform* t = panel->transform();
+  GameObject* scene = spawner ? spawner->gameObject() : nullptr;
+  MapUi::ButtonTo(e, "GarageButton", t, UiKit::kTopLeft, {80, -30}, {150, 52}, "GARAGE", scene, "load_scene", "Garage");
+  MapUi::ButtonTo(e, "RestartButton", t, UiKit::kTopLeft, {230, -30}, {140, 52}, "RESTART", scene, "RestartScene");
+  MapUi::ButtonTo(e, "SteerButtonsButton", t, UiKit::kTopLeft, {55, -92}, {100, 44}, "BUTTONS", controls,
+                  "SetSteeringMode", "0");
+  MapUi::ButtonTo(e, "SteerTiltButton", t, UiKit::kTopLeft, {155, -92}, {90, 44}, "TILT", controls, "SetSteeringMode",
+                  "1");
+  MapUi::ButtonTo(e, "SteerWheelButton", t, UiKit::kTopLeft, {250, -92}, {90, 44}, "WHEEL", controls, "SetSteeringMode",
+                  "2");
+  MapUi::ToggleTo(e, "GraphicsToggle", t, UiKit::kTopLeft, {110, -145}, "HIGH GRAPHICS", hud, "ToggleGraphics");
+  return panel;
+}
+
+}  // namespace
+
+std::shared_ptr<Texture> MapHud::RenderTarget(const char* name, int width, int height) {
+  auto texture = std::make_shared<Texture>();
+  texture->name = name;
+  texture->width = width;
+  texture->height = height;
+  texture->renderTarget = true;
+  return texture;
+}
+
+GameObject* MapHud::DrivingPanel(Engine& e, Transform* canvas) {
+  GameObject* panel = UiKit::AddStretched(e, "VehicleControl", canvas);
   auto* controls = panel->AddComponent<DrivingControls>();
   Transform* t = panel->transform();
   controls->leftButton = Pedal(e, "LeftButton", t, {95, 105}, {130, 130}, "<");
@@ -70,28 +90,41 @@ void DrivingPanel(Engine& e, Transform* canvas, GameObject*& panel) {
   controls->gasButton = Pedal(e, "GasButton", t, {1170, 115}, {130, 170}, "GAS");
   controls->handbrakeButton = Pedal(e, "HandbrakeButton", t, {1010, 215}, {130, 80}, "HAND");
   controls->boostButton = Pedal(e, "BoostButton", t, {1170, 270}, {130, 80}, "NITRO");
-  Image* wheel = MapUi::Panel(e, "SteeringWheel", t, MapUi::kBottomLeft, {170, 150}, {230, 230}, MapUi::kPedalColor, 115.0f);
-  MapUi::Label(e, "Text", wheel->transform(), MapUi::kCenter, Vec2(0.0f), {230, 230}, "WHEEL", 20);
+  Image* wheel =
+      UiKit::AddImage(e, "SteeringWheel", t, UiKit::kBottomLeft, {170, 150}, {230, 230}, MapUi::kPedalColor, 115.0f);
+  UiKit::AddLabel(e, "Text", wheel->transform(), UiKit::kCenter, Vec2(0.0f), {230, 230}, "WHEEL", 20);
   controls->steeringWheel = wheel->gameObject()->AddComponent<SteeringWheelControl>();
-}
-
-GameObject* PlayerPanel(Engine& e, Transform* canvas, SpawnSinglePlayer* spawner, GameObject* hud,
-                        GameObject* controls) {
-  GameObject* panel = MapUi::Box(e, "PlayerControl", canvas, MapUi::kTopLeft, {162, -172}, {300, 340});
-  Transform* t = panel->transform();
-  GameObject* scene = spawner ? spawner->gameObject() : nullptr;
-  MapUi::ButtonTo(e, "GarageButton", t, MapUi::kTopLeft, {80, -30}, {150, 52}, "GARAGE", scene, "load_scene", "Garage");
-  MapUi::ButtonTo(e, "RestartButton", t, MapUi::kTopLeft, {230, -30}, {140, 52}, "RESTART", scene, "RestartScene");
-  MapUi::ButtonTo(e, "SteerButtonsButton", t, MapUi::kTopLeft, {55, -92}, {100, 44}, "BUTTONS", controls,
-                  "SetSteeringMode", "0");
-  MapUi::ButtonTo(e, "SteerTiltButton", t, MapUi::kTopLeft, {155, -92}, {90, 44}, "TILT", controls, "SetSteeringMode", "1");
-  MapUi::ButtonTo(e, "SteerWheelButton", t, MapUi::kTopLeft, {250, -92}, {90, 44}, "WHEEL", controls, "SetSteeringMode",
-                  "2");
-  MapUi::ToggleTo(e, "GraphicsToggle", t, MapUi::kTopLeft, {110, -145}, "HIGH GRAPHICS", hud, "ToggleGraphics");
   return panel;
 }
 
-}  // namespace
+Image* MapHud::MiniMap(Engine& e, Transform* canvas, std::shared_ptr<Texture> texture, GameObject* hud) {
+  Image* miniFrame =
+      UiKit::AddImage(e, "MiniMap", canvas, UiKit::kTopRight, {-140, -140}, {250, 250}, UiKit::kPanelColor, 8.0f);
+  GameObject* miniView =
+      UiKit::AddBox(e, "MiniMapView", miniFrame->transform(), UiKit::kCenter, Vec2(0.0f), {236, 236});
+  auto* miniImage = miniView->AddComponent<RawImage>();
+  miniImage->texture = texture;
+  miniImage->raycastTarget = false;
+  // The mini map's camera looks down heading backwards; turned half round it reads heading up.
+  miniImage->uvRect = {1, 1, -1, -1};
+  MapUi::ButtonTo(e, "MapButton", miniFrame->transform(), UiKit::kBottom, {0, -30}, {120, 44}, "MAP", hud, "ShowBigMap",
+                  "true");
+  return miniFrame;
+}
+
+GameObject* MapHud::BigMap(Engine& e, Transform* canvas, std::shared_ptr<Texture> texture, GameObject* hud) {
+  GameObject* bigMap = UiKit::AddStretched(e, "BigMap", canvas);
+  bigMap->AddComponent<Image>()->color = {0, 0, 0, 1};
+  View(e, "BigMapView", bigMap->transform(), texture);
+  MapUi::ButtonTo(e, "CloseMapButton", bigMap->transform(), UiKit::kTopRight, {-90, -45}, {150, 56}, "CLOSE", hud,
+                  "ShowBigMap", "false");
+  MapUi::ButtonTo(e, "ZoomInButton", bigMap->transform(), UiKit::kBottomRight, {-60, 140}, {70, 64}, "+", hud,
+                  "MapSize", "100");
+  MapUi::ButtonTo(e, "ZoomOutButton", bigMap->transform(), UiKit::kBottomRight, {-60, 60}, {70, 64}, "-", hud,
+                  "MapSize", "-100");
+  bigMap->SetActive(false);
+  return bigMap;
+}
 
 MapHudParts MapHud::Build(Engine& e, const MapData& map, GameObject* chaseCamera, SpawnSinglePlayer* spawner) {
   MapHudParts parts;
@@ -112,50 +145,31 @@ MapHudParts MapHud::Build(Engine& e, const MapData& map, GameObject* chaseCamera
   panning->mapCamera = big;
   panning->SetEnabled(false);
 
-  GameObject* canvas = MapUi::Canvas(e, "DrivingCanvas");
+  GameObject* canvas = UiKit::AddCanvas(e, "DrivingCanvas");
   Transform* c = canvas->transform();
   GameObject* hudObject = e.CreateObject("GameUISingle");
   auto* hud = hudObject->AddComponent<GameUISingle>();
   parts.hud = hud;
 
-  MapUi::Label(e, "MapTitle", c, MapUi::kTop, {0, -30}, {500, 44}, map.title, 28);
+  UiKit::AddLabel(e, "MapTitle", c, UiKit::kTop, {0, -30}, {500, 44}, map.title, 28);
 
-  Image* tach = MapUi::Panel(e, "Tachometer", c, MapUi::kBottom, {0, 70}, {330, 116}, MapUi::kPanelColor);
+  Image* tach = UiKit::AddImage(e, "Tachometer", c, UiKit::kBottom, {0, 70}, {330, 116}, UiKit::kPanelColor);
   Transform* tt = tach->transform();
-  hud->vehicleUI.speedText = MapUi::Label(e, "SpeedText", tt, MapUi::kTopLeft, {95, -42}, {150, 60}, "0", 46);
-  MapUi::Label(e, "SpeedUnit", tt, MapUi::kTopLeft, {95, -86}, {150, 26}, "KM/H", 16);
-  hud->vehicleUI.gearText = MapUi::Label(e, "GearText", tt, MapUi::kTopRight, {-70, -48}, {90, 70}, "N", 48);
-  MapUi::Panel(e, "ShiftBarBack", tt, MapUi::kBottom, {0, 12}, {300, 10}, {0.2f, 0.22f, 0.26f, 1}, 4.0f);
-  Image* shift = MapUi::Panel(e, "ShiftBar", tt, MapUi::kBottom, {-150, 12}, {300, 10}, MapUi::kAccentColor, 4.0f);
+  hud->vehicleUI.speedText = UiKit::AddLabel(e, "SpeedText", tt, UiKit::kTopLeft, {95, -42}, {150, 60}, "0", 46);
+  UiKit::AddLabel(e, "SpeedUnit", tt, UiKit::kTopLeft, {95, -86}, {150, 26}, "KM/H", 16);
+  hud->vehicleUI.gearText = UiKit::AddLabel(e, "GearText", tt, UiKit::kTopRight, {-70, -48}, {90, 70}, "N", 48);
+  UiKit::AddImage(e, "ShiftBarBack", tt, UiKit::kBottom, {0, 12}, {300, 10}, {0.2f, 0.22f, 0.26f, 1}, 4.0f);
+  Image* shift = UiKit::AddImage(e, "ShiftBar", tt, UiKit::kBottom, {-150, 12}, {300, 10}, UiKit::kAccentColor, 4.0f);
   shift->GetComponent<RectTransform>()->pivot = {0.0f, 0.5f};
   shift->transform()->localScale = {0.0f, 1.0f, 1.0f};
   hud->vehicleUI.barShiftGUI = shift;
-  hud->vehicleUI.tachometerNeedle = MapUi::Panel(e, "TachometerNeedle", tt, MapUi::kTopRight, {-140, -58}, {4, 44},
-                                                 MapUi::kAccentColor, 2.0f);
+  hud->vehicleUI.tachometerNeedle =
+      UiKit::AddImage(e, "TachometerNeedle", tt, UiKit::kTopRight, {-140, -58}, {4, 44}, UiKit::kAccentColor, 2.0f);
 
-  Image* miniFrame = MapUi::Panel(e, "MiniMap", c, MapUi::kTopRight, {-140, -140}, {250, 250}, MapUi::kPanelColor, 8.0f);
-  GameObject* miniView = MapUi::Box(e, "MiniMapView", miniFrame->transform(), MapUi::kCenter, Vec2(0.0f), {236, 236});
-  auto* miniImage = miniView->AddComponent<RawImage>();
-  miniImage->texture = miniTexture;
-  miniImage->raycastTarget = false;
-  // The mini map's camera looks down heading backwards; turned half round it reads heading up.
-  miniImage->uvRect = {1, 1, -1, -1};
-  MapUi::ButtonTo(e, "MapButton", miniFrame->transform(), MapUi::kBottom, {0, -30}, {120, 44}, "MAP", hudObject,
-                  "ShowBigMap", "true");
+  Image* miniFrame = MiniMap(e, c, miniTexture, hudObject);
+  GameObject* bigMap = BigMap(e, c, bigTexture, hudObject);
 
-  GameObject* bigMap = MapUi::Stretched(e, "BigMap", c);
-  bigMap->AddComponent<Image>()->color = {0, 0, 0, 1};
-  View(e, "BigMapView", bigMap->transform(), bigTexture);
-  MapUi::ButtonTo(e, "CloseMapButton", bigMap->transform(), MapUi::kTopRight, {-90, -45}, {150, 56}, "CLOSE", hudObject,
-                  "ShowBigMap", "false");
-  MapUi::ButtonTo(e, "ZoomInButton", bigMap->transform(), MapUi::kBottomRight, {-60, 140}, {70, 64}, "+", hudObject,
-                  "MapSize", "100");
-  MapUi::ButtonTo(e, "ZoomOutButton", bigMap->transform(), MapUi::kBottomRight, {-60, 60}, {70, 64}, "-", hudObject,
-                  "MapSize", "-100");
-  bigMap->SetActive(false);
-
-  GameObject* vehicleControl = nullptr;
-  DrivingPanel(e, c, vehicleControl);
+  GameObject* vehicleControl = DrivingPanel(e, c);
   GameObject* playerControl = PlayerPanel(e, c, spawner, hudObject, vehicleControl);
 
   hud->panels = {tach->gameObject(), miniFrame->gameObject(), bigMap, vehicleControl, playerControl};
@@ -173,20 +187,21 @@ MapHudParts MapHud::Build(Engine& e, const MapData& map, GameObject* chaseCamera
   readout->spawner = spawner;
   readout->manager = manager;
 
-  GameObject* dialogCanvas = MapUi::Canvas(e, "DialogCanvas", 5);
-  Image* panel = MapUi::Panel(e, "RacePanel", dialogCanvas->transform(), MapUi::kCenter, {0, 20}, {560, 300}, MapUi::kPanelColor);
+  GameObject* dialogCanvas = UiKit::AddCanvas(e, "DialogCanvas", 5);
+  Image* panel = UiKit::AddImage(e, "RacePanel", dialogCanvas->transform(), UiKit::kCenter, {0, 20}, {560, 300},
+                                 UiKit::kPanelColor);
   Transform* pt = panel->transform();
   parts.racePanel = panel->gameObject();
-  parts.raceTitle = MapUi::Label(e, "RaceTitle", pt, MapUi::kTop, {0, -45}, {520, 50}, "", 34);
+  parts.raceTitle = UiKit::AddLabel(e, "RaceTitle", pt, UiKit::kTop, {0, -45}, {520, 50}, "", 34);
   parts.raceTitle->bold = true;
-  parts.raceTitle->color = MapUi::kAccentColor;
-  parts.raceDescription = MapUi::Label(e, "RaceDescription", pt, MapUi::kCenter, {0, 10}, {500, 110}, "", 20);
-  parts.race = MapUi::ButtonTo(e, "RaceButton", pt, MapUi::kBottom, {-110, 55}, {190, 64}, "RACE");
-  parts.cancel = MapUi::ButtonTo(e, "CancelButton", pt, MapUi::kBottom, {110, 55}, {190, 64}, "CANCEL");
+  parts.raceTitle->color = UiKit::kAccentColor;
+  parts.raceDescription = UiKit::AddLabel(e, "RaceDescription", pt, UiKit::kCenter, {0, 10}, {500, 110}, "", 20);
+  parts.race = MapUi::ButtonTo(e, "RaceButton", pt, UiKit::kBottom, {-110, 55}, {190, 64}, "RACE");
+  parts.cancel = MapUi::ButtonTo(e, "CancelButton", pt, UiKit::kBottom, {110, 55}, {190, 64}, "CANCEL");
   parts.race->GetComponent<Image>()->color = {0.85f, 0.5f, 0.05f, 1};
   parts.racePanel->SetActive(false);
 
-  MapUi::EventSystem(e);
+  UiKit::AddEventSystem(e);
   return parts;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/engine/Color.h"
 #include "platform/engine/Math.h"
 
@@ -9,8 +11,11 @@ class Button;
 class Engine;
 class GameObject;
 class GameUISingle;
+class Image;
 class SpawnSinglePlayer;
 class Text;
+struct Texture;
+class Transform;
 struct MapData;
 
 // The pieces of a map's HUD that the destination points use.
@@ -33,6 +38,14 @@ class MapHud {
   static constexpr float kMapPlaneHeight = 150.0f;
 
   static MapHudParts Build(Engine& e, const MapData& map, GameObject* chaseCamera, SpawnSinglePlayer* spawner);
+  // The on-screen driving controls ("VehicleControl"): pedals, handbrake, nitro and the steering wheel.
+  static GameObject* DrivingPanel(Engine& e, Transform* canvas);
+  // The mini map frame ("MiniMap") showing `texture`, with the button that opens the big map on `hud`.
+  static Image* MiniMap(Engine& e, Transform* canvas, std::shared_ptr<Texture> texture, GameObject* hud);
+  // The big map ("BigMap", hidden) showing `texture`, with its close and zoom buttons bound to `hud`.
+  static GameObject* BigMap(Engine& e, Transform* canvas, std::shared_ptr<Texture> texture, GameObject* hud);
+  // A texture that a map camera draws into.
+  static std::shared_ptr<Texture> RenderTarget(const char* name, int width, int height);
 };
 
 }  // namespace pl

@@ -11,23 +11,13 @@ namespace pl {
 class Button;
 class Engine;
 class GameObject;
-class Image;
-class Text;
 class Toggle;
 class Transform;
 
-// Internal to pl_content_maps: the map screens' UI pieces, laid out in canvas units
-// (1280 x 720 reference) by anchor, position and size.
+// Internal to the map libraries (free roam and online): the map screens' own UI pieces, on top
+// of UiKit: smaller button captions, a plain toggle and the see-through pedal colour.
 class MapUi {
  public:
-  static GameObject* Canvas(Engine& e, const std::string& name, int sortingOrder = 0);
-  // A layout box without a picture; a stretched one fills its parent.
-  static GameObject* Box(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position, Vec2 size);
-  static GameObject* Stretched(Engine& e, const std::string& name, Transform* parent);
-  static Image* Panel(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position, Vec2 size,
-                      Color color, float cornerRadius = 14.0f);
-  static Text* Label(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position, Vec2 size,
-                     const std::string& text, int fontSize);
   // A button; with a target its click calls `op` on it (with `arg` when given).
   static Button* ButtonTo(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position, Vec2 size,
                           const std::string& caption, GameObject* target = nullptr, const std::string& op = {},
@@ -35,19 +25,7 @@ class MapUi {
   // A toggle whose changes call `op` on `target` with the new state.
   static Toggle* ToggleTo(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position,
                           const std::string& caption, GameObject* target, const std::string& op);
-  static void EventSystem(Engine& e);
 
-  static constexpr Vec2 kCenter{0.5f, 0.5f};
-  static constexpr Vec2 kTop{0.5f, 1.0f};
-  static constexpr Vec2 kBottom{0.5f, 0.0f};
-  static constexpr Vec2 kTopLeft{0.0f, 1.0f};
-  static constexpr Vec2 kTopRight{1.0f, 1.0f};
-  static constexpr Vec2 kBottomLeft{0.0f, 0.0f};
-  static constexpr Vec2 kBottomRight{1.0f, 0.0f};
-
-  static constexpr Color kPanelColor{0.08f, 0.09f, 0.11f, 0.92f};
-  static constexpr Color kButtonColor{0.14f, 0.15f, 0.18f, 0.95f};
-  static constexpr Color kAccentColor{0.95f, 0.62f, 0.1f, 1.0f};
   static constexpr Color kPedalColor{0.1f, 0.11f, 0.13f, 0.55f};
 };
 

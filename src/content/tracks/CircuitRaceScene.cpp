@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/UiKit.h"
 #include "content/tracks/OpponentCar.h"
 #include "content/tracks/TrackLayout.h"
 #include "content/tracks/TrackScenery.h"
@@ -25,10 +26,10 @@ namespace {
 // hands over to the chase camera with "GO!".
 void AddRaceIntro(Engine& e, const TrackLayout& t, AIControllerByVYN* opponent, GameObject* drivingCanvas,
                   ChaseCamera* chase) {
-  Transform* canvas = TrackUi::Canvas(e, "IntroCanvas", 5)->transform();
-  Text* count = TrackUi::Label(e, "CountDown", canvas, {0.5f, 0.5f}, {0, 80}, {400, 160}, "", 110);
+  Transform* canvas = UiKit::AddCanvas(e, "IntroCanvas", 5)->transform();
+  Text* count = UiKit::AddLabel(e, "CountDown", canvas, {0.5f, 0.5f}, {0, 80}, {400, 160}, "", 110);
   count->bold = true;
-  count->color = TrackUi::kAccentColor;
+  count->color = UiKit::kAccentColor;
 
   GameObject* go = e.CreateObject("IntroCamera");
   go->AddComponent<Camera>()->depth = 1.0f;
@@ -72,31 +73,31 @@ void CircuitRaceScene::Build(Engine& e, const TrackLayout& t) {
   rm->chaseCameraObject = chase->gameObject();
   if (opponent) rm->AICar = opponent->gameObject();
 
-  GameObject* hud = TrackUi::Canvas(e, "RaceCanvas");
+  GameObject* hud = UiKit::AddCanvas(e, "RaceCanvas");
   Transform* h = hud->transform();
-  rm->positionText = TrackUi::Label(e, "PositionText", h, {0, 1}, {180, -40}, {340, 50}, "Position: 2 / 2", 32);
+  rm->positionText = UiKit::AddLabel(e, "PositionText", h, {0, 1}, {180, -40}, {340, 50}, "Position: 2 / 2", 32);
   rm->lapsText =
-      TrackUi::Label(e, "LapsText", h, {0, 1}, {180, -88}, {340, 44}, "Laps: 0 / " + std::to_string(t.laps), 28);
-  rm->lapTimeText = TrackUi::Label(e, "LapTimeText", h, {1, 1}, {-200, -40}, {380, 44}, "Lap Time: 0:0:0", 26);
-  rm->bestLapText = TrackUi::Label(e, "BestLapText", h, {1, 1}, {-200, -84}, {380, 44}, "", 26);
-  rm->raceTimeText = TrackUi::Label(e, "RaceTimeText", h, {1, 1}, {-200, -128}, {380, 44}, "Race Time: 0:0:0", 26);
-  TrackUi::Label(e, "TrackTitle", h, {0.5f, 1}, {0, -36}, {500, 44}, t.title, 26);
+      UiKit::AddLabel(e, "LapsText", h, {0, 1}, {180, -88}, {340, 44}, "Laps: 0 / " + std::to_string(t.laps), 28);
+  rm->lapTimeText = UiKit::AddLabel(e, "LapTimeText", h, {1, 1}, {-200, -40}, {380, 44}, "Lap Time: 0:0:0", 26);
+  rm->bestLapText = UiKit::AddLabel(e, "BestLapText", h, {1, 1}, {-200, -84}, {380, 44}, "", 26);
+  rm->raceTimeText = UiKit::AddLabel(e, "RaceTimeText", h, {1, 1}, {-200, -128}, {380, 44}, "Race Time: 0:0:0", 26);
+  UiKit::AddLabel(e, "TrackTitle", h, {0.5f, 1}, {0, -36}, {500, 44}, t.title, 26);
   TrackUi::DrivingControls(e, h);
 
-  Transform* end = TrackUi::Canvas(e, "EndCanvas", 10)->transform();
-  GameObject* panel = TrackUi::Panel(e, "EndRacePanel", end, {0.5f, 0.5f}, {0, 0}, {760, 600}, TrackUi::kPanelColor);
+  Transform* end = UiKit::AddCanvas(e, "EndCanvas", 10)->transform();
+  GameObject* panel = UiKit::AddPanel(e, "EndRacePanel", end, {0.5f, 0.5f}, {0, 0}, {760, 600}, UiKit::kPanelColor);
   Transform* p = panel->transform();
-  TrackUi::Label(e, "EndTitle", p, {0.5f, 1}, {-60, -44}, {500, 56}, "RACE RESULTS", 36)->bold = true;
+  UiKit::AddLabel(e, "EndTitle", p, {0.5f, 1}, {-60, -44}, {500, 56}, "RACE RESULTS", 36)->bold = true;
   rm->bestLapEndText = TrackUi::EndRow(e, p, -104, "BEST LAP", "BestLapEndText");
   rm->raceTimeEndText = TrackUi::EndRow(e, p, -148, "RACE TIME", "RaceTimeEndText");
   rm->best_lap_money = TrackUi::EndRow(e, p, -198, "Best lap reward", "BestLapMoney");
   rm->best_race_money = TrackUi::EndRow(e, p, -242, "Race time reward", "BestRaceMoney");
   rm->position_money = TrackUi::EndRow(e, p, -286, "Position reward", "PositionMoney");
   rm->total_money = TrackUi::EndRow(e, p, -332, "TOTAL", "TotalMoney");
-  Text* lapRecord = TrackUi::Label(e, "BestLapRecordIcon", p, {1, 1}, {-80, -104}, {140, 40}, "RECORD!", 22);
-  Text* timeRecord = TrackUi::Label(e, "BestTimeRecordIcon", p, {1, 1}, {-80, -148}, {140, 40}, "RECORD!", 22);
+  Text* lapRecord = UiKit::AddLabel(e, "BestLapRecordIcon", p, {1, 1}, {-80, -104}, {140, 40}, "RECORD!", 22);
+  Text* timeRecord = UiKit::AddLabel(e, "BestTimeRecordIcon", p, {1, 1}, {-80, -148}, {140, 40}, "RECORD!", 22);
   for (Text* icon : {lapRecord, timeRecord}) {
-    icon->color = TrackUi::kAccentColor;
+    icon->color = UiKit::kAccentColor;
     icon->gameObject()->SetActive(false);
   }
   rm->best_lap_record_icon = lapRecord->gameObject();
@@ -109,7 +110,7 @@ void CircuitRaceScene::Build(Engine& e, const TrackLayout& t) {
   panel->SetActive(false);
 
   AddRaceIntro(e, t, opponent, hud, chase);
-  TrackUi::EventSystem(e);
+  UiKit::AddEventSystem(e);
 }
 
 }  // namespace pl

@@ -1,5 +1,6 @@
 #include "content/tracks/TimeAttackScene.h"
 
+#include "content/UiKit.h"
 #include "content/tracks/TrackLayout.h"
 #include "content/tracks/TrackScenery.h"
 #include "content/tracks/TrackUi.h"
@@ -27,16 +28,16 @@ void TimeAttackScene::Build(Engine& e, const TrackLayout& t) {
     rm->checkPoints.emplace_back(gates[id]);
   }
 
-  Transform* h = TrackUi::Canvas(e, "RaceCanvas")->transform();
-  rm->raceTimeText = TrackUi::Label(e, "RaceTimeText", h, {1, 1}, {-200, -40}, {380, 44}, "Race Time: 0:0:0", 28);
-  rm->yourBestTime = TrackUi::Label(e, "YourBestText", h, {1, 1}, {-200, -84}, {380, 44}, "", 26);
-  TrackUi::Label(e, "TrackTitle", h, {0.5f, 1}, {0, -36}, {500, 44}, t.title, 26);
+  Transform* h = UiKit::AddCanvas(e, "RaceCanvas")->transform();
+  rm->raceTimeText = UiKit::AddLabel(e, "RaceTimeText", h, {1, 1}, {-200, -40}, {380, 44}, "Race Time: 0:0:0", 28);
+  rm->yourBestTime = UiKit::AddLabel(e, "YourBestText", h, {1, 1}, {-200, -84}, {380, 44}, "", 26);
+  UiKit::AddLabel(e, "TrackTitle", h, {0.5f, 1}, {0, -36}, {500, 44}, t.title, 26);
   TrackUi::DrivingControls(e, h);
 
-  Transform* end = TrackUi::Canvas(e, "EndCanvas", 10)->transform();
-  GameObject* panel = TrackUi::Panel(e, "RaceEndPanel", end, {0.5f, 0.5f}, {0, 0}, {760, 520}, TrackUi::kPanelColor);
+  Transform* end = UiKit::AddCanvas(e, "EndCanvas", 10)->transform();
+  GameObject* panel = UiKit::AddPanel(e, "RaceEndPanel", end, {0.5f, 0.5f}, {0, 0}, {760, 520}, UiKit::kPanelColor);
   Transform* p = panel->transform();
-  TrackUi::Label(e, "EndTitle", p, {0.5f, 1}, {-60, -44}, {500, 56}, "TIME ATTACK", 36)->bold = true;
+  UiKit::AddLabel(e, "EndTitle", p, {0.5f, 1}, {-60, -44}, {500, 56}, "TIME ATTACK", 36)->bold = true;
   rm->raceTimeEndText = TrackUi::EndRow(e, p, -120, "TIME", "RaceTimeEndText");
   rm->time_money = TrackUi::EndRow(e, p, -176, "Time reward", "TimeMoney");
   rm->total_money = TrackUi::EndRow(e, p, -232, "TOTAL", "TotalMoney");
@@ -46,7 +47,7 @@ void TimeAttackScene::Build(Engine& e, const TrackLayout& t) {
   rm->lb = controls.leaderboard;
   rm->raceEndPanel = panel;
   panel->SetActive(false);
-  TrackUi::EventSystem(e);
+  UiKit::AddEventSystem(e);
 }
 
 }  // namespace pl

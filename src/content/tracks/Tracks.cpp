@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "content/UiKit.h"
 #include "content/tracks/CircuitRaceScene.h"
 #include "content/tracks/DrivingCars.h"
 #include "content/tracks/TimeAttackScene.h"
@@ -31,12 +32,12 @@ void BuildMissingTrack(Engine& e, const std::string& scene) {
   camera->AddComponent<Camera>();
   GameObject* loader = e.CreateObject("LoadingNext");
   loader->AddComponent<LoadingNext>();
-  Transform* canvas = TrackUi::Canvas(e, "Canvas")->transform();
-  TrackUi::Label(e, "TrackMissing", canvas, {0.5f, 0.5f}, {0, 60}, {900, 60},
-                 "The track of " + scene + " could not be read", 30);
-  TrackUi::ButtonTo(e, "GarageButton", canvas, {0.5f, 0.5f}, {0, -40}, {220, 64}, "GARAGE", loader, "LoadScene",
-                    "Garage");
-  TrackUi::EventSystem(e);
+  Transform* canvas = UiKit::AddCanvas(e, "Canvas")->transform();
+  UiKit::AddLabel(e, "TrackMissing", canvas, {0.5f, 0.5f}, {0, 60}, {900, 60},
+                  "The track of " + scene + " could not be read", 30);
+  UiKit::AddButton(e, "GarageButton", canvas, {0.5f, 0.5f}, {0, -40}, {220, 64}, "GARAGE", loader, "LoadScene",
+                   "Garage");
+  UiKit::AddEventSystem(e);
 }
 
 void BuildRace(Engine& e, const std::string& scene) {
