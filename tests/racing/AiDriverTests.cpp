@@ -95,8 +95,9 @@ TEST_F(AiDriver, TheBoosterDrivesBelow20AndTheMotorTorqueUpToTheTopSpeed) {
   for (WheelCollider* w : Wheels(ai)) EXPECT_EQ(w->motorTorque, ai->maxMotorTorque);
   ASSERT_LT(Until(1200, [&] { return ai->curerntSpeed >= 45.0f; }), 1200);
   Step();
-  if (ai->curerntSpeed >= 45.0f)
+  if (ai->curerntSpeed >= 45.0f) {
     for (WheelCollider* w : Wheels(ai)) EXPECT_EQ(w->motorTorque, 0.0f) << "it coasts at the top speed";
+  }
   StepSeconds(3.0f);
   EXPECT_LT(ai->curerntSpeed, 52.0f);
 }
