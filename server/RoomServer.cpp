@@ -282,28 +282,41 @@ void RoomServer::On(Peer& peer, const msg::Instantiate& m) {
   SendToRoom(*room, m, peer.actor);
 }
 
+RoomServer::Object* RoomServer::OwnObject(Peer& peer, const NetMessage& message, int actor, int viewId, Room** room) {
+  *room = RoomOf(peer);
+  if (!*room) {
+    Refuse(peer, message, "not in a room");
+    return nullptr;
+  }
+  if (actor != peer.actor) {
+    Refuse(peer, message, "speaks for player " + std::to_string(actor));
+    return nullptr;
+  }
+  auto it = (*room)->objects.find(viewId);
+  if (it == (*room)->objects.end()) {
+    Refuse(peer, message, "no view " + std::to_string(viewId));
+    return nullptr;
+  }
+  if (it->second.owner != peer.actor) {
+    Refuse(peer, message, "view " + std::to_string(viewId) + " belongs to player " + std::to_string(it->second.owner));
+    return nullptr;
+  }
+  return &it->second;
+}
+
 void RoomServer::On(Peer& peer, const msg::Destroy& m) {
-  Room* room = RoomOf(peer);
-  if (!room) return Refuse(peer, m, "not in a room");
-  if (m.actor != peer.actor) return Refuse(peer, m, "speaks for player " + std::to_string(m.actor));
-  auto it = room->objects.find(m.viewId);
-  if (it == room->objects.end()) return Refuse(peer, m, "no view " + std::to_string(m.viewId));
-  if (it->second.owner != peer.actor)
-    return Refuse(peer, m, "view " + std::to_string(m.viewId) + " belongs to player " + std::to_string(it->second.owner));
-  room->objects.erase(it);
+  Room* room = nullptr;
+  if (!OwnObject(peer, m, m.actor, m.viewId, &room)) return;
+  room->objects.erase(m.viewId);
   SendToRoom(*room, m, peer.actor);
 }
 
 void RoomServer::On(Peer& peer, const msg::State& m) {
-  Room* room = RoomOf(peer);
-  if (!room) return Refuse(peer, m, "not in a room");
-  if (m.actor != peer.actor) return Refuse(peer, m, "speaks for player " + std::to_string(m.actor));
-  auto it = room->objects.find(m.viewId);
-  if (it == room->objects.end()) return Refuse(peer, m, "no view " + std::to_string(m.viewId));
-  if (it->second.owner != peer.actor)
-    return Refuse(peer, m, "view " + std::to_string(m.viewId) + " belongs to player " + std::to_string(it->second.owner));
+  Room* room = nullptr;
+  Object* object = OwnObject(peer, m, m.actor, m.viewId, &room);
+  if (!object) return;
   if (!NetStream::WellFormed(m.payload)) return Refuse(peer, m, "the state is not a stream of values");
-  it->second.lastState = m.payload;
+  object->lastState = m.payload;
   SendToRoom(*room, m, peer.actor, Delivery::Unreliable);
 }
 

@@ -79,6 +79,9 @@ class RoomServer {
   void SendTo(PeerId id, const NetMessage& message, Delivery delivery = Delivery::Reliable);
   void SendToRoom(const Room& room, const NetMessage& message, int exceptActor, Delivery delivery = Delivery::Reliable);
   Room* RoomOf(const Peer& peer);
+  // The object an owner-only message (state, destroy) names in the sender's room, with that
+  // room; null, and the message refused, unless the sender speaks for itself and owns it.
+  Object* OwnObject(Peer& peer, const NetMessage& message, int actor, int viewId, Room** room);
 
   void On(Peer& peer, const NetMessage& message);
   void On(Peer& peer, const msg::Hello& m);

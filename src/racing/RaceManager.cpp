@@ -9,9 +9,9 @@
 #include "progress/Prefs.h"
 #include "racing/CheckPointScript.h"
 #include "racing/RaceClock.h"
+#include "racing/RaceEndActions.h"
 #include "racing/RaceRewards.h"
 #include "shell/Leaderboard.h"
-#include "shell/TransitionLoader.h"
 
 namespace pl {
 namespace {
@@ -181,15 +181,8 @@ void RaceManager::PayRewardAgain() {
   SetText(total_money, std::to_string(money * 2));
 }
 
-void RaceManager::LoadScene(std::string map) {
-  if (map == "raceagain") map = engine().scenes().activeSceneName();
-  TransitionLoader::Instance()->LoadLevel(map, false, TransitionLoader::kLoadScreen);
-}
+void RaceManager::LoadScene(std::string map) { RaceEndActions::LoadScene(std::move(map)); }
 
-void RaceManager::ToggleGraphics(bool on) {
-  Application& app = engine().app();
-  if (on) app.IncreaseLevel();
-  else app.DecreaseLevel();
-}
+void RaceManager::ToggleGraphics(bool on) { RaceEndActions::ToggleGraphics(on); }
 
 }  // namespace pl

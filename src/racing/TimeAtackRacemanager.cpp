@@ -8,9 +8,9 @@
 #include "progress/Keys.h"
 #include "progress/Prefs.h"
 #include "racing/RaceClock.h"
+#include "racing/RaceEndActions.h"
 #include "racing/RaceRewards.h"
 #include "shell/Leaderboard.h"
-#include "shell/TransitionLoader.h"
 
 namespace pl {
 namespace {
@@ -95,15 +95,8 @@ void TimeAtackRacemanager::CompleteVideo(bool completed) {
   SetText(total_money, std::to_string(money * 2));
 }
 
-void TimeAtackRacemanager::LoadScene(std::string map) {
-  if (map == "raceagain") map = engine().scenes().activeSceneName();
-  TransitionLoader::Instance()->LoadLevel(map, false, TransitionLoader::kLoadScreen);
-}
+void TimeAtackRacemanager::LoadScene(std::string map) { RaceEndActions::LoadScene(std::move(map)); }
 
-void TimeAtackRacemanager::ToggleGraphics(bool on) {
-  Application& app = engine().app();
-  if (on) app.IncreaseLevel();
-  else app.DecreaseLevel();
-}
+void TimeAtackRacemanager::ToggleGraphics(bool on) { RaceEndActions::ToggleGraphics(on); }
 
 }  // namespace pl

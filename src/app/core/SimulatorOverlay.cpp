@@ -81,8 +81,8 @@ void SimulatorOverlay::BlockGameControls(bool block) {
 
 void SimulatorOverlay::Update() {
   // Scenes change under the overlay: a new scene's controls are blocked too while it is up.
-  BlockGameControls(false);
   if (modal()) BlockGameControls(true);
+  else if (!blocked_.empty()) BlockGameControls(false);
 
   double now = engine().time().realtimeSinceStartup();
   if (services_ && now >= next_notification_check_) {

@@ -11,6 +11,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/vehicle/VehicleBuilder.h"
 #include "platform/vehicle/WaypointsContainer.h"
 #include "racing/AIControllerByVYN.h"
 #include "racing/CarWheelByVYN.h"
@@ -58,14 +59,7 @@ AIControllerByVYN* OpponentCar::Build(Engine& e, const OpponentTuning& tuning, V
     w->layer = RaceLayers::kOpponent;
     w->transform()->localPosition = s.wheelMounts[i];
     auto* wheel = w->AddComponent<WheelCollider>();
-    wheel->radius = s.wheelRadius;
-    wheel->suspensionDistance = s.suspensionDistance;
-    wheel->suspensionStiffness = s.suspensionStiffness;
-    wheel->suspensionCompressionDamping = s.compressionDamping;
-    wheel->suspensionRelaxationDamping = s.relaxationDamping;
-    wheel->maxSuspensionForce = s.maxSuspensionForce;
-    wheel->frictionSlip = s.frictionSlip;
-    wheel->rollInfluence = s.rollInfluence;
+    VehicleBuilder::ApplyToWheel(*wheel, s);
     *slots[i] = wheel;
     GameObject* m = e.CreateObject(names[i], models->transform());
     m->AddComponent<CarWheelByVYN>()->targetWheel = wheel;

@@ -9,10 +9,7 @@ void Input::TouchMove(int finger, Vec2 pos) { touch_events_.push_back({TouchEven
 void Input::TouchUp(int finger, Vec2 pos) { touch_events_.push_back({TouchEvent::Kind::Up, finger, pos}); }
 void Input::KeyDown(const std::string& key) { key_events_.push_back({true, key}); }
 void Input::KeyUp(const std::string& key) { key_events_.push_back({false, key}); }
-void Input::SetMousePosition(Vec2 pos) {
-  mouse_position_ = pos;
-  if (touches_.empty()) return;
-}
+void Input::SetMousePosition(Vec2 pos) { mouse_position_ = pos; }
 
 void Input::BeginFrame() {
   // Touches that ended last frame are gone; the rest are stationary until an event moves them.

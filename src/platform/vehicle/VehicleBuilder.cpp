@@ -49,15 +49,19 @@ void VehicleBuilder::ApplyToPhysics(CarController& car, const VehicleSetup& setu
     WheelCollider* w = car.wheels[i].get();
     if (!w) continue;
     w->transform()->localPosition = setup.wheelMounts[i];
-    w->radius = setup.wheelRadius;
-    w->suspensionDistance = setup.suspensionDistance;
-    w->suspensionStiffness = setup.suspensionStiffness;
-    w->suspensionCompressionDamping = setup.compressionDamping;
-    w->suspensionRelaxationDamping = setup.relaxationDamping;
-    w->maxSuspensionForce = setup.maxSuspensionForce;
-    w->frictionSlip = setup.frictionSlip;
-    w->rollInfluence = setup.rollInfluence;
+    ApplyToWheel(*w, setup);
   }
+}
+
+void VehicleBuilder::ApplyToWheel(WheelCollider& w, const VehicleSetup& setup) {
+  w.radius = setup.wheelRadius;
+  w.suspensionDistance = setup.suspensionDistance;
+  w.suspensionStiffness = setup.suspensionStiffness;
+  w.suspensionCompressionDamping = setup.compressionDamping;
+  w.suspensionRelaxationDamping = setup.relaxationDamping;
+  w.maxSuspensionForce = setup.maxSuspensionForce;
+  w.frictionSlip = setup.frictionSlip;
+  w.rollInfluence = setup.rollInfluence;
 }
 
 }  // namespace pl
