@@ -65,7 +65,7 @@ AdsManager* AdsManager::Instance() {
 
 void AdsManager::Bind(Registry& r) {
   using M = AdsManager;
-  r.Bind("InitAdmob", &M::InitAdmob);
+  r.Bind("InitAdmob", &M::InitAdsSdk);
   r.Bind("PreloadAdRequests", &M::PreloadAdRequests);
   r.Bind("SetUserConsent", &M::SetUserConsent);
   r.Bind("UserConsentWasSet", &M::UserConsentWasSet);
@@ -124,18 +124,18 @@ ads::AdsSdk* AdsManager::Sdk() {
   return sdk;
 }
 
-const ZELAdsSettingsSO& AdsManager::Settings() {
+const AdsSettings& AdsManager::Settings() {
   // A screen may request a banner before the first preload pass has loaded the settings.
-  if (!adsSettings) adsSettings = engine().resources().Load<ZELAdsSettingsSO>(kSettingsPath);
+  if (!adsSettings) adsSettings = engine().resources().Load<AdsSettings>(kSettingsPath);
   if (adsSettings) return *adsSettings;
-  static const ZELAdsSettingsSO kNoFloors;
+  static const AdsSettings kNoFloors;
   if (std::exchange(warnedNoSettings_, true)) return kNoFloors;
   Log::Warning(std::string("AdsManager: no ad settings at the resource \"") + kSettingsPath +
                "\"; load data/AdSettings.json into the resources. No floors to request.");
   return kNoFloors;
 }
 
-void AdsManager::InitAdmob() {
+void AdsManager::InitAdsSdk() {
   Log::Info("Init admob");
   ads::AdsSdk* sdk = Sdk();
   if (!sdk) return;
@@ -174,7 +174,7 @@ void AdsManager::Update() {
 
 void AdsManager::PreloadAdRequests() {
   Log::Info(" Preload Ad Requests...");
-  if (!adsSettings) adsSettings = engine().resources().Load<ZELAdsSettingsSO>(kSettingsPath);
+  if (!adsSettings) adsSettings = engine().resources().Load<AdsSettings>(kSettingsPath);
   if (!isNativeAdReady || !nativeAd) RequestNativeAd(nullptr);
   if ((!interstitialAd || !interstitialAd->CanShowAd()) && !interstitialShowAsked_) {
     Log::Info(" Request interstitial preloadfunction");
@@ -324,7 +324,7 @@ void AdsManager::RequestRewardedAdUntilFound(ResultCallback action) {
 }
 
 void AdsManager::RequestRewardedAdWithFloor(FloorType floorType, ResultCallback action) {
-  std::string floorName = ZELAdsSettingsSO::FloorTypeName(floorType);
+  std::string floorName = AdsSettings::FloorTypeName(floorType);
   Log::Info("Request Reward AD with floor " + floorName);
   std::string id = Settings().GetRewardedAdUnitId(floorType);
   if (rewardedAd) {
@@ -685,7 +685,7 @@ void AdsManager::OnApplicationFocus(bool focus) {
 }
 
 std::string AdsManager::AdSettingsJson() {
-  if (!adsSettings) adsSettings = engine().resources().Load<ZELAdsSettingsSO>(kSettingsPath);
+  if (!adsSettings) adsSettings = engine().resources().Load<AdsSettings>(kSettingsPath);
   return adsSettings ? adsSettings->ToJson() : "";
 }
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "ads/ZELAdsSettingsSO.h"
+#include "ads/AdsSettings.h"
 #include "platform/ads_sdk/AdsSdk.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Ref.h"
@@ -24,8 +24,8 @@ class MainThreadRelay;
 class AdsManager : public Behaviour {
   PL_BEHAVIOUR(AdsManager)
  public:
-  using FloorType = ZELAdsSettingsSO::FloorType;
-  using Floor = ZELAdsSettingsSO::PlatformOption::Floor;
+  using FloorType = AdsSettings::FloorType;
+  using Floor = AdsSettings::PlatformOption::Floor;
   // Called at most once per request chain: true when an ad loaded (for ShowRewarded: when the
   // reward was earned).
   using ResultCallback = std::function<void(bool)>;
@@ -45,11 +45,11 @@ class AdsManager : public Behaviour {
   // A screen may mark a native ad as on screen; the manager only clears it.
   bool isNativeShowing = false;
   // Loaded from the resource "Ads/AdSettings" when empty.
-  std::shared_ptr<const ZELAdsSettingsSO> adsSettings;
+  std::shared_ptr<const AdsSettings> adsSettings;
 
   // Start-up: iOS pause flag, request configuration, SDK initialisation. Each call initialises
   // again and, on completion, starts its own preload schedule.
-  void InitAdmob();
+  void InitAdsSdk();
   void HandleInitCompleteAction(const ads::AdapterStatusMap& status);
   // The preload pass: native, interstitial, rewarded (when not ready) and app-open (always).
   void PreloadAdRequests();
@@ -140,7 +140,7 @@ class AdsManager : public Behaviour {
 
  private:
   ads::AdsSdk* Sdk();
-  const ZELAdsSettingsSO& Settings();
+  const AdsSettings& Settings();
   void RequestInterstitialAdUntilFound(ResultCallback action);
   void RequestRewardedAdUntilFound(ResultCallback action);
   void RequestBannerAdUntilFound(ResultCallback action);

@@ -2,7 +2,7 @@
 
 #include "ads/AdsManager.h"
 #include "ads/NativeAdLoading.h"
-#include "ads/ZELAdsSettingsSO.h"
+#include "ads/AdsSettings.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
@@ -29,8 +29,8 @@ Text* AddLabel(GameObject* go, int fontSize, bool bold, TextAnchor alignment) {
 }  // namespace
 
 void LoadAdsAssets(Engine& engine, const std::filesystem::path& dataFolder) {
-  auto settings = std::make_shared<ZELAdsSettingsSO>(ZELAdsSettingsSO::Load(dataFolder / "AdSettings.json"));
-  engine.resources().Add<ZELAdsSettingsSO>("Ads", "AdSettings", std::move(settings));
+  auto settings = std::make_shared<AdsSettings>(AdsSettings::Load(dataFolder / "AdSettings.json"));
+  engine.resources().Add<AdsSettings>("Ads", "AdSettings", std::move(settings));
 }
 
 NativeAdLoading* BuildNativeAdPanel(Engine& engine, Transform* canvas, bool isLoadingScreen) {

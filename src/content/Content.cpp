@@ -8,7 +8,7 @@
 #include "content/LoadScreenScene.h"
 #include "content/MapScene.h"
 #include "platform/engine/Engine.h"
-#include "shell/GameServiceIds.h"
+#include "shell/leaderboards/GameServiceIds.h"
 
 #if PITLANE_CONTENT_MODELS
 #include "content/models/CarBodyShape.h"

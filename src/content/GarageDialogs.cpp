@@ -13,8 +13,8 @@
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/services/Purchases.h"
-#include "progress/DailyRewardVYN.h"
-#include "progress/DailyRewardsVYNUI.h"
+#include "progress/DailyReward.h"
+#include "progress/DailyRewardSlot.h"
 #include "progress/IAP.h"
 
 namespace pl {
@@ -26,7 +26,7 @@ constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.55f};
 constexpr const char* kTermsUrl = "https://pitlane.example.com/terms";
 constexpr const char* kPrivacyUrl = "https://pitlane.example.com/privacy";
 // What the ten days pay; the tenth is the big one.
-constexpr int kDailyMoney[DailyRewardVYN::kCycleLength] = {500, 1000, 1500, 2000, 2500, 3000, 4000, 5000, 7500, 10000};
+constexpr int kDailyMoney[DailyReward::kCycleLength] = {500, 1000, 1500, 2000, 2500, 3000, 4000, 5000, 7500, 10000};
 
 // A modal: a dimmed full-screen root that takes every press outside the card, the card with
 // its title, and a close button that runs `closeOp` on `closeTarget`. Children go on the root,
@@ -77,14 +77,14 @@ Text* Ink(Text* text, bool bold = false) {
 void BuildDaily(P& p) {
   Engine& e = p.e;
   Modal daily = BuildModal(e, p.canvas, "DailyBonus", "DAILY BONUS", {920, 540}, p.screensObject, "ShowDaily");
-  auto* cycle = daily.root->AddComponent<DailyRewardVYN>();
-  for (int i = 0; i < DailyRewardVYN::kCycleLength; ++i) {
+  auto* cycle = daily.root->AddComponent<DailyReward>();
+  for (int i = 0; i < DailyReward::kCycleLength; ++i) {
     std::string n = "DailySlot" + std::to_string(i + 1);
     Vec2 at{-340.0f + 170.0f * (i % 5), 75.0f - 190.0f * (i / 5)};
     GameObject* slotObject =
         UiKit::AddPanel(e, n, daily.t, UiKit::kCenter, at, {156, 176}, {0xE8 / 255.0f, 1, 0x15 / 255.0f, 1});
     Transform* st = slotObject->transform();
-    auto* slot = slotObject->AddComponent<DailyRewardsVYNUI>();
+    auto* slot = slotObject->AddComponent<DailyRewardSlot>();
     slot->money = kDailyMoney[i];
     Ink(UiKit::AddLabel(e, n + "Day", st, UiKit::kTop, {0, -24}, {140, 30}, "DAY " + std::to_string(i + 1), 18), true);
     Ink(UiKit::AddLabel(e, n + "Money", st, UiKit::kCenter, {0, 18}, {150, 40}, "$ " + std::to_string(slot->money), 26),
@@ -104,7 +104,7 @@ void BuildDaily(P& p) {
         UiKit::AddButton(e, n + "Claim", st, UiKit::kBottom, {0, 34}, {132, 46}, "CLAIM", slotObject, "GetReward");
     claim->GetComponent<Image>()->color = {0.08f, 0.09f, 0.11f, 1};
     claim->gameObject()->SetActive(false);
-    slot->clame = claim->gameObject();
+    slot->claim = claim->gameObject();
     cycle->dailyRewardsUI.emplace_back(slot);
   }
   Body(e, "DailyBonusHint", daily.t, {0, -232}, {800, 30}, "A new reward every 24 hours. Ten days make a cycle.", 19);

@@ -104,7 +104,7 @@ void BuildEngine(P& p) {
   } rows[] = {
       {"Speed", "TOP SPEED", "speed", g->stageSpeed, g->maxSpeedFilter, g->priceSpeed, g->speedIcon},
       {"Acc", "ACCELERATION", "acc", g->stageAcc, g->accFilter, g->priceAcc, g->accIcon},
-      {"Handling", "HANDLING", "handling", g->stageHandling, g->handilingFilter, g->priceHandling, g->handlingIcon},
+      {"Handling", "HANDLING", "handling", g->stageHandling, g->handlingFilter, g->priceHandling, g->handlingIcon},
       {"Braking", "BRAKING", "braking", g->stageBraking, g->brakingFilter, g->priceBraking, g->brakingIcon},
       {"Nitro", "NITRO", "nitro", g->stageNitro, g->nitroFilter, g->priceNitro, g->nitroIcon},
   };

@@ -7,8 +7,8 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Text.h"
-#include "shell/PressAnyKeyToContinue.h"
-#include "shell/ProgressBar.h"
+#include "shell/loading/PressAnyKeyToContinue.h"
+#include "shell/loading/ProgressBar.h"
 
 namespace pl {
 namespace {

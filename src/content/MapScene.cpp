@@ -8,7 +8,7 @@
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/Mesh.h"
 #include "platform/engine/render/MeshRenderer.h"
-#include "shell/LoadingNext.h"
+#include "shell/loading/LoadingNext.h"
 
 namespace pl {
 namespace {

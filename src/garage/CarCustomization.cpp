@@ -2,7 +2,7 @@
 
 #include "garage/GarageController.h"
 #include "garage/ObjectColor.h"
-#include "garage/internal/TagSearch.h"
+#include "car/TagSearch.h"
 #include "platform/engine/Engine.h"
 #include "progress/Prefs.h"
 #include "progress/SavedProgress.h"
@@ -22,11 +22,11 @@ void CarCustomization::Start() {
 }
 
 GameObject* CarCustomization::FindObjectwithTag(const std::string& _tag) {
-  return garage_detail::TagSearch::FindObjectwithTag(*gameObject(), _tag, color_materials);
+  return car::TagSearch::FindObjectwithTag(*gameObject(), _tag, color_materials);
 }
 
 void CarCustomization::GetChildObject(Transform* parent, const std::string& _tag) {
-  if (parent) garage_detail::TagSearch::GetChildObject(*parent, _tag, color_materials);
+  if (parent) car::TagSearch::GetChildObject(*parent, _tag, color_materials);
 }
 
 }  // namespace pl

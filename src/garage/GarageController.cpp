@@ -4,7 +4,7 @@
 
 #include "ads/AdsManager.h"
 #include "garage/CarPriceAndStats.h"
-#include "garage/TuningStages.h"
+#include "car/TuningStages.h"
 #include "garage/UIController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -12,7 +12,7 @@
 #include "progress/Keys.h"
 #include "progress/Prefs.h"
 #include "progress/SavedProgress.h"
-#include "shell/TransitionLoader.h"
+#include "shell/loading/TransitionLoader.h"
 
 namespace pl {
 namespace {
@@ -200,7 +200,7 @@ void GarageController::SetStagesInfo() {
   const Row rows[TuningStages::kKindCount] = {
       {stageSpeed, priceSpeed, speedIcon, maxSpeedFilter},
       {stageAcc, priceAcc, accIcon, accFilter},
-      {stageHandling, priceHandling, handlingIcon, handilingFilter},
+      {stageHandling, priceHandling, handlingIcon, handlingFilter},
       {stageBraking, priceBraking, brakingIcon, brakingFilter},
       {stageNitro, priceNitro, nitroIcon, nitroFilter},
   };

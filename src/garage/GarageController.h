@@ -43,7 +43,7 @@ class GarageController : public Behaviour {
   // The engine panel, per tuning kind: the next stage ("STAGE n" or "MAX"), its price, the buy
   // icon (hidden at MAX) and the bar (0, 30, 60, 90).
   Ref<Text> stageSpeed, stageAcc, stageHandling, stageBraking, stageNitro;
-  Ref<Slider> maxSpeedFilter, accFilter, handilingFilter, brakingFilter, nitroFilter;
+  Ref<Slider> maxSpeedFilter, accFilter, handlingFilter, brakingFilter, nitroFilter;
   Ref<Text> priceSpeed, priceAcc, priceHandling, priceBraking, priceNitro;
   Ref<GameObject> speedIcon, accIcon, handlingIcon, brakingIcon, nitroIcon;
   // The video-locked map's button and its lock overlay.

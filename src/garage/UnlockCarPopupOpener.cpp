@@ -13,10 +13,10 @@ namespace pl {
 
 void UnlockCarPopupOpener::OnEnable() {
   carsIcons = engine().resources().LoadAll<Sprite>("CarsIcons");
-  InitVideoCarOffert();
+  InitVideoCarOffer();
 }
 
-void UnlockCarPopupOpener::InitVideoCarOffert() {
+void UnlockCarPopupOpener::InitVideoCarOffer() {
   if (!AdsManager::Instance()->CanShowRewardAd()) {
     Log::Info("Init Video Car Offert: Cars not available");
     return;

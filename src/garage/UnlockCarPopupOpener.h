@@ -33,7 +33,7 @@ class UnlockCarPopupOpener : public Behaviour {
   int GetRandomCarID();
 
  private:
-  void InitVideoCarOffert();
+  void InitVideoCarOffer();
 };
 
 }  // namespace pl

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "garage/GarageController.h"
-#include "garage/internal/WheelFitting.h"
+#include "car/WheelFitting.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "progress/Keys.h"
@@ -11,7 +11,7 @@
 
 namespace pl {
 
-using garage_detail::WheelFitting;
+using car::WheelFitting;
 
 void WheelsGarageController::Bind(Registry& r) {
   r.Bind("ChangeWheels", &WheelsGarageController::ChangeWheels);

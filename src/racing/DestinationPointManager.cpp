@@ -6,7 +6,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/vehicle/ChaseCamera.h"
-#include "shell/TransitionLoader.h"
+#include "shell/loading/TransitionLoader.h"
 
 namespace pl {
 

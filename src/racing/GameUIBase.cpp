@@ -125,16 +125,16 @@ void GameUIBase::ShowVehicleUI() {
   if (!vehicle) return;
   if (panels.tachometer && !panels.tachometer->activeSelf()) panels.tachometer->SetActive(true);
 
-  gearst = vehicle->currentGear();
+  shownGear = vehicle->currentGear();
   float speed = vehicle->speed();
   if (vehicleUI.speedText) vehicleUI.speedText->text = std::to_string(Truncated(speed));
 
   Color color = kWhite;
   std::string gear = "N";
   if (vehicle->automaticGear()) {
-    if (gearst >= 1 && speed > 1.0f) {
+    if (shownGear >= 1 && speed > 1.0f) {
       color = kGreen;
-      gear = std::to_string(gearst);
+      gear = std::to_string(shownGear);
     } else if (speed > 1.0f) {
       color = kRed;
       gear = "R";
@@ -142,7 +142,7 @@ void GameUIBase::ShowVehicleUI() {
   } else if (!vehicle->neutralGear()) {
     if (vehicle->currentGear() != 0) {
       color = kGreen;
-      gear = std::to_string(gearst);
+      gear = std::to_string(shownGear);
     } else {
       color = kRed;
       gear = "R";

@@ -56,7 +56,7 @@ class GameUIBase : public Behaviour {
 
   Ref<Transform> player;
   Ref<Transform> camera;
-  int gearst = 0;
+  int shownGear = 0;
   float thisAngle = -150.0f;  // tachometer needle, degrees
   Ref<TrafficVehicle> followedVehicle;
   Vec3 curPosBigMap{0.0f};

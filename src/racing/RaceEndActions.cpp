@@ -1,7 +1,7 @@
 #include "racing/RaceEndActions.h"
 
 #include "platform/engine/Engine.h"
-#include "shell/TransitionLoader.h"
+#include "shell/loading/TransitionLoader.h"
 
 namespace pl {
 

@@ -7,11 +7,11 @@
 #include "platform/engine/ui/Text.h"
 #include "progress/Keys.h"
 #include "progress/Prefs.h"
-#include "racing/CheckPointScript.h"
+#include "racing/RaceCheckpoint.h"
 #include "racing/RaceClock.h"
 #include "racing/RaceEndActions.h"
 #include "racing/RaceRewards.h"
-#include "shell/Leaderboard.h"
+#include "shell/leaderboards/Leaderboard.h"
 
 namespace pl {
 namespace {
@@ -62,7 +62,7 @@ void RaceManager::Update() {
 
 void RaceManager::HitCheckPoint(int hit) {
   currentCheckpoint = hit;
-  ++hitedCheckPoints;
+  ++hitCheckPoints;
   if (hit == 0) {
     isCount = true;
     if (lap != 0 && timer < bestLap) {
@@ -78,11 +78,11 @@ void RaceManager::HitCheckPoint(int hit) {
       StartCoroutine(ExecuteAfterTime(1.0f));
     }
   }
-  if (hitedCheckPoints == static_cast<int>(checkPoints.size())) {
-    hitedCheckPoints = 0;
+  if (hitCheckPoints == static_cast<int>(checkPoints.size())) {
+    hitCheckPoints = 0;
     ++lap;
-    for (const Ref<CheckPointScript>& cp : checkPoints)
-      if (CheckPointScript* c = cp.get()) c->SetHitFalse();
+    for (const Ref<RaceCheckpoint>& cp : checkPoints)
+      if (RaceCheckpoint* c = cp.get()) c->SetHitFalse();
   }
 }
 
@@ -112,7 +112,7 @@ void RaceManager::ShowPosition() {
     first = AICheckpoint < currentCheckpoint;
   } else {
     first = true;
-    CheckPointScript* c = currentCheckpoint >= 0 && currentCheckpoint < static_cast<int>(checkPoints.size())
+    RaceCheckpoint* c = currentCheckpoint >= 0 && currentCheckpoint < static_cast<int>(checkPoints.size())
                               ? checkPoints[currentCheckpoint].get()
                               : nullptr;
     GameObject* ai = AICar.get();

@@ -9,7 +9,7 @@
 
 namespace pl {
 
-class CheckPointScript;
+class RaceCheckpoint;
 class Leaderboard;
 class Text;
 
@@ -23,7 +23,7 @@ class RaceManager : public Behaviour {
   static void Bind(Registry& r);
 
   // Design time: the circuit and the driving screen.
-  std::vector<Ref<CheckPointScript>> checkPoints;  // N, the checkpoints per lap
+  std::vector<Ref<RaceCheckpoint>> checkPoints;  // N, the checkpoints per lap
   int maxLaps = 3;
   Ref<Text> positionText, lapsText, lapTimeText, bestLapText, raceTimeText;
   Ref<GameObject> endRaceCamera;
@@ -43,7 +43,7 @@ class RaceManager : public Behaviour {
   float timer = 0.0f;  // lap clock, seconds
   float bestLap = 1e10f;  // seconds
   float allTime = 0.0f;  // race clock, seconds
-  int hitedCheckPoints = 0;  // distinct checkpoints counted in the current lap
+  int hitCheckPoints = 0;  // distinct checkpoints counted in the current lap
   int position = 2;  // 1 or 2
   int lap = 0;  // the player's completed laps
   int AICheckpoint = 0;  // id of the checkpoint the opponent entered last

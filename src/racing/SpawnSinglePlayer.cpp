@@ -9,7 +9,7 @@
 #include "platform/vehicle/VehicleSettings.h"
 #include "progress/Keys.h"
 #include "progress/Prefs.h"
-#include "shell/TransitionLoader.h"
+#include "shell/loading/TransitionLoader.h"
 
 namespace pl {
 

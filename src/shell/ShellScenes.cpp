@@ -9,8 +9,8 @@
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/Texture.h"
-#include "shell/CrossPromotion.h"
-#include "shell/FPS.h"
+#include "shell/cross_promotion/CrossPromotion.h"
+#include "shell/diagnostics/FPS.h"
 
 namespace pl {
 namespace {
@@ -66,9 +66,9 @@ std::shared_ptr<Sprite> PlaceholderPicture() {
 }  // namespace
 
 void LoadShellAssets(Engine& engine, const std::filesystem::path& dataFolder) {
-  auto db = std::make_shared<CrossPromotion_Database>(
-      CrossPromotion_Database::Load(dataFolder / "cross-promotion.json"));
-  engine.resources().Add<CrossPromotion_Database>("Shell", "CrossPromotion_Database", std::move(db));
+  auto db = std::make_shared<CrossPromotionCatalogue>(
+      CrossPromotionCatalogue::Load(dataFolder / "cross-promotion.json"));
+  engine.resources().Add<CrossPromotionCatalogue>("Shell", "CrossPromotion_Database", std::move(db));
 }
 
 CrossPromotion* BuildCrossPromotionPanel(Engine& engine, Transform* canvas) {
@@ -76,9 +76,9 @@ CrossPromotion* BuildCrossPromotionPanel(Engine& engine, Transform* canvas) {
   GameObject* owner = engine.CreateObject("CrossPromotion", canvas);
   owner->AddComponent<RectTransform>()->Stretch();
   auto* promotion = owner->AddComponent<CrossPromotion>();
-  promotion->crossPromotion_Database = engine.resources().Load<CrossPromotion_Database>(kCrossPromotionDatabaseAsset);
+  promotion->crossPromotion_Database = engine.resources().Load<CrossPromotionCatalogue>(kCrossPromotionDatabaseAsset);
   if (!promotion->crossPromotion_Database)
-    promotion->crossPromotion_Database = std::make_shared<CrossPromotion_Database>();
+    promotion->crossPromotion_Database = std::make_shared<CrossPromotionCatalogue>();
 
   GameObject* panel = UiObject(engine, "Panel_CrossPromotion", owner->transform(), center, {0, 0}, {1280, 720});
   AddImage(panel, {0.0f, 0.0f, 0.0f, 0.6f});

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ads/AdsManager.h"
-#include "ads/ZELAdsSettingsSO.h"
+#include "ads/AdsSettings.h"
 #include "platform/ads_sdk/TestAdNetwork.h"
 #include "platform/ads_sdk/TestConsent.h"
 #include "support/SceneFixture.h"
@@ -35,8 +35,8 @@ class AdsFixture : public AdsServices, public SceneFixture {
   }
 
   void UseFloors(const std::vector<std::string>& floorTypes) {
-    engine.resources().Add<ZELAdsSettingsSO>(
-        "Ads", "AdSettings", std::make_shared<ZELAdsSettingsSO>(ZELAdsSettingsSO::FromJson(SettingsJson(floorTypes))));
+    engine.resources().Add<AdsSettings>(
+        "Ads", "AdSettings", std::make_shared<AdsSettings>(AdsSettings::FromJson(SettingsJson(floorTypes))));
   }
 
   // The texts of the captured lines that contain any of the given parts, in order.

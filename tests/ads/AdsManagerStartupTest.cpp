@@ -32,14 +32,14 @@ TEST_F(AdsManagerStartupTest, InstanceTakesAManagerAlreadyInTheScene) {
   EXPECT_TRUE(inScene->gameObject()->persistent());
 }
 
-TEST_F(AdsManagerStartupTest, InitAdmobConfiguresTheSdkAndLogsTheAdapters) {
+TEST_F(AdsManagerStartupTest, InitAdsSdkConfiguresTheSdkAndLogsTheAdapters) {
   auto config = network.Config();
   config.adapters = {{"Alpha", {ads::AdapterState::Ready, "", 0}},
                      {"Beta", {ads::AdapterState::NotReady, "", 0}},
                      {"Gamma", {static_cast<ads::AdapterState>(7), "", 0}}};
   network.SetConfig(config);
 
-  Ads().InitAdmob();
+  Ads().InitAdsSdk();
   EXPECT_TRUE(network.IosAppPauseOnFullScreenAd());
   ads::RequestConfiguration requestConfig = network.GetRequestConfiguration();
   EXPECT_EQ(requestConfig.sameAppKeyEnabled, std::optional<bool>(true));
@@ -56,7 +56,7 @@ TEST_F(AdsManagerStartupTest, InitAdmobConfiguresTheSdkAndLogsTheAdapters) {
 }
 
 TEST_F(AdsManagerStartupTest, EachInitialisationStartsItsOwnSixtySecondSchedule) {
-  Ads().InitAdmob();
+  Ads().InitAdsSdk();
   Step(3);
   ASSERT_EQ(Count(" Preload Ad Requests..."), 1);
   StepSeconds(59.0f);
@@ -64,7 +64,7 @@ TEST_F(AdsManagerStartupTest, EachInitialisationStartsItsOwnSixtySecondSchedule)
   StepSeconds(1.5f);
   EXPECT_EQ(Count(" Preload Ad Requests..."), 2);
 
-  Ads().InitAdmob();
+  Ads().InitAdsSdk();
   Step(3);
   EXPECT_EQ(Ads().PreloadSchedules(), 2);
   int before = Count(" Preload Ad Requests...");
@@ -73,7 +73,7 @@ TEST_F(AdsManagerStartupTest, EachInitialisationStartsItsOwnSixtySecondSchedule)
 }
 
 TEST_F(AdsManagerStartupTest, ScheduleSurvivesTheInterstitialRoutineStoppingTheManagersRoutines) {
-  Ads().InitAdmob();
+  Ads().InitAdsSdk();
   Step(3);
   Ads().StopAllCoroutines();
   StepSeconds(61.0f);
@@ -119,7 +119,7 @@ TEST_F(AdsManagerStartupTest, WithoutAnSdkRequestsReportNotLoaded) {
   std::vector<bool> results;
   Ads().RequestRewardedAd([&](bool ok) { results.push_back(ok); });
   Ads().RequestBannerAd([&](bool ok) { results.push_back(ok); });
-  Ads().InitAdmob();
+  Ads().InitAdsSdk();
   Step(3);
   EXPECT_EQ(results, (std::vector<bool>{false, false}));
   int warnings = 0;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "AdsFixture.h"
-#include "ads/AppTrackingTransparencyExample.h"
-#include "ads/UmpManager.h"
+#include "ads/AdsStarter.h"
+#include "ads/ConsentManager.h"
 
 namespace pl::testing {
 namespace {
@@ -17,8 +17,8 @@ class ConsentFlowTest : public AdsFixture {
     });
   }
 
-  UmpManager* Run() {
-    auto* ump = engine.CreateObject("Ump")->AddComponent<UmpManager>();
+  ConsentManager* Run() {
+    auto* ump = engine.CreateObject("Ump")->AddComponent<ConsentManager>();
     Step(8);
     return ump;
   }
@@ -55,7 +55,7 @@ TEST_F(ConsentFlowTest, Sequence) {
     consent.SetUpdateFails(row.updateFails);
     formsShown = 0;
     log.Clear();
-    UmpManager* ump = Run();
+    ConsentManager* ump = Run();
     EXPECT_FALSE(consent.LastRequestParameters().tagForUnderAgeOfConsent);
     EXPECT_EQ(static_cast<bool>(ump->ConsentFormHeld()), row.formHeld);
     EXPECT_EQ(formsShown, row.shown);
@@ -69,9 +69,9 @@ TEST_F(ConsentFlowTest, Sequence) {
 TEST_F(ConsentFlowTest, DismissedFormIsReplacedByAFreshOne) {
   consent.SetStatusOnUpdate(ads::ConsentStatus::Required);
   std::shared_ptr<ads::ConsentForm> firstForm;
-  UmpManager* ump = nullptr;
+  ConsentManager* ump = nullptr;
   beforeDismiss = [&] { firstForm = ump ? ump->ConsentFormHeld() : nullptr; };
-  ump = engine.CreateObject("Ump")->AddComponent<UmpManager>();
+  ump = engine.CreateObject("Ump")->AddComponent<ConsentManager>();
   Step(8);
   EXPECT_EQ(formsShown, 1);
   ASSERT_TRUE(ump->ConsentFormHeld());
@@ -103,7 +103,7 @@ TEST_F(ConsentFlowTest, FailureToShowIsLoggedOnce) {
 
 TEST_F(ConsentFlowTest, TrackingStarterInitialisesTheAdsManagerWhenItsSceneStarts) {
   engine.scenes().Register("First", [](Engine& e) {
-    e.CreateObject("Starter")->AddComponent<AppTrackingTransparencyExample>();
+    e.CreateObject("Starter")->AddComponent<AdsStarter>();
   });
   LoadNow("First");
   EXPECT_FALSE(log.Contains("Init admob"));

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "AdsFixture.h"
-#include "ads/UmpManager.h"
+#include "ads/ConsentManager.h"
 
 namespace pl::testing {
 namespace {
@@ -50,7 +50,7 @@ class ThreadedDeliveryTest : public AdsFixture {
 
 TEST_F(ThreadedDeliveryTest, EveryCallbackRunsOnTheMainThread) {
   const auto main = std::this_thread::get_id();
-  Ads().InitAdmob();
+  Ads().InitAdsSdk();
   ASSERT_TRUE(StepUntil([&] {
     return Ads().CanShowRewardAd() && Ads().IsInterstitialLoaded() && Ads().IsNativeAdReady() && Ads().HasAppOpenAd();
   }));
@@ -93,7 +93,7 @@ TEST_F(ThreadedDeliveryTest, EveryCallbackRunsOnTheMainThread) {
 }
 
 TEST_F(ThreadedDeliveryTest, ConsentFlowRunsToAFreshFormAcrossThreads) {
-  auto* ump = engine.CreateObject("Ump")->AddComponent<UmpManager>();
+  auto* ump = engine.CreateObject("Ump")->AddComponent<ConsentManager>();
   ASSERT_TRUE(StepUntil([&] { return consent.GetConsentStatus() == ads::ConsentStatus::Obtained; }));
   ASSERT_TRUE(consent.WaitIdle(5s));
   Step(2);
@@ -102,7 +102,7 @@ TEST_F(ThreadedDeliveryTest, ConsentFlowRunsToAFreshFormAcrossThreads) {
 }
 
 TEST_F(ThreadedDeliveryTest, AnswersAfterTheManagerIsGoneAreDropped) {
-  Ads().InitAdmob();
+  Ads().InitAdsSdk();
   Ads().RequestRewardedAd();
   engine.Destroy(Ads().gameObject());
   Step();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "garage/CarCustomizationGamePlay.h"
+#include "car/CarCustomizationGamePlay.h"
 #include "platform/engine/render/Camera.h"
 #include "support/SceneFixture.h"
 

@@ -126,7 +126,7 @@ class GarageFeatureFixture : public AdsFixture {
       Ref<Slider>* bar;
     } rows[] = {{&g->stageSpeed, &g->priceSpeed, &g->speedIcon, &g->maxSpeedFilter},
                 {&g->stageAcc, &g->priceAcc, &g->accIcon, &g->accFilter},
-                {&g->stageHandling, &g->priceHandling, &g->handlingIcon, &g->handilingFilter},
+                {&g->stageHandling, &g->priceHandling, &g->handlingIcon, &g->handlingFilter},
                 {&g->stageBraking, &g->priceBraking, &g->brakingIcon, &g->brakingFilter},
                 {&g->stageNitro, &g->priceNitro, &g->nitroIcon, &g->nitroFilter}};
     GameObject* enginePanel = Panel(e, "EnginePanel", false);

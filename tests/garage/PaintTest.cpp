@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GarageFeatureFixture.h"
-#include "garage/CarCustomizationMap.h"
+#include "car/CarCustomizationMap.h"
 #include "platform/store/ColorValue.h"
 
 namespace pl::testing {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "GarageFeatureFixture.h"
-#include "garage/TuningStages.h"
-#include "garage/WheelMapController.h"
+#include "car/TuningStages.h"
+#include "car/WheelMapController.h"
 #include "platform/vehicle/CarController.h"
 
 namespace pl::testing {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "ads/ZELAdsSettingsSO.h"
+#include "ads/AdsSettings.h"
 #include "platform/ads_sdk/TestAdNetwork.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/render/MeshRenderer.h"
@@ -48,9 +48,9 @@ class OnlineFixture : public OnlineServices, public SceneFixture {
   OnlineFixture() {
     ads.SetImmediate(true);
     engine.SetService<ads::AdsSdk>(&ads);
-    engine.resources().Add<ZELAdsSettingsSO>(
+    engine.resources().Add<AdsSettings>(
         "Ads", "AdSettings",
-        std::make_shared<ZELAdsSettingsSO>(ZELAdsSettingsSO::Load(SourceTree() + "/data/AdSettings.json")));
+        std::make_shared<AdsSettings>(AdsSettings::Load(SourceTree() + "/data/AdSettings.json")));
     setup = VehicleSetup::LoadFile(SourceTree() + "/data/vehicle/default_setup.json").value_or(VehicleSetup{});
     engine.RegisterPrefab("TestCar", [this](Engine& e) {
       CarController* car = VehicleBuilder::Build(e, "TestCar", setup);

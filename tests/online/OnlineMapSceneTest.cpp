@@ -2,7 +2,7 @@
 
 #include "OnlineFixture.h"
 #include "content/online/OnlineContent.h"
-#include "garage/CarCustomizationMap.h"
+#include "car/CarCustomizationMap.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
 #include "progress/Keys.h"

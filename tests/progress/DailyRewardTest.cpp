@@ -7,8 +7,8 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/services/Notifications.h"
-#include "progress/DailyRewardVYN.h"
-#include "progress/DailyRewardsVYNUI.h"
+#include "progress/DailyReward.h"
+#include "progress/DailyRewardSlot.h"
 #include "progress/Keys.h"
 #include "progress/MoneySystemGarage.h"
 #include "progress/SavedProgress.h"
@@ -43,16 +43,16 @@ class DailyRewardTest : public testing::SceneFixture {
       }
       GameObject* panel = e.CreateObject("DailyBonus");
       panel->SetActive(false);
-      auto* cycle = panel->AddComponent<DailyRewardVYN>();
+      auto* cycle = panel->AddComponent<DailyReward>();
       for (int i = 0; i < 10; ++i) {
         GameObject* slotObject = e.CreateObject("Day" + std::to_string(i), panel->transform());
         slotObject->AddComponent<Image>();
-        auto* slot = slotObject->AddComponent<DailyRewardsVYNUI>();
+        auto* slot = slotObject->AddComponent<DailyRewardSlot>();
         slot->money = 100 * (i + 1);
         slot->check = e.CreateObject("Check", slotObject->transform());
         slot->timer = e.CreateObject("Timer", slotObject->transform())->AddComponent<Text>();
-        slot->clame = e.CreateObject("Claim", slotObject->transform());
-        slot->clame->SetActive(false);
+        slot->claim = e.CreateObject("Claim", slotObject->transform());
+        slot->claim->SetActive(false);
         cycle->dailyRewardsUI.emplace_back(slot);
       }
     });
@@ -67,13 +67,13 @@ class DailyRewardTest : public testing::SceneFixture {
     LoadNow("Garage");
     engine.FindIncludingInactive("DailyBonus")->SetActive(true);
     Step();
-    cycle = engine.FindObjectOfType<DailyRewardVYN>();
+    cycle = engine.FindObjectOfType<DailyReward>();
   }
-  DailyRewardsVYNUI* Slot(int i) { return cycle->dailyRewardsUI[i].get(); }
+  DailyRewardSlot* Slot(int i) { return cycle->dailyRewardsUI[i].get(); }
   Color ColorOf(int i) { return Slot(i)->GetComponent<Image>()->color; }
   bool Claimed(int i) { return Slot(i)->check->activeSelf(); }
   bool Counting(int i) { return Slot(i)->timer->gameObject()->activeSelf(); }
-  bool Claimable(int i) { return Slot(i)->clame->activeSelf(); }
+  bool Claimable(int i) { return Slot(i)->claim->activeSelf(); }
   std::string Timer(int i) { return Slot(i)->timer->text; }
   bool PanelShown() { return engine.FindIncludingInactive("DailyBonus")->activeSelf(); }
   void ClaimCurrent() {
@@ -84,7 +84,7 @@ class DailyRewardTest : public testing::SceneFixture {
 
   RecordedNotifications notifications;
   bool withWallet = true;
-  Ref<DailyRewardVYN> cycle;
+  Ref<DailyReward> cycle;
 };
 
 TEST_F(DailyRewardTest, FirstClaimPaysSlotZeroMarksItAndCountsDownTheNextDay) {
@@ -218,7 +218,7 @@ TEST_F(DailyRewardTest, AnUnreadableClaimTimeIsDueNowAndStaysUntilTheNextClaim) 
   LoadNow("Garage");
   engine.FindIncludingInactive("DailyBonus")->SetActive(true);
   Step();
-  cycle = engine.FindObjectOfType<DailyRewardVYN>();
+  cycle = engine.FindObjectOfType<DailyReward>();
   EXPECT_EQ(Timer(2), "Daily Bonus: 00:00:00");
   StepSeconds(0.6f);
   EXPECT_TRUE(Claimable(2));
@@ -229,8 +229,8 @@ TEST_F(DailyRewardTest, AnUnreadableClaimTimeIsDueNowAndStaysUntilTheNextClaim) 
 }
 
 TEST_F(DailyRewardTest, StripMillisecondsDropsOnlyTheFractionTowardZero) {
-  using Span = DailyRewardVYN::TimeSpan;
-  auto strip = [](auto d) { return DailyRewardVYN::StripMilliseconds(std::chrono::duration_cast<Span>(d)); };
+  using Span = DailyReward::TimeSpan;
+  auto strip = [](auto d) { return DailyReward::StripMilliseconds(std::chrono::duration_cast<Span>(d)); };
   EXPECT_EQ(strip(1500ms), Span(1s));
   EXPECT_EQ(strip(-1500ms), Span(-1s));
   EXPECT_EQ(strip(999ms), Span(0s));

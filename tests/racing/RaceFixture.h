@@ -7,7 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/physics/BoxCollider.h"
-#include "shell/Leaderboard.h"
+#include "shell/leaderboards/Leaderboard.h"
 
 namespace pl::testing {
 

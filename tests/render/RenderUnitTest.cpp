@@ -7,9 +7,9 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/render/detail/Geometry.h"
-#include "platform/render/detail/TextLayout.h"
-#include "platform/render/detail/WindowEvents.h"
+#include "platform/render/internal/Geometry.h"
+#include "platform/render/internal/TextLayout.h"
+#include "platform/render/internal/WindowEvents.h"
 
 namespace pl::render {
 namespace {

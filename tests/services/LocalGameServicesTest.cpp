@@ -5,13 +5,13 @@
 #include <optional>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "platform/engine/Log.h"
 
 namespace pl::services {
 namespace {
 
-using testing::TempDir;
+using pl::test::TempDir;
 using Order = LocalGameServices::ScoreOrder;
 using Screen = LocalGameServices::Screen;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "platform/engine/Log.h"
 
 namespace pl::services {
@@ -14,7 +14,7 @@ namespace {
 using std::chrono::hours;
 using std::chrono::seconds;
 using std::chrono::system_clock;
-using testing::TempDir;
+using pl::test::TempDir;
 
 // A clock the test moves by hand, starting at a fixed moment.
 class LocalNotificationsTest : public ::testing::Test {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "platform/engine/Log.h"
 
 namespace pl::services {
 namespace {
 
-using testing::TempDir;
+using pl::test::TempDir;
 
 // Records what reaches the listeners, in order.
 class TestStoreTest : public ::testing::Test {

@@ -1,4 +1,4 @@
-#include "shell/Leaderboard.h"
+#include "shell/leaderboards/Leaderboard.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/services/LocalGameServices.h"
-#include "shell/GameServiceIds.h"
+#include "shell/leaderboards/GameServiceIds.h"
 #include "support/SceneFixture.h"
 
 namespace pl::testing {

@@ -1,4 +1,4 @@
-#include "shell/TransitionLoader.h"
+#include "shell/loading/TransitionLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 
 #include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Text.h"
-#include "shell/PressAnyKeyToContinue.h"
-#include "shell/ProgressBar.h"
+#include "shell/loading/PressAnyKeyToContinue.h"
+#include "shell/loading/ProgressBar.h"
 #include "support/SceneFixture.h"
 
 namespace pl::testing {

@@ -5,8 +5,8 @@
 
 #ifdef PITLANE_CONTENT
 #include "ads/AdsScenes.h"
-#include "ads/AppTrackingTransparencyExample.h"
-#include "ads/UmpManager.h"
+#include "ads/AdsStarter.h"
+#include "ads/ConsentManager.h"
 #include "content/Content.h"
 #include "shell/ShellScenes.h"
 #endif
@@ -26,8 +26,8 @@ void RegisterGameScenes(Engine& engine, const GameOptions& options) {
   // they sit on an object of their own that survives scene loads.
   GameObject* startup = engine.CreateObject("Startup");
   engine.DontDestroyOnLoad(startup);
-  startup->AddComponent<AppTrackingTransparencyExample>();
-  startup->AddComponent<UmpManager>();
+  startup->AddComponent<AdsStarter>();
+  startup->AddComponent<ConsentManager>();
 #else
   (void)engine;
   (void)options;

@@ -6,7 +6,7 @@
 #include "content/maps/MapShapes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/render/Camera.h"
-#include "racing/CarComponents2.h"
+#include "racing/CarDashboard.h"
 
 namespace pl {
 namespace {
@@ -44,7 +44,7 @@ Transform* Gauge(Engine& e, const char* needleName, Transform* parent, Vec3 at, 
 
 }  // namespace
 
-CarComponents2* ShowcaseCar::Build(Engine& e, Vec3 at, float heading) {
+CarDashboard* ShowcaseCar::Build(Engine& e, Vec3 at, float heading) {
   GameObject* pad = MapShapes::Solid(e, "ShowcasePad", nullptr, Mesh::Kind::Cylinder, {0.42f, 0.43f, 0.46f, 1},
                                      at + Vec3(0, 0.1f, 0), {9.0f, 0.2f, 9.0f});
   pad->transform()->SetLocalEulerAngles({0, heading, 0});
@@ -69,7 +69,7 @@ CarComponents2* ShowcaseCar::Build(Engine& e, Vec3 at, float heading) {
   screen->transform()->SetLocalEulerAngles({-25, 0, 0});
   MapShapes::Solid(e, "Dashboard", t, Mesh::Kind::Box, kDark, {0, 1.08f, 0.6f}, {1.6f, 0.22f, 0.3f});
 
-  auto* dash = car->AddComponent<CarComponents2>();
+  auto* dash = car->AddComponent<CarDashboard>();
   dash->SpeedNeedle = Gauge(e, "SpeedNeedle", t, {-0.56f, 1.1f, 0.44f}, 40);
   dash->SpeedNeedleRotateRange = {40, 300};
   dash->RpmNeedle = Gauge(e, "RpmNeedle", t, {-0.24f, 1.1f, 0.44f}, 40);

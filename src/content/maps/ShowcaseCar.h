@@ -4,15 +4,15 @@
 
 namespace pl {
 
-class CarComponents2;
+class CarDashboard;
 class Engine;
 
 // Internal to pl_content_maps: the dashboard showcase, an open roadster of primitives parked on
 // a pad, whose lights blink and whose needles, steering wheel and front wheels sweep
-// (CarComponents2). The object is "ShowcaseCar".
+// (CarDashboard). The object is "ShowcaseCar".
 class ShowcaseCar {
  public:
-  static CarComponents2* Build(Engine& e, Vec3 at, float heading);
+  static CarDashboard* Build(Engine& e, Vec3 at, float heading);
 };
 
 }  // namespace pl

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "garage/CarCustomizationMap.h"
+#include "car/CarCustomizationMap.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/Mesh.h"

@@ -12,19 +12,19 @@
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/vehicle/ChaseCamera.h"
-#include "racing/AIControllerByVYN.h"
-#include "racing/CheckPointScript.h"
-#include "racing/CinematicCameraByVyn.h"
+#include "racing/AiDriver.h"
+#include "racing/RaceCheckpoint.h"
+#include "racing/RaceIntroCamera.h"
 #include "racing/RaceManager.h"
-#include "shell/GameServiceIds.h"
-#include "shell/Leaderboard.h"
+#include "shell/leaderboards/GameServiceIds.h"
+#include "shell/leaderboards/Leaderboard.h"
 
 namespace pl {
 namespace {
 
 // The fly-by before the start: it holds the opponent asleep, hides the driving screen and
 // hands over to the chase camera with "GO!".
-void AddRaceIntro(Engine& e, const TrackLayout& t, AIControllerByVYN* opponent, GameObject* drivingCanvas,
+void AddRaceIntro(Engine& e, const TrackLayout& t, AiDriver* opponent, GameObject* drivingCanvas,
                   ChaseCamera* chase) {
   Transform* canvas = UiKit::AddCanvas(e, "IntroCanvas", 5)->transform();
   Text* count = UiKit::AddLabel(e, "CountDown", canvas, {0.5f, 0.5f}, {0, 80}, {400, 160}, "", 110);
@@ -33,7 +33,7 @@ void AddRaceIntro(Engine& e, const TrackLayout& t, AIControllerByVYN* opponent, 
 
   GameObject* go = e.CreateObject("IntroCamera");
   go->AddComponent<Camera>()->depth = 1.0f;
-  auto* intro = go->AddComponent<CinematicCameraByVyn>();
+  auto* intro = go->AddComponent<RaceIntroCamera>();
   GameObject* points = e.CreateObject("IntroPoints");
   int n = 0;
   for (const IntroShot& shot : t.intro)
@@ -58,14 +58,14 @@ void CircuitRaceScene::Build(Engine& e, const TrackLayout& t) {
   GameObject* endCamera = TrackScenery::EndCamera(e, t);
   ChaseCamera* chase = ChaseCamera::Create(e);
   AddSinglePlayerSpawner(e, t.grid[0].position, t.grid[0].heading);
-  AIControllerByVYN* opponent =
+  AiDriver* opponent =
       OpponentCar::Build(e, t.opponent, t.grid[1].position + Vec3(0, 0.5f, 0), t.grid[1].heading, waypoints);
 
   GameObject* managerObject = e.CreateObject(RaceManager::kObjectName);
   auto* rm = managerObject->AddComponent<RaceManager>();
   rm->maxLaps = t.laps;
   for (int id = 0; id < static_cast<int>(gates.size()); ++id) {
-    auto* cp = gates[id]->AddComponent<CheckPointScript>();
+    auto* cp = gates[id]->AddComponent<RaceCheckpoint>();
     cp->id = id;
     rm->checkPoints.emplace_back(cp);
   }

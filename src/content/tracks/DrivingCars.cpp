@@ -5,8 +5,8 @@
 
 #include "content/Catalogue.h"
 #include "content/Content.h"
-#include "garage/CarCustomizationMap.h"
-#include "garage/WheelMapController.h"
+#include "car/CarCustomizationMap.h"
+#include "car/WheelMapController.h"
 #include "garage/WheelsGarageController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"

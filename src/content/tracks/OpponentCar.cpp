@@ -13,13 +13,13 @@
 #include "platform/physics/WheelCollider.h"
 #include "platform/vehicle/VehicleBuilder.h"
 #include "platform/vehicle/WaypointsContainer.h"
-#include "racing/AIControllerByVYN.h"
-#include "racing/CarWheelByVYN.h"
-#include "racing/CheckPointScript.h"
+#include "racing/AiDriver.h"
+#include "racing/AiWheel.h"
+#include "racing/RaceCheckpoint.h"
 
 namespace pl {
 
-AIControllerByVYN* OpponentCar::Build(Engine& e, const OpponentTuning& tuning, Vec3 position, float heading,
+AiDriver* OpponentCar::Build(Engine& e, const OpponentTuning& tuning, Vec3 position, float heading,
                                       WaypointsContainer* waypoints) {
   std::optional<DrivingCars::Body> body = DrivingCars::MakeBody(e, tuning.carId);
   if (!body) {
@@ -42,13 +42,13 @@ AIControllerByVYN* OpponentCar::Build(Engine& e, const OpponentTuning& tuning, V
   box->SetSize(s.bodySize);
   box->SetCenter(s.bodyCenter);
 
-  GameObject* probe = e.CreateObject(CheckPointScript::kOpponentCollider, root->transform());
+  GameObject* probe = e.CreateObject(RaceCheckpoint::kOpponentCollider, root->transform());
   auto* trigger = probe->AddComponent<BoxCollider>();
   trigger->SetSize(s.bodySize);
   trigger->SetCenter(s.bodyCenter);
   trigger->SetTrigger(true);
 
-  auto* ai = root->AddComponent<AIControllerByVYN>();
+  auto* ai = root->AddComponent<AiDriver>();
   GameObject* colliders = e.CreateObject("Wheel Colliders", root->transform());
   GameObject* models = e.CreateObject("Wheel Models", root->transform());
   const char* names[4] = {"FL", "FR", "RL", "RR"};
@@ -62,7 +62,7 @@ AIControllerByVYN* OpponentCar::Build(Engine& e, const OpponentTuning& tuning, V
     VehicleBuilder::ApplyToWheel(*wheel, s);
     *slots[i] = wheel;
     GameObject* m = e.CreateObject(names[i], models->transform());
-    m->AddComponent<CarWheelByVYN>()->targetWheel = wheel;
+    m->AddComponent<AiWheel>()->targetWheel = wheel;
     mounts[i] = m->transform();
   }
   DrivingCars::Mount(e, *body, root->transform(), mounts);

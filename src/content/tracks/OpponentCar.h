@@ -4,20 +4,20 @@
 
 namespace pl {
 
-class AIControllerByVYN;
+class AiDriver;
 class Engine;
 class WaypointsContainer;
 struct OpponentTuning;
 
 // The circuit opponent: the catalogue car of the tuning's car id with its own rigid body and
-// four wheel colliders, driven by AIControllerByVYN, the visible wheels following the wheel
+// four wheel colliders, driven by AiDriver, the visible wheels following the wheel
 // colliders, and the trigger "ColliderAI" by which the checkpoints know it.
 class OpponentCar {
  public:
   static constexpr const char* kObjectName = "AICar";
 
   // Null (and an error line) when the car id has no catalogue car.
-  static AIControllerByVYN* Build(Engine& engine, const OpponentTuning& tuning, Vec3 position, float headingDegrees,
+  static AiDriver* Build(Engine& engine, const OpponentTuning& tuning, Vec3 position, float headingDegrees,
                                   WaypointsContainer* waypoints);
 };
 

@@ -8,10 +8,10 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/vehicle/ChaseCamera.h"
-#include "racing/TimeAtackCheckPoint.h"
-#include "racing/TimeAtackRacemanager.h"
-#include "shell/GameServiceIds.h"
-#include "shell/Leaderboard.h"
+#include "racing/TimeAttackCheckpoint.h"
+#include "racing/TimeAttackRaceManager.h"
+#include "shell/leaderboards/GameServiceIds.h"
+#include "shell/leaderboards/Leaderboard.h"
 
 namespace pl {
 
@@ -21,10 +21,10 @@ void TimeAttackScene::Build(Engine& e, const TrackLayout& t) {
   ChaseCamera::Create(e);
   AddSinglePlayerSpawner(e, t.grid[0].position, t.grid[0].heading);
 
-  GameObject* managerObject = e.CreateObject(TimeAtackRacemanager::kObjectName);
-  auto* rm = managerObject->AddComponent<TimeAtackRacemanager>();
+  GameObject* managerObject = e.CreateObject(TimeAttackRaceManager::kObjectName);
+  auto* rm = managerObject->AddComponent<TimeAttackRaceManager>();
   for (int id = 0; id < static_cast<int>(gates.size()); ++id) {
-    gates[id]->AddComponent<TimeAtackCheckPoint>()->id = id;
+    gates[id]->AddComponent<TimeAttackCheckpoint>()->id = id;
     rm->checkPoints.emplace_back(gates[id]);
   }
 

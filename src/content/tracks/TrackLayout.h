@@ -11,7 +11,7 @@
 
 namespace pl {
 
-// The computer driver's tuning on one track (the AIControllerByVYN fields of the same names).
+// The computer driver's tuning on one track (the AiDriver fields of the same names).
 struct OpponentTuning {
   int carId = 0;
   float maxSteer = 45.0f;

@@ -9,7 +9,7 @@
 #include "platform/engine/ui/Toggle.h"
 #include "platform/vehicle/DrivingButton.h"
 #include "platform/vehicle/DrivingControls.h"
-#include "shell/Leaderboard.h"
+#include "shell/leaderboards/Leaderboard.h"
 
 namespace pl {
 namespace {

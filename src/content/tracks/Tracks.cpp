@@ -18,7 +18,7 @@
 #include "platform/vehicle/VehicleSettings.h"
 #include "platform/vehicle/VehicleSetup.h"
 #include "racing/SpawnSinglePlayer.h"
-#include "shell/LoadingNext.h"
+#include "shell/loading/LoadingNext.h"
 
 namespace pl {
 namespace {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/http/detail/HttpJob.h"
-#include "platform/http/detail/HttpWorker.h"
-#include "platform/http/detail/UrlPolicy.h"
+#include "platform/http/internal/HttpJob.h"
+#include "platform/http/internal/HttpWorker.h"
+#include "platform/http/internal/UrlPolicy.h"
 
 namespace pl {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/render/detail/ImGuiGuiBackend.h"
-#include "platform/render/detail/PngFile.h"
-#include "platform/render/detail/Renderer.h"
+#include "platform/render/internal/ImGuiGuiBackend.h"
+#include "platform/render/internal/PngFile.h"
+#include "platform/render/internal/Renderer.h"
 
 namespace pl {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "garage/WheelMapController.h"
+#include "car/WheelMapController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/render/MeshRenderer.h"

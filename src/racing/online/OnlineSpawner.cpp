@@ -9,7 +9,7 @@
 #include "progress/Keys.h"
 #include "progress/Prefs.h"
 #include "racing/online/OnlineNames.h"
-#include "shell/TransitionLoader.h"
+#include "shell/loading/TransitionLoader.h"
 
 namespace pl {
 

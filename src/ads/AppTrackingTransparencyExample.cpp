@@ -1,9 +1,0 @@
-#include "ads/AppTrackingTransparencyExample.h"
-
-#include "ads/AdsManager.h"
-
-namespace pl {
-
-void AppTrackingTransparencyExample::Start() { AdsManager::Instance()->InitAdmob(); }
-
-}  // namespace pl

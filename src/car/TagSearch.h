@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Ref.h"
+
+namespace pl::car {
+
+// Internal to pl_garage: the paint's body search shared by the garage and map cars.
+class TagSearch {
+ public:
+  // Appends every descendant of `parent` tagged `tag`, depth first in child order; `parent`
+  // itself is not tested.
+  static void GetChildObject(const Transform& parent, const std::string& tag, std::vector<Ref<GameObject>>& found);
+  // Empties `found`, fills it from `root`'s descendants and returns the first (null if none).
+  static GameObject* FindObjectwithTag(const GameObject& root, const std::string& tag,
+                                       std::vector<Ref<GameObject>>& found);
+};
+
+}  // namespace pl::car

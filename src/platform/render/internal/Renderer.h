@@ -1,0 +1,62 @@
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engine/EngineSystem.h"
+#include "platform/render/RenderStats.h"
+#include "platform/render/internal/FontSet.h"
+#include "platform/render/internal/SceneRenderer.h"
+#include "platform/render/internal/UiRenderer.h"
+#include "platform/render/internal/WindowEvents.h"
+
+struct SDL_Window;
+
+namespace pl::render {
+
+// The window's part of the frame loop: events in, then the frame drawn into an off-screen
+// picture (kept for screenshots), the UI and the immediate-mode pass over it, and shown.
+class Renderer : public EngineSystem {
+ public:
+  explicit Renderer(SDL_Window* window) : window_(window), ui_(fonts_, scene_.cache()) {}
+  ~Renderer() override;
+  // After the GL context and Dear ImGui exist.
+  bool Init(std::string* error);
+  FontSet& fonts() { return fonts_; }
+
+  // Takes every waiting window event (also called by the window's pacing).
+  void PumpEvents(Engine& engine);
+
+  void PlatformEvents(Engine& engine) override;
+  void BeginRender(Engine& engine) override;
+  void EndRender(Engine& engine) override;
+
+  bool ReadFrame(std::vector<uint8_t>* rgba, int* width, int* height);
+  const RenderStats& stats() const { return stats_; }
+  // True between BeginRender and EndRender of a drawn frame.
+  const bool* frameOpen() const { return &inFrame_; }
+
+ private:
+  void EnsureTargets(int width, int height, int samples);
+  void FreeTargets();
+  void Hover(Engine& engine);
+
+  SDL_Window* window_;
+  FontSet fonts_;
+  SceneRenderer scene_;
+  UiRenderer ui_;
+  WindowEvents events_;
+  RenderStats stats_;
+  // Multisampled scene target, resolved into the frame that UI is drawn on and screenshots read.
+  GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
+  GLuint frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0;
+  int width_ = 0, height_ = 0, samples_ = 0;
+  bool frameReady_ = false;
+  bool inFrame_ = false;
+  bool reportedGlError_ = false;
+};
+
+}  // namespace pl::render

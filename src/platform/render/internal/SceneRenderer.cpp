@@ -1,0 +1,440 @@
+#include "platform/render/internal/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/render/ModelPicture.h"
+#include "platform/render/internal/ShaderSources.h"
+
+namespace pl::render {
+namespace {
+
+Vec3 Linear(Color c) { return glm::pow(glm::max(Vec3(c.r, c.g, c.b), Vec3(0.0f)), Vec3(2.2f)); }
+Vec3 Rgb(Color c) { return {c.r, c.g, c.b}; }
+
+// The engine's cameras look along +z; GL's look along -z.
+glm::mat4 ViewMatrix(Vec3 position, Quat rotation) {
+  glm::mat4 world = glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation);
+  return glm::scale(glm::mat4(1.0f), Vec3(1, 1, -1)) * glm::inverse(world);
+}
+
+struct Frustum {
+  Vec4 planes[6];
+  explicit Frustum(const glm::mat4& m) {
+    glm::mat4 t = glm::transpose(m);
+    planes[0] = t[3] + t[0];
+    planes[1] = t[3] - t[0];
+    planes[2] = t[3] + t[1];
+    planes[3] = t[3] - t[1];
+    planes[4] = t[3] + t[2];
+    planes[5] = t[3] - t[2];
+    for (Vec4& p : planes) p /= glm::length(Vec3(p));
+  }
+  bool Sees(Vec3 c, float r) const {
+    for (const Vec4& p : planes)
+      if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+    return true;
+  }
+};
+
+}  // namespace
+
+View CameraView(const Camera& camera, int width, int height) {
+  View v;
+  Transform* t = camera.transform();
+  v.position = t->position();
+  Quat rot = t->rotation();
+  v.forward = Forward(rot);
+  v.view = ViewMatrix(v.position, rot);
+  float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+  float nearPlane = std::max(0.01f, camera.nearClipPlane);
+  float farPlane = std::max(nearPlane + 0.1f, camera.farClipPlane);
+  v.farPlane = farPlane;
+  if (camera.orthographic) {
+    float size = std::max(0.01f, std::abs(camera.orthographicSize));
+    v.projection = glm::ortho(-size * aspect, size * aspect, -size, size, nearPlane, farPlane);
+  } else {
+    float fov = std::clamp(camera.fieldOfView, 1.0f, 179.0f);
+    v.projection = glm::perspective(glm::radians(fov), aspect, nearPlane, farPlane);
+  }
+  return v;
+}
+
+SceneRenderer::SceneRenderer() = default;
+
+SceneRenderer::~SceneRenderer() {
+  if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+}
+
+bool SceneRenderer::Init(std::string* error) {
+  if (!lit_.Build(kLitVertex, kLitFragment, error)) return false;
+  if (!shadow_.Build(kShadowVertex, kShadowFragment, error)) return false;
+  if (!sky_.Build(kSkyVertex, kSkyFragment, error)) return false;
+  glGenVertexArrays(1, &skyVao_);
+  return true;
+}
+
+bool SceneRenderer::EnsureShadowMap(int size) {
+  if (shadowSize_ == size && shadowFbo_) return true;
+  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+  glGenTextures(1, &shadowTex_);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  shadowSize_ = ok ? size : 0;
+  return ok;
+}
+
+void SceneRenderer::Collect(const std::vector<MeshRenderer*>& renderers, std::vector<Item>& out) {
+  out.clear();
+  for (MeshRenderer* r : renderers) {
+    if (!r->enabled || !r->mesh || r->sharedMaterials.empty()) continue;
+    const GpuMesh* gm = cache_.MeshFor(*r->mesh);
+    if (!gm) continue;
+    Item it;
+    it.mesh = gm;
+    it.model = r->transform()->localToWorldMatrix();
+    it.materials = r->sharedMaterials;
+    Vec3 lc = (gm->boundsMin + gm->boundsMax) * 0.5f;
+    it.centre = Vec3(it.model * Vec4(lc, 1.0f));
+    Vec3 half = (gm->boundsMax - gm->boundsMin) * 0.5f;
+    float scale = std::max({glm::length(Vec3(it.model[0])), glm::length(Vec3(it.model[1])), glm::length(Vec3(it.model[2]))});
+    it.radius = glm::length(half) * scale;
+    it.castShadows = r->castShadows;
+    out.push_back(std::move(it));
+  }
+}
+
+void SceneRenderer::GatherLights(Engine& engine, Lights& out) {
+  out = Lights{};
+  Light* best = nullptr;
+  std::vector<Light*> points;
+  for (Light* l : engine.FindObjectsOfType<Light>()) {
+    if (l->type == Light::Type::Directional) {
+      if (!best || l->intensity > best->intensity) best = l;
+    } else {
+      points.push_back(l);
+    }
+  }
+  if (best) {
+    Vec3 d = best->transform()->forward();
+    out.direction = glm::length(d) > 1e-5f ? glm::normalize(d) : Vec3(0, -1, 0);
+    out.color = Rgb(best->color);
+    out.intensity = std::max(0.0f, best->intensity);
+    out.ambient = Rgb(best->ambient);
+    out.shadows = best->shadows;
+  }
+  for (Light* l : points) {
+    if (out.points.size() >= 4) break;
+    out.points.emplace_back(l->transform()->position(), Rgb(l->color) * std::max(0.0f, l->intensity));
+  }
+}
+
+void SceneRenderer::BeginFrame(Engine& engine) {
+  stats_ = RenderStats{};
+  Collect(engine.FindObjectsOfType<MeshRenderer>(), items_);
+  GatherLights(engine, lights_);
+}
+
+void SceneRenderer::ShadowPass(const std::vector<Item>& items, const Lights& lights, const View& view,
+                               glm::mat4* lightViewProj) {
+  const int size = quality >= 4 ? 2048 : 1024;
+  if (!EnsureShadowMap(size)) return;
+  const float radius = 12.0f;
+  Vec3 focus = view.position + view.forward * radius * 0.8f;
+  Vec3 dir = lights.direction;
+  Vec3 up = std::abs(dir.y) > 0.95f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  glm::mat4 lightView = glm::lookAt(focus - dir * 60.0f, focus, up);
+  // Snap the focus to whole shadow texels so the edges keep still while the camera moves.
+  float texel = 2.0f * radius / static_cast<float>(size);
+  Vec4 f = lightView * Vec4(focus, 1.0f);
+  Vec2 snap(std::floor(f.x / texel) * texel - f.x, std::floor(f.y / texel) * texel - f.y);
+  glm::mat4 proj = glm::ortho(-radius + snap.x, radius + snap.x, -radius + snap.y, radius + snap.y, 1.0f, 140.0f);
+  *lightViewProj = proj * lightView;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, size, size);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  shadow_.Use();
+  shadow_.Set("uLightViewProj", *lightViewProj);
+  Frustum frustum(*lightViewProj);
+  for (const Item& it : items) {
+    if (!it.castShadows || !frustum.Sees(it.centre, it.radius)) continue;
+    shadow_.Set("uModel", it.model);
+    glBindVertexArray(it.mesh->vao);
+    glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    stats_.drawCalls += 1;
+    stats_.triangles += it.mesh->indexCount / 3;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void SceneRenderer::SetEnvironment(Shader& s, const Lights& lights, const Environment& env) {
+  s.Set("uEnvTop", env.top);
+  s.Set("uEnvHorizon", env.horizon);
+  s.Set("uEnvBottom", env.bottom);
+  s.Set("uStudio", env.studio);
+  s.Set("uSunDir", -lights.direction);
+  s.Set("uSunColor", lights.color * lights.intensity);
+}
+
+void SceneRenderer::DrawSky(const View& view, const Lights& lights, const Environment& env) {
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  sky_.Use();
+  sky_.Set("uInvViewProj", glm::inverse(view.projection * view.view));
+  SetEnvironment(sky_, lights, env);
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  stats_.drawCalls += 1;
+  stats_.triangles += 1;
+}
+
+void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, const Lights& lights,
+                              const Environment& env, const glm::mat4& lightViewProj, bool shadows) {
+  glm::mat4 viewProj = view.projection * view.view;
+  Frustum frustum(viewProj);
+  lit_.Use();
+  lit_.Set("uViewProj", viewProj);
+  lit_.Set("uLightViewProj", lightViewProj);
+  lit_.Set("uCameraPos", view.position);
+  lit_.Set("uLightDir", lights.direction);
+  lit_.Set("uLightColor", lights.color * lights.intensity);
+  lit_.Set("uAmbient", lights.ambient);
+  int count = static_cast<int>(lights.points.size());
+  lit_.Set("uPointCount", count);
+  for (int i = 0; i < count; ++i) {
+    std::string idx = std::to_string(i);
+    lit_.Set(("uPointPos[" + idx + "]").c_str(), lights.points[i].first);
+    lit_.Set(("uPointColor[" + idx + "]").c_str(), lights.points[i].second);
+  }
+  lit_.Set("uShadows", shadows ? 1 : 0);
+  lit_.Set("uShadowTexel", Vec2(shadowSize_ > 0 ? 1.0f / shadowSize_ : 0.0f));
+  lit_.Set("uFog", env.fog ? 1 : 0);
+  lit_.Set("uFogColor", env.horizon);
+  lit_.Set("uFogRange", env.fogRange);
+  SetEnvironment(lit_, lights, env);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  lit_.Set("uShadowMap", 1);
+  lit_.Set("uTexture", 0);
+  glActiveTexture(GL_TEXTURE0);
+
+  for (const Item& it : items) {
+    if (!frustum.Sees(it.centre, it.radius)) continue;
+    lit_.Set("uModel", it.model);
+    lit_.Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(it.model))));
+    glBindVertexArray(it.mesh->vao);
+    for (const auto& m : it.materials) {
+      if (!m) continue;
+      Color c = m->HasProperty("_Color") ? m->color() : Color{1, 1, 1, 1};
+      // Surfaces are opaque, as the platform's default shader draws them.
+      lit_.Set("uColor", Vec4(c.r, c.g, c.b, 1.0f));
+      lit_.Set("uMetallic", m->metallic);
+      lit_.Set("uSmoothness", m->smoothness);
+      lit_.Set("uEmissive", m->emissive ? 1 : 0);
+      GpuTexture* tex = m->mainTexture ? cache_.TextureFor(*m->mainTexture) : nullptr;
+      lit_.Set("uHasTexture", tex ? 1 : 0);
+      if (tex) glBindTexture(GL_TEXTURE_2D, tex->texture);
+      glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+      stats_.drawCalls += 1;
+      stats_.triangles += it.mesh->indexCount / 3;
+    }
+  }
+  glBindVertexArray(0);
+}
+
+void SceneRenderer::DrawCamera(const Camera& camera, GLuint framebuffer, int width, int height, bool clearColor) {
+  View view = CameraView(camera, width, height);
+  stats_.cameras += 1;
+
+  Environment env;
+  Color bg = camera.backgroundColor;
+  if (camera.clearToSky) {
+    Vec3 b = Linear(bg);
+    env.top = b * 0.8f;
+    env.horizon = Linear({bg.r * 0.45f + 0.5f, bg.g * 0.45f + 0.52f, bg.b * 0.45f + 0.55f, 1});
+    env.bottom = Linear({0.3f, 0.29f, 0.27f, 1}) * 0.6f;
+    env.studio = 0.0f;
+    env.fog = true;
+    env.fogRange = {view.farPlane * 0.25f, view.farPlane};
+  } else {
+    Vec3 b = Linear(bg);
+    env.top = b * 0.6f + Vec3(0.004f);
+    env.horizon = b * 1.6f + Vec3(0.02f);
+    env.bottom = b * 0.5f;
+    env.studio = 1.0f;
+  }
+
+  glm::mat4 lightViewProj(1.0f);
+  bool shadows = lights_.shadows && quality >= 2;
+  if (shadows) ShadowPass(items_, lights_, view, &lightViewProj);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glViewport(0, 0, width, height);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  // The view flips z, which turns the winding round; keep gl_FrontFacing meaning "outside".
+  glFrontFace(GL_CW);
+  if (clearColor) {
+    // Clear in display colours: what the tone-mapped sky would show at the horizon.
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (camera.clearToSky) DrawSky(view, lights_, env);
+  } else {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  DrawItems(items_, view, lights_, env, lightViewProj, shadows);
+  glFrontFace(GL_CCW);
+}
+
+void SceneRenderer::DrawPicture(Engine& engine, ModelPicture& pic) {
+  pic.drawn = true;
+  if (!pic.texture || !pic.build) return;
+  Texture& tex = *pic.texture;
+  const int w = std::clamp(tex.width, 1, 2048), h = std::clamp(tex.height, 1, 2048);
+  GameObject* root = pic.build(engine);
+  if (!root) return;
+
+  std::vector<Item> items;
+  Collect(root->GetComponentsInChildren<MeshRenderer>(true), items);
+  Vec3 lo(1e9f), hi(-1e9f);
+  for (const Item& it : items) {
+    for (int c = 0; c < 8; ++c) {
+      Vec3 p((c & 1) ? it.mesh->boundsMax.x : it.mesh->boundsMin.x, (c & 2) ? it.mesh->boundsMax.y : it.mesh->boundsMin.y,
+             (c & 4) ? it.mesh->boundsMax.z : it.mesh->boundsMin.z);
+      Vec3 wp = Vec3(it.model * Vec4(p, 1.0f));
+      lo = glm::min(lo, wp);
+      hi = glm::max(hi, wp);
+    }
+  }
+  root->SetActive(false);
+  engine.Destroy(root);
+  if (items.empty()) return;
+
+  // Frame the bounds: the distance at which every corner fits inside the picture.
+  float yaw = glm::radians(pic.yawDegrees), pitch = glm::radians(pic.pitchDegrees);
+  Vec3 toCamera(std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch));
+  Vec3 centre = (lo + hi) * 0.5f;
+  const float fov = glm::radians(25.0f);
+  float aspect = static_cast<float>(w) / static_cast<float>(h);
+  float ty = std::tan(fov * 0.5f) * std::clamp(pic.fill, 0.1f, 1.0f), tx = ty * aspect;
+  Vec3 fwd = -toCamera;
+  Vec3 right = glm::normalize(glm::cross(fwd, Vec3(0, 1, 0)));
+  Vec3 up = glm::cross(right, fwd);
+  float dist = 0.0f;
+  for (int c = 0; c < 8; ++c) {
+    Vec3 p((c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y, (c & 4) ? hi.z : lo.z);
+    Vec3 d = p - centre;
+    float a = glm::dot(d, right), b = glm::dot(d, up), k = glm::dot(d, toCamera);
+    dist = std::max({dist, std::abs(a) / tx + k, std::abs(b) / ty + k});
+  }
+  View view;
+  view.position = centre + toCamera * dist;
+  view.forward = fwd;
+  view.view = glm::lookAt(view.position, centre, Vec3(0, 1, 0));
+  view.projection = glm::perspective(fov, aspect, std::max(0.01f, dist * 0.05f), dist * 4.0f);
+  view.farPlane = dist * 4.0f;
+
+  Lights lights;
+  lights.direction = glm::normalize(-toCamera * 0.4f + Vec3(0.35f, -1.0f, -0.2f));
+  lights.color = {1.0f, 0.97f, 0.93f};
+  lights.intensity = 1.25f;
+  lights.ambient = {0.5f, 0.52f, 0.58f};
+  lights.points.emplace_back(centre + Vec3(-dist, dist * 0.3f, -dist) * 0.6f, Vec3(0.5f, 0.62f, 1.0f) * 1.2f);
+  Environment env;
+  env.top = Vec3(0.04f);
+  env.horizon = Vec3(0.12f, 0.13f, 0.15f);
+  env.bottom = Vec3(0.03f);
+  env.studio = 1.0f;
+
+  // Draw with multisampling, resolve, read back.
+  GLuint msFbo = 0, msColor = 0, msDepth = 0, fbo = 0, color = 0;
+  glGenFramebuffers(1, &msFbo);
+  glGenRenderbuffers(1, &msColor);
+  glGenRenderbuffers(1, &msDepth);
+  glBindRenderbuffer(GL_RENDERBUFFER, msColor);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_RGBA8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_DEPTH24_STENCIL8, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+  glGenFramebuffers(1, &fbo);
+  glGenRenderbuffers(1, &color);
+  glBindRenderbuffer(GL_RENDERBUFFER, color);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
+  glViewport(0, 0, w, h);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glFrontFace(GL_CCW);
+  DrawItems(items, view, lights, env, glm::mat4(1.0f), false);
+
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &msFbo);
+  glDeleteFramebuffers(1, &fbo);
+  GLuint rbs[3] = {msColor, msDepth, color};
+  glDeleteRenderbuffers(3, rbs);
+
+  // Rows top first, and straight alpha so the antialiased edges do not darken over the UI.
+  tex.width = w;
+  tex.height = h;
+  tex.rgba.assign(pixels.size(), 0);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = &pixels[static_cast<size_t>(h - 1 - y) * w * 4];
+    uint8_t* dst = &tex.rgba[static_cast<size_t>(y) * w * 4];
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* s = src + x * 4;
+      uint8_t* d = dst + x * 4;
+      int a = s[3];
+      for (int k = 0; k < 3; ++k) d[k] = a > 0 ? static_cast<uint8_t>(std::min(255, s[k] * 255 / a)) : 0;
+      d[3] = static_cast<uint8_t>(a);
+    }
+  }
+  tex.renderTarget = false;
+  tex.version += 1;
+}
+
+}  // namespace pl::render

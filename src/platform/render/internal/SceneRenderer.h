@@ -1,0 +1,100 @@
+#pragma once
+
+#include <GL/glew.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/render/RenderStats.h"
+#include "platform/render/internal/GpuCache.h"
+#include "platform/render/internal/Shader.h"
+
+namespace pl {
+class Camera;
+class Engine;
+class GameObject;
+class Light;
+class Material;
+class MeshRenderer;
+struct ModelPicture;
+}  // namespace pl
+
+namespace pl::render {
+
+// Where a camera looks from and how it projects, in GL's conventions.
+struct View {
+  glm::mat4 view{1.0f}, projection{1.0f};
+  Vec3 position{0.0f}, forward{0, 0, 1};
+  float farPlane = 1000.0f;
+};
+
+// Builds a camera's view for a picture of width x height pixels (a negative orthographic size
+// draws as its absolute value).
+View CameraView(const Camera& camera, int width, int height);
+
+// Draws the 3D scene: mesh renderers lit by the scene's lights, shadows from the directional
+// light, the sky, fog; and model pictures for icons.
+class SceneRenderer {
+ public:
+  SceneRenderer();
+  ~SceneRenderer();
+  bool Init(std::string* error);
+
+  // Gathers this frame's renderers and lights from the engine.
+  void BeginFrame(Engine& engine);
+  // Draws the camera's view into `framebuffer` (width x height). The first camera on a target
+  // clears it; later ones draw over it (clearing depth only).
+  void DrawCamera(const Camera& camera, GLuint framebuffer, int width, int height, bool clearColor);
+  // Builds the picture's model, draws it into its texture (clear background) and removes it.
+  void DrawPicture(Engine& engine, ModelPicture& picture);
+
+  GpuCache& cache() { return cache_; }
+  RenderStats& stats() { return stats_; }
+  int quality = 3;
+
+ private:
+  struct Item {
+    const GpuMesh* mesh;
+    glm::mat4 model;
+    std::vector<std::shared_ptr<Material>> materials;
+    Vec3 centre;
+    float radius;
+    bool castShadows;
+  };
+  struct Lights {
+    Vec3 direction{-0.3f, -0.9f, -0.3f};
+    Vec3 color{1.0f, 0.96f, 0.9f};
+    float intensity = 1.0f;
+    Vec3 ambient{0.35f, 0.38f, 0.45f};
+    bool shadows = false;
+    std::vector<std::pair<Vec3, Vec3>> points;  // position, colour x intensity
+  };
+  struct Environment {
+    Vec3 top, horizon, bottom;
+    float studio = 0.0f;
+    bool fog = false;
+    Vec2 fogRange{0.0f};
+  };
+
+  void Collect(const std::vector<MeshRenderer*>& renderers, std::vector<Item>& out);
+  void GatherLights(Engine& engine, Lights& out);
+  void ShadowPass(const std::vector<Item>& items, const Lights& lights, const View& view, glm::mat4* lightViewProj);
+  void DrawItems(const std::vector<Item>& items, const View& view, const Lights& lights, const Environment& env,
+                 const glm::mat4& lightViewProj, bool shadows);
+  void DrawSky(const View& view, const Lights& lights, const Environment& env);
+  void SetEnvironment(Shader& s, const Lights& lights, const Environment& env);
+  bool EnsureShadowMap(int size);
+
+  GpuCache cache_;
+  Shader lit_, shadow_, sky_;
+  GLuint skyVao_ = 0;
+  GLuint shadowFbo_ = 0, shadowTex_ = 0;
+  int shadowSize_ = 0;
+  std::vector<Item> items_;
+  Lights lights_;
+  RenderStats stats_;
+};
+
+}  // namespace pl::render

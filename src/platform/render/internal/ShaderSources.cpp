@@ -1,0 +1,201 @@
+#include "platform/render/internal/ShaderSources.h"
+
+namespace pl::render {
+
+const char* const kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vLight;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = uNormalMatrix * aNormal;
+  vUv = aUv;
+  vLight = uLightViewProj * world;
+  gl_Position = uViewProj * world;
+}
+)";
+
+// The environment is shared by the sky and the reflections so that paint mirrors what is around.
+#define PL_ENVIRONMENT                                                                           \
+  "uniform vec3 uEnvTop;\n"                                                                      \
+  "uniform vec3 uEnvHorizon;\n"                                                                  \
+  "uniform vec3 uEnvBottom;\n"                                                                   \
+  "uniform float uStudio;\n"                                                                     \
+  "uniform vec3 uSunDir;\n"                                                                      \
+  "uniform vec3 uSunColor;\n"                                                                    \
+  "vec3 environment(vec3 d, float sharp) {\n"                                                    \
+  "  float up = d.y;\n"                                                                          \
+  "  vec3 c = up > 0.0 ? mix(uEnvHorizon, uEnvTop, pow(clamp(up, 0.0, 1.0), 0.6))\n"             \
+  "                    : mix(uEnvHorizon, uEnvBottom, pow(clamp(-up * 3.0, 0.0, 1.0), 0.7));\n"  \
+  "  if (uStudio > 0.0 && up > 0.05) {\n"                                                        \
+  "    vec2 p = d.xz / up;\n"                                                                    \
+  "    float bars = 0.0;\n"                                                                      \
+  "    for (int i = -1; i <= 1; ++i) {\n"                                                        \
+  "      float x = abs(p.x - float(i) * 0.55);\n"                                                \
+  "      bars += (1.0 - smoothstep(0.05, 0.05 + 0.15 * (1.0 - sharp) + 0.02, x)) *\n"            \
+  "              (1.0 - smoothstep(1.6, 2.4, abs(p.y)));\n"                                     \
+  "    }\n"                                                                                      \
+  "    c += bars * uStudio * vec3(2.4, 2.45, 2.5);\n"                                            \
+  "  }\n"                                                                                        \
+  "  if (uStudio > 0.0) {\n"                                                                     \
+  "    float band = exp(-pow((up - 0.1) / (0.035 + 0.08 * (1.0 - sharp)), 2.0));\n"              \
+  "    c += vec3(0.75, 0.77, 0.8) * band * uStudio;\n"                                           \
+  "  }\n"                                                                                        \
+  "  float s = max(dot(d, uSunDir), 0.0);\n"                                                     \
+  "  c += uSunColor * (pow(s, 900.0) * 6.0 + pow(s, 12.0) * 0.12) * (1.0 - uStudio);\n"          \
+  "  return c;\n"                                                                                \
+  "}\n"
+
+#define PL_TONEMAP                                                                               \
+  "vec3 tonemap(vec3 x) {\n"                                                                     \
+  "  x *= 1.1;\n"                                                                                \
+  "  vec3 t = clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);\n"      \
+  "  return pow(t, vec3(1.0 / 2.2));\n"                                                          \
+  "}\n"
+
+const char* const kLitFragment = "#version 330 core\n"
+    "in vec3 vWorld;\n"
+    "in vec3 vNormal;\n"
+    "in vec2 vUv;\n"
+    "in vec4 vLight;\n"
+    "out vec4 fragColor;\n"
+    "uniform vec4 uColor;\n"
+    "uniform float uMetallic;\n"
+    "uniform float uSmoothness;\n"
+    "uniform int uEmissive;\n"
+    "uniform int uHasTexture;\n"
+    "uniform sampler2D uTexture;\n"
+    "uniform vec3 uCameraPos;\n"
+    "uniform vec3 uLightDir;\n"
+    "uniform vec3 uLightColor;\n"
+    "uniform vec3 uAmbient;\n"
+    "uniform int uPointCount;\n"
+    "uniform vec3 uPointPos[4];\n"
+    "uniform vec3 uPointColor[4];\n"
+    "uniform int uShadows;\n"
+    "uniform sampler2DShadow uShadowMap;\n"
+    "uniform vec2 uShadowTexel;\n"
+    "uniform int uFog;\n"
+    "uniform vec3 uFogColor;\n"
+    "uniform vec2 uFogRange;\n"
+    PL_ENVIRONMENT
+    PL_TONEMAP
+    R"(
+float shadowAt(vec3 n, vec3 l) {
+  if (uShadows == 0) return 1.0;
+  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float bias = 0.0008 + 0.002 * (1.0 - clamp(dot(n, l), 0.0, 1.0));
+  float sum = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x)
+      sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel * 1.2, p.z - bias));
+  return sum / 9.0;
+}
+
+vec3 srgbToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+
+void main() {
+  vec4 base = uColor;
+  if (uHasTexture != 0) base *= texture(uTexture, vUv);
+  vec3 albedo = srgbToLinear(base.rgb);
+  if (uEmissive != 0) {
+    fragColor = vec4(tonemap(albedo * 2.2), base.a);
+    return;
+  }
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 v = normalize(uCameraPos - vWorld);
+  vec3 l = normalize(-uLightDir);
+  float smooth_ = clamp(uSmoothness, 0.0, 1.0);
+  float metal = clamp(uMetallic, 0.0, 1.0);
+  vec3 f0 = mix(vec3(0.04), albedo, metal);
+  vec3 diffuseColor = albedo * (1.0 - metal);
+  float shininess = exp2(10.0 * smooth_ + 1.0);
+  float ndv = clamp(dot(n, v), 0.0, 1.0);
+
+  vec3 ambient = srgbToLinear(uAmbient);
+  vec3 hemi = mix(ambient * 0.45, ambient * 1.15, n.y * 0.5 + 0.5);
+  vec3 color = diffuseColor * hemi;
+
+  float ndl = max(dot(n, l), 0.0);
+  float shade = shadowAt(n, l);
+  vec3 h = normalize(l + v);
+  vec3 fresnel = f0 + (1.0 - f0) * pow(1.0 - max(dot(h, v), 0.0), 5.0);
+  float norm = (shininess + 8.0) / 25.13;
+  vec3 lightColor = srgbToLinear(uLightColor);
+  // A broad second lobe gives lacquered surfaces their sheen around the sharp highlight.
+  float sheen = 0.12 * smooth_ * smooth_ * pow(max(dot(n, h), 0.0), 24.0);
+  color += (diffuseColor + fresnel * norm * pow(max(dot(n, h), 0.0), shininess) + vec3(sheen)) * lightColor * ndl * shade;
+
+  for (int i = 0; i < uPointCount; ++i) {
+    vec3 d = uPointPos[i] - vWorld;
+    float dist2 = dot(d, d);
+    vec3 pl = d * inversesqrt(max(dist2, 1e-4));
+    float att = 1.0 / (1.0 + 0.12 * dist2);
+    float pndl = max(dot(n, pl), 0.0);
+    vec3 ph = normalize(pl + v);
+    // Point lights cast no shadows of their own; the key light's shadow stands in for them.
+    vec3 pc = srgbToLinear(uPointColor[i]) * att * mix(0.25, 1.0, shade);
+    color += (diffuseColor + f0 * norm * pow(max(dot(n, ph), 0.0), shininess)) * pc * pndl;
+  }
+
+  vec3 r = reflect(-v, n);
+  vec3 envF = f0 + (max(vec3(smooth_), f0) - f0) * pow(1.0 - ndv, 5.0);
+  float occlusion = mix(0.35, 1.0, shade) * mix(0.6, 1.0, clamp(r.y * 2.0 + 1.0, 0.0, 1.0));
+  color += environment(r, smooth_) * envF * smooth_ * smooth_ * occlusion;
+
+  if (uFog != 0) {
+    float dist = length(uCameraPos - vWorld);
+    float fog = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
+    color = mix(color, uFogColor, fog * fog);
+  }
+  fragColor = vec4(tonemap(color), base.a);
+}
+)";
+
+const char* const kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * uModel * vec4(aPosition, 1.0); }
+)";
+
+const char* const kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+const char* const kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = "#version 330 core\n"
+    "in vec2 vNdc;\n"
+    "out vec4 fragColor;\n"
+    "uniform mat4 uInvViewProj;\n"
+    PL_ENVIRONMENT
+    PL_TONEMAP
+    R"(
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+  fragColor = vec4(tonemap(environment(d, 1.0)), 1.0);
+}
+)";
+
+}  // namespace pl::render

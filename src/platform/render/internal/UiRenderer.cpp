@@ -1,0 +1,190 @@
+#include "platform/render/internal/UiRenderer.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/InputField.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Slider.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/Toggle.h"
+#include "platform/render/internal/FontSet.h"
+#include "platform/render/internal/GpuCache.h"
+#include "platform/render/internal/TextLayout.h"
+
+namespace pl::render {
+namespace {
+
+ImU32 Pack(Color c) {
+  auto b = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a));
+}
+
+Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+ImTextureID Id(unsigned int texture) { return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)); }
+
+float Luma(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+}  // namespace
+
+void UiRenderer::DrawText(ImDrawList* list, const FontSet& fonts, const std::string& text, const GuiRect& box,
+                          float pixels, bool bold, TextAnchor anchor, Color color, bool wrap) {
+  if (text.empty() || color.a <= 0.0f || pixels < 1.0f) return;
+  ImFont* font = fonts.Pick(pixels, bold);
+  auto measure = [&](std::string_view s) {
+    return font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, s.data(), s.data() + s.size()).x;
+  };
+  // A box narrower than one glyph would wrap every letter; let the text overflow instead.
+  bool canWrap = wrap && box.width > pixels;
+  for (const TextLine& line : TextLayout::Layout(text, box, pixels * 1.15f, anchor, canWrap, measure)) {
+    if (line.text.empty()) continue;
+    ImVec2 pos(std::round(line.position.x), std::round(line.position.y + pixels * 0.075f));
+    list->AddText(font, pixels, pos, Pack(color), line.text.c_str());
+  }
+}
+
+GuiRect UiRenderer::ScreenRect(GameObject* go, const Canvas& canvas) const {
+  auto* rt = go->GetComponent<RectTransform>();
+  if (!rt) return {};
+  Rect r = rt->CanvasRect();
+  Vec2 lo = canvas.ToScreen({r.x, r.y}, sw_, sh_);
+  Vec2 hi = canvas.ToScreen({r.x + r.width, r.y + r.height}, sw_, sh_);
+  return {lo.x, static_cast<float>(sh_) - hi.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+Color UiRenderer::Tinted(const Graphic* g) const {
+  auto it = tints_.find(g);
+  return it == tints_.end() ? g->color : Mul(g->color, it->second->CurrentTint());
+}
+
+void UiRenderer::Draw(Engine& engine, ImDrawList* list, int screenWidth, int screenHeight) {
+  sw_ = screenWidth;
+  sh_ = screenHeight;
+  time_ = engine.time().realtimeSinceStartup();
+  draw_calls_ = 0;
+  tints_.clear();
+  for (Selectable* s : engine.FindObjectsOfType<Selectable>()) {
+    const Graphic* target = s->targetGraphic.get();
+    // A control without a chosen target tints the graphic on its own object, as a new one does.
+    if (!target && !s->targetGraphic.assigned()) target = s->gameObject()->GetComponent<Graphic>();
+    if (target) tints_[target] = s;
+  }
+
+  std::vector<Canvas*> roots;
+  for (Canvas* c : engine.FindObjectsOfType<Canvas>()) {
+    Transform* p = c->transform()->parent();
+    if (c->enabled && !(p && p->gameObject()->GetComponentInParent<Canvas>())) roots.push_back(c);
+  }
+  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  for (Canvas* c : roots) {
+    scale_ = c->ScaleFactor(sw_, sh_);
+    DrawNode(c->gameObject(), *c, list);
+  }
+  draw_calls_ = list->CmdBuffer.Size;
+}
+
+void UiRenderer::DrawNode(GameObject* go, const Canvas& canvas, ImDrawList* list) {
+  if (!go->activeInHierarchy()) return;
+  GuiRect r = ScreenRect(go, canvas);
+  ImVec2 a(r.x, r.y), b(r.x + r.width, r.y + r.height);
+  auto* field = go->GetComponent<InputField>();
+
+  if (auto* img = go->GetComponent<Image>(); img && img->enabled && go->GetComponent<RectTransform>()) {
+    Color c = Tinted(img);
+    float rounding = std::min(img->cornerRadius * scale_, std::min(r.width, r.height) * 0.5f);
+    float fill = img->type == Image::Type::Filled ? std::clamp(img->fillAmount, 0.0f, 1.0f) : 1.0f;
+    ImVec2 bf(a.x + (b.x - a.x) * fill, b.y);
+    GpuTexture* tex = img->sprite && img->sprite->texture ? cache_.TextureFor(*img->sprite->texture) : nullptr;
+    if (c.a > 0.0f && fill > 0.0f) {
+      // Solid rounded panels get a soft shadow underneath, so they read as cards over the scene.
+      if (!tex && rounding > 2.0f && c.a > 0.6f && r.width > 40.0f && r.height > 30.0f) {
+        for (int i = 1; i <= 4; ++i) {
+          float grow = 1.5f * i;
+          list->AddRectFilled(ImVec2(a.x - grow, a.y - grow + 3.0f), ImVec2(bf.x + grow, b.y + grow + 3.0f),
+                              IM_COL32(0, 0, 0, static_cast<int>(16 * c.a)), rounding + grow);
+        }
+      }
+      if (tex) {
+        ImVec2 uv1(fill, 1.0f);
+        if (tex->renderTarget) list->AddImageRounded(Id(tex->texture), a, bf, ImVec2(0, 1), ImVec2(fill, 0), Pack(c), rounding);
+        else list->AddImageRounded(Id(tex->texture), a, bf, ImVec2(0, 0), uv1, Pack(c), rounding);
+      } else {
+        list->AddRectFilled(a, bf, Pack(c), rounding);
+      }
+    }
+  }
+  if (auto* raw = go->GetComponent<RawImage>(); raw && raw->enabled && raw->texture) {
+    Color c = Tinted(raw);
+    if (GpuTexture* tex = cache_.TextureFor(*raw->texture); tex && c.a > 0.0f) {
+      // Render targets keep their rows bottom first, pictures top first.
+      const Rect& uv = raw->uvRect;
+      float top = uv.y + uv.height, bottom = uv.y;
+      if (!tex->renderTarget) {
+        top = 1.0f - top;
+        bottom = 1.0f - bottom;
+      }
+      list->AddImage(Id(tex->texture), a, b, ImVec2(uv.x, top), ImVec2(uv.x + uv.width, bottom), Pack(c));
+    }
+  }
+  if (auto* slider = go->GetComponent<Slider>()) {
+    // A slider the player cannot move is a progress bar: no handle, the fill at full colour.
+    const bool bar = !slider->interactable;
+    Color tint = bar ? Color{1, 1, 1, 1} : slider->CurrentTint();
+    float h = std::min(r.height * 0.3f, 10.0f * scale_);
+    float cy = r.y + r.height * 0.5f;
+    float radius = std::min(r.height * 0.5f, 15.0f * scale_);
+    float inset = bar ? h * 0.5f : radius;
+    float x0 = r.x + inset, x1 = r.x + r.width - inset;
+    float n = std::clamp(slider->normalizedValue(), 0.0f, 1.0f);
+    float hx = x0 + (x1 - x0) * n;
+    list->AddRectFilled(ImVec2(x0, cy - h * 0.5f), ImVec2(x1, cy + h * 0.5f), Pack(Mul({0.2f, 0.22f, 0.26f, 0.95f}, tint)), h);
+    list->AddRectFilled(ImVec2(x0, cy - h * 0.5f), ImVec2(hx, cy + h * 0.5f), Pack(Mul({0.95f, 0.62f, 0.1f, 1}, tint)), h);
+    if (!bar) {
+      list->AddCircleFilled(ImVec2(hx, cy + 2.0f), radius, IM_COL32(0, 0, 0, 60), 32);
+      list->AddCircleFilled(ImVec2(hx, cy), radius, Pack(Mul({0.97f, 0.97f, 0.98f, 1}, tint)), 32);
+    }
+  }
+  if (auto* toggle = go->GetComponent<Toggle>()) {
+    // A toggle without a check mark object of its own gets a box and a tick.
+    if (!toggle->graphic.assigned()) {
+      Color tint = toggle->CurrentTint();
+      float s = std::min(r.width, r.height) * 0.8f;
+      ImVec2 c0(r.x + (r.height - s) * 0.5f, r.y + (r.height - s) * 0.5f), c1(c0.x + s, c0.y + s);
+      if (!go->GetComponent<Graphic>()) list->AddRectFilled(c0, c1, Pack(Mul({0.2f, 0.22f, 0.26f, 1}, tint)), s * 0.2f);
+      if (toggle->isOn()) {
+        ImVec2 p[3] = {{c0.x + s * 0.22f, c0.y + s * 0.52f}, {c0.x + s * 0.42f, c0.y + s * 0.72f}, {c0.x + s * 0.78f, c0.y + s * 0.28f}};
+        list->AddPolyline(p, 3, Pack(Mul({0.95f, 0.62f, 0.1f, 1}, tint)), 0, std::max(2.0f, s * 0.12f));
+      }
+    }
+  }
+  if (field) {
+    float px = std::clamp(r.height * 0.5f, 10.0f, 40.0f * scale_);
+    Color bg = field->GetComponent<Graphic>() ? field->GetComponent<Graphic>()->color : Color{0, 0, 0, 1};
+    Color ink = Luma(bg) > 0.55f ? Color{0.08f, 0.08f, 0.1f, 1} : Color{0.96f, 0.96f, 0.97f, 1};
+    GuiRect box{r.x + px * 0.5f, r.y, r.width - px, r.height};
+    DrawText(list, fonts_, field->text(), box, px, false, TextAnchor::MiddleLeft, ink, false);
+    if (field->focused && std::fmod(time_, 1.0) < 0.55) {
+      ImFont* font = fonts_.Pick(px, false);
+      float w = font->CalcTextSizeA(px, FLT_MAX, 0.0f, field->text().c_str()).x;
+      float x = box.x + std::min(w, box.width) + 2.0f;
+      list->AddLine(ImVec2(x, r.y + r.height * 0.22f), ImVec2(x, r.y + r.height * 0.78f), Pack(ink), std::max(1.5f, px * 0.08f));
+    }
+  }
+  if (auto* text = go->GetComponent<Text>(); text && text->enabled) {
+    // Under an input field a text is its placeholder, shown while the field is empty.
+    auto* parentField = go->transform()->parent() ? go->transform()->parent()->gameObject()->GetComponent<InputField>() : nullptr;
+    if (!parentField || parentField->text().empty())
+      DrawText(list, fonts_, text->text, r, static_cast<float>(text->fontSize) * scale_, text->bold, text->alignment,
+               Tinted(text));
+  }
+  for (Transform* child : go->transform()->children()) DrawNode(child->gameObject(), canvas, list);
+}
+
+}  // namespace pl::render

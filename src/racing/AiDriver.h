@@ -1,0 +1,58 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Registry.h"
+
+namespace pl {
+
+class Transform;
+class WaypointsContainer;
+class WheelCollider;
+
+// The computer driver of a circuit opponent: on the car's body (its own rigid body and four
+// wheel colliders), it steers toward the current waypoint of a closed ring, drives all four
+// wheels up to a top speed, brakes before sharp bends, and drives only while awake.
+class AiDriver : public Behaviour {
+  PL_BEHAVIOUR(AiDriver)
+ public:
+  static void Bind(Registry& r);
+
+  std::vector<Ref<Transform>> wayPoints;  // filled from AIPoints at scene start
+  Ref<WaypointsContainer> AIPoints;
+  Ref<WheelCollider> FR, FL, RR, RL;
+  float maxSteer = 45.0f;  // degrees, for a target straight to the side
+  float maxMotorTorque = 1500.0f;  // N m per wheel at 20 km/h and above
+  float lowSpeedTorqueBooster = 4000.0f;  // N m per wheel below 20 km/h
+  float maxBrake = 1400.0f;  // N m per wheel while braking
+  float currentSpeed = 0.0f;  // km/h at the front left wheel's rim
+  float maxSpeed = 100.0f;  // km/h; no drive torque at or above
+  float nextPointMiss = 12.0f;  // metres at which a waypoint counts as reached
+  Vec3 centerOfMass{0.0f};  // body space, metres
+
+  float futureSteer = 0.0f;  // degrees the bend after the current waypoint needs
+  int currentWayPoint = 0;
+  bool isBraking = false;
+  int wp1 = 0;
+  bool isAwake = false;
+
+  void SetAwake(bool awake) { isAwake = awake; }
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  void CheckInFront();
+  void Steering();
+  void Torque();
+  void Braking();
+  void CheckWayPoint();
+  void MeasureSpeed();
+  // The waypoint at `index`, or null when it is gone.
+  Transform* Point(int index) const;
+};
+
+}  // namespace pl

@@ -1,0 +1,63 @@
+#include "shell/cross_promotion/CrossPromotionCatalogue.h"
+
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/engine/Log.h"
+
+namespace pl {
+namespace {
+
+void ReadInt(const nlohmann::json& doc, const char* key, int& out) {
+  auto it = doc.find(key);
+  if (it == doc.end()) return;
+  if (it->is_number_unsigned()) {
+    if (auto v = it->get<std::uint64_t>(); v <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+      out = static_cast<int>(v);
+      return;
+    }
+  } else if (it->is_number_integer()) {
+    if (auto v = it->get<std::int64_t>(); v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+      out = static_cast<int>(v);
+      return;
+    }
+  }
+  Log::Warning(std::string("Cross promotion settings: \"") + key + "\" must be a whole number; keeping " +
+               std::to_string(out));
+}
+
+}  // namespace
+
+CrossPromotionCatalogue CrossPromotionCatalogue::FromJson(std::string_view text) {
+  CrossPromotionCatalogue db;
+  auto doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  if (!doc.is_object()) {
+    Log::Warning("Cross promotion settings are not a JSON object; using the initial values");
+    return db;
+  }
+  if (auto it = doc.find("jsonRawURL"); it != doc.end()) {
+    if (it->is_string())
+      db.jsonRawURL = it->get<std::string>();
+    else
+      Log::Warning("Cross promotion settings: \"jsonRawURL\" must be text; keeping it empty");
+  }
+  ReadInt(doc, "percentage", db.percentage);
+  ReadInt(doc, "gameID", db.gameID);
+  return db;
+}
+
+CrossPromotionCatalogue CrossPromotionCatalogue::Load(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    Log::Warning("Cross promotion settings not found at " + file.string() + "; using the initial values");
+    return {};
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return FromJson(text.str());
+}
+
+}  // namespace pl

@@ -1,0 +1,85 @@
+#include "shell/loading/TransitionLoader.h"
+
+#include <algorithm>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Math.h"
+#include "shell/loading/LoaderAds.h"
+
+namespace pl {
+
+TransitionLoader* TransitionLoader::Instance() {
+  Engine& e = engine();
+  if (auto* loader = e.FindObjectOfType<TransitionLoader>(true)) return loader;
+  GameObject* go = e.CreateObject("TransitionLoader");
+  e.DontDestroyOnLoad(go);
+  return go->AddComponent<TransitionLoader>();
+}
+
+void TransitionLoader::Bind(Registry& r) { r.Bind("ActivateScene", &TransitionLoader::ActivateScene); }
+
+void TransitionLoader::LoadLevel(const std::string& levelName, bool manualSceneActivation,
+                                 const std::string& customLoadScene) {
+  if (routine_ != 0) StopCoroutine(routine_);
+  DropOperation();
+  routine_ = StartCoroutine(Load(levelName, manualSceneActivation, customLoadScene));
+}
+
+void TransitionLoader::LoadLevel(const std::string& levelName, const std::string& customLoadScene) {
+  LoadLevel(levelName, false, customLoadScene);
+}
+
+void TransitionLoader::ActivateScene() { _activeScene = true; }
+
+void TransitionLoader::DropOperation() {
+  // A superseded background load must not switch scenes later or block the next one.
+  if (operation_ && !operation_->isDone()) engine().scenes().CancelLoad(operation_);
+  operation_.reset();
+}
+
+Coroutine TransitionLoader::Load(std::string levelName, bool manualSceneActivation, std::string customLoadScene) {
+  Progress = 0;
+  OnStartWaitingEventToActivateScene.RemoveAllListeners();
+  SceneManager& scenes = engine().scenes();
+  scenes.LoadScene(customLoadScene);
+
+  if (LoaderAds::IsInterstitialLoaded()) {
+    co_await NextFrame{};
+    co_await WaitForSeconds{1.5f};
+    co_await LoaderAds::ShowInterstitialRoutine();
+    co_await WaitForSeconds{1.0f};
+    co_await NextFrame{};
+  } else {
+    co_await NextFrame{};
+  }
+
+  operation_ = scenes.LoadSceneAsync(levelName);
+  if (operation_) {
+    if (manualSceneActivation) {
+      operation_->allowSceneActivation = false;
+      _activeScene = false;
+    }
+    while (!operation_->isDone()) {
+      float progress = operation_->progress();
+      if (!manualSceneActivation) {
+        Progress = RoundToInt(progress * 100.0f);
+      } else if (progress < 0.9f) {
+        Progress = RoundToInt(std::clamp(progress / 0.9f * 100.0f, 0.0f, 100.0f));
+      } else {
+        Progress = 75;
+        if (!operation_->allowSceneActivation) {
+          OnStartWaitingEventToActivateScene.Invoke();
+          co_await WaitUntil([this] { return _activeScene; });
+          operation_->allowSceneActivation = true;
+        }
+      }
+      co_await NextFrame{};
+    }
+    OnStartWaitingEventToActivateScene.RemoveAllListeners();
+  }
+  // An unknown target was reported by the scene manager; the loading scene stays.
+  operation_.reset();
+  routine_ = 0;
+}
+
+}  // namespace pl

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "RaceFixture.h"
+#include "racing/RaceCheckpoint.h"
+#include "racing/RaceClock.h"
+#include "racing/RaceManager.h"
+#include "racing/RaceRewards.h"
+#include "shell/loading/TransitionLoader.h"
+
+namespace pl::testing {
+namespace {
+
+TEST(RaceClockText, SecondsAndMillisecondsAreRoundedRemaindersWithoutZeroFilling) {
+  struct Row {
+    float t;
+    const char* text;
+  } rows[] = {{0.0f, "0:0:0"},     {5.04f, "0:5:40"},     {12.7f, "0:13:700"}, {75.5f, "1:16:500"},
+              {2.5f, "0:2:500"},   {3.5f, "0:4:500"},     {59.6f, "0:60:600"}, {725.25f, "12:5:250"}};
+  for (const Row& row : rows) EXPECT_EQ(RaceClock::Text(row.t), row.text) << row.t;
+}
+
+TEST(RaceRewardTables, TimesTestTheMinutesAndTheSecondsRemainderApart) {
+  struct Row {
+    float t;
+    int bestLap, raceTime, timeAttack;
+  } rows[] = {
+      {15.0f, 500, 500, 2000},  {20.0f, 500, 500, 2000},   {21.0f, 500, 250, 2000},  {30.0f, 500, 250, 2000},
+      {30.5f, 250, 250, 2000},  {50.0f, 250, 250, 1500},   {75.0f, 250, 500, 2000},  {80.0f, 250, 500, 2000},
+      {90.0f, 250, 250, 2000},  {96.0f, 250, 250, 1500},   {105.0f, 250, 250, 1500}, {130.0f, 250, 250, 1500},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.t);
+    EXPECT_EQ(RaceRewards::BestLap(row.t), row.bestLap);
+    EXPECT_EQ(RaceRewards::RaceTime(row.t), row.raceTime);
+    EXPECT_EQ(RaceRewards::TimeAttack(row.t), row.timeAttack);
+  }
+  EXPECT_EQ(RaceRewards::Position(1), 1000);
+  EXPECT_EQ(RaceRewards::Position(2), 500);
+}
+
+// A race manager with its end panel, stepped to the finish with chosen clock values.
+class RaceResults : public RaceFixture {
+ protected:
+  void SetUp() override {
+    loader = TransitionLoader::Instance();
+    MakeManager();
+  }
+
+  void MakeManager() {
+    GameObject* go = engine.CreateObject(RaceManager::kObjectName);
+    rm = go->AddComponent<RaceManager>();
+    rm->maxLaps = 3;
+    GameObject* line = engine.CreateObject("CheckPoint0");
+    line->AddComponent<RaceCheckpoint>();
+    rm->checkPoints.emplace_back(line->GetComponent<RaceCheckpoint>());
+    rm->chaseCameraObject = engine.CreateObject("ChaseCamera");
+    rm->endRaceCamera = Hidden("EndRaceCamera");
+    rm->AICar = engine.CreateObject("AICar");
+    rm->endRacePanel = Hidden("EndRacePanel");
+    rm->best_lap_record_icon = Hidden("BestLapRecord");
+    rm->best_time_record_icon = Hidden("BestTimeRecord");
+    rm->doubleRewards = Hidden("DoubleRewards");
+    rm->bestLapEndText = Label("BestLapEnd");
+    rm->raceTimeEndText = Label("RaceTimeEnd");
+    rm->position_money = Label("PositionMoney");
+    rm->best_lap_money = Label("BestLapMoney");
+    rm->best_race_money = Label("BestRaceMoney");
+    rm->total_money = Label("TotalMoney");
+    rm->lb = Board();
+    store.SetInt("money", 1000);
+    store.SetInt("winter_best_lap", 999999999);
+    store.SetInt("winter_best_time", 999999999);
+    Step();
+  }
+
+  // Crosses the line on the last lap with these clocks and the opponent ahead or behind.
+  void Finish(float bestLap, float allTime, int position) {
+    rm->lap = rm->maxLaps;
+    rm->timer = bestLap;  // the last lap is the best one
+    rm->allTime = allTime;
+    rm->AILap = position == 1 ? 0 : 100;
+    rm->HitCheckPoint(0);
+  }
+
+  TransitionLoader* loader = nullptr;
+  Ref<RaceManager> rm;
+};
+
+TEST_F(RaceResults, AfterOneSecondTheRacePaysKeepsRecordsPostsTheTimeAndShowsThePanel) {
+  Finish(30.6f, 95.4321f, 1);
+  EXPECT_EQ(engine.app().masterVolume(), 0.0f) << "muted at once";
+  StepSeconds(0.9f);
+  EXPECT_FALSE(Shown(rm->endRacePanel));
+  EXPECT_EQ(store.GetInt("money"), 1000);
+  StepSeconds(0.2f);
+  ASSERT_TRUE(Shown(rm->endRacePanel));
+  EXPECT_EQ(TextOf(rm->bestLapEndText), RaceClock::Text(30.6f));
+  EXPECT_EQ(TextOf(rm->raceTimeEndText), RaceClock::Text(95.4321f));
+  EXPECT_EQ(TextOf(rm->best_lap_money), "250");
+  EXPECT_EQ(TextOf(rm->best_race_money), "250");
+  EXPECT_EQ(TextOf(rm->position_money), "1000");
+  EXPECT_EQ(TextOf(rm->total_money), "1500");
+  EXPECT_EQ(rm->money, 1500);
+  EXPECT_EQ(store.GetInt("money"), 2500);
+  EXPECT_EQ(store.GetInt("winter_best_lap"), 31);
+  EXPECT_EQ(store.GetInt("winter_best_time"), 95);
+  EXPECT_TRUE(Shown(rm->best_lap_record_icon));
+  EXPECT_TRUE(Shown(rm->best_time_record_icon));
+  EXPECT_EQ(rm->lb->time, 95432);
+  EXPECT_FALSE(Shown(rm->doubleRewards)) << "no video was ready";
+}
+
+TEST_F(RaceResults, RecordsAreBeatenOnlyByTimesBelowTheStoredWholeSeconds) {
+  struct Row {
+    int storedLap;
+    float bestLap;
+    bool record;
+    int stays;
+  } rows[] = {{31, 30.6f, true, 31}, {30, 30.4f, false, 30}, {30, 29.5f, true, 30}, {0, 12.0f, false, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.bestLap);
+    MakeManager();
+    store.SetInt("winter_best_lap", row.storedLap);
+    Finish(row.bestLap, 60.0f, 2);
+    StepSeconds(1.1f);
+    EXPECT_EQ(Shown(rm->best_lap_record_icon), row.record);
+    EXPECT_EQ(store.GetInt("winter_best_lap"), row.stays);
+  }
+}
+
+TEST_F(RaceResults, ThePositionPaidIsTheOneAtTheEndOfTheWait) {
+  rm->currentCheckpoint = 0;
+  rm->AICheckpoint = 0;
+  Finish(25.0f, 95.0f, 1);
+  rm->AILap = rm->lap + 1;  // the opponent is counted ahead during the wait
+  StepSeconds(1.1f);
+  EXPECT_EQ(TextOf(rm->position_money), "500");
+  EXPECT_EQ(rm->money, 500 + 250 + 500);
+}
+
+TEST_F(RaceResults, EveryCompletedVideoPaysTheRewardAgain) {
+  LoadRewarded();
+  Finish(25.0f, 75.0f, 2);
+  EXPECT_TRUE(Shown(rm->doubleRewards)) << "offered at the start of the sequence";
+  StepSeconds(1.1f);
+  ASSERT_EQ(rm->money, 1500);
+  ASSERT_EQ(store.GetInt("money"), 2500);
+  rm->ShowRewardedVideo();
+  Step(4);
+  EXPECT_EQ(store.GetInt("money"), 4000);
+  EXPECT_EQ(TextOf(rm->total_money), "3000");
+  EXPECT_TRUE(Shown(rm->doubleRewards)) << "the button stays for another video";
+  ASSERT_TRUE(Ads().CanShowRewardAd()) << "the manager loads the next video";
+  rm->ShowRewardedVideo();
+  Step(4);
+  EXPECT_EQ(store.GetInt("money"), 5500) << "a second video pays the reward once more";
+  EXPECT_EQ(TextOf(rm->total_money), "3000") << "the total shows twice the reward both times";
+  rm->CompleteVideo(false);
+  EXPECT_EQ(store.GetInt("money"), 5500) << "a video not watched to its end pays nothing";
+}
+
+TEST_F(RaceResults, AVideoWatchedDuringTheWaitPaysOnceTheResultsAreIn) {
+  LoadRewarded();
+  Finish(25.0f, 75.0f, 1);
+  rm->ShowRewardedVideo();
+  Step(4);
+  EXPECT_EQ(store.GetInt("money"), 1000) << "nothing to double yet";
+  StepSeconds(1.1f);
+  EXPECT_EQ(store.GetInt("money"), 1000 + 2 * 2000);
+  EXPECT_EQ(TextOf(rm->total_money), "4000");
+}
+
+TEST_F(RaceResults, WithoutAVideoTheButtonStaysHiddenAndAPressPaysNothing) {
+  Finish(25.0f, 75.0f, 1);
+  StepSeconds(1.1f);
+  EXPECT_FALSE(Shown(rm->doubleRewards));
+  rm->ShowRewardedVideo();
+  Step(2);
+  EXPECT_EQ(store.GetInt("money"), 3000);
+}
+
+TEST_F(RaceResults, RaceAgainReloadsTheRunningSceneThroughTheLoadingScreen) {
+  std::vector<std::string> built;
+  engine.scenes().Register("LoadScreen", [&](Engine&) { built.push_back("LoadScreen"); });
+  engine.scenes().Register("Circuit", [&](Engine&) { built.push_back("Circuit"); });
+  engine.scenes().Register("Garage", [&](Engine&) { built.push_back("Garage"); });
+  LoadNow("Circuit");
+  built.clear();
+  // The manager belonged to the replaced scene; a new one stands in for the reloaded scene's.
+  auto* again = engine.CreateObject(RaceManager::kObjectName)->AddComponent<RaceManager>();
+  again->LoadScene("raceagain");
+  Step(12);
+  EXPECT_EQ(built, (std::vector<std::string>{"LoadScreen", "Circuit"}));
+  engine.CreateObject("Again")->AddComponent<RaceManager>()->LoadScene("Garage");
+  Step(12);
+  EXPECT_EQ(built.back(), "Garage");
+}
+
+TEST_F(RaceResults, TheGraphicsToggleStepsTheQualityLevel) {
+  int start = engine.app().qualityLevel();
+  rm->ToggleGraphics(false);
+  EXPECT_EQ(engine.app().qualityLevel(), start - 1);
+  rm->ToggleGraphics(true);
+  rm->ToggleGraphics(true);
+  EXPECT_EQ(engine.app().qualityLevel(), start + 1);
+}
+
+}  // namespace
+}  // namespace pl::testing

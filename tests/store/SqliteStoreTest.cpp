@@ -1,0 +1,198 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TempDir.h"
+#include "platform/store/SqliteStore.h"
+
+namespace pl {
+namespace {
+
+using testing::HasSubstr;
+
+std::string ReadBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+void MakeForeignDatabase(const std::filesystem::path& file) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE scores (x); INSERT INTO scores VALUES (1);", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+}
+
+// Reads every int the child has sent; returns the last, or 0 when none came.
+int DrainFrames(int fd, bool until_eof) {
+  int last = 0;
+  int frame = 0;
+  while (read(fd, &frame, sizeof frame) == sizeof frame) {
+    last = frame;
+    if (!until_eof) break;
+  }
+  return last;
+}
+
+class SqliteFileTest : public testing::Test {
+ protected:
+  std::filesystem::path File() const { return dir_.Path() / "progress.db"; }
+  test::TempDir dir_;
+};
+
+struct BadFileCase {
+  const char* name;
+  void (*make)(const std::filesystem::path&);
+  const char* says;
+};
+
+TEST_F(SqliteFileTest, BadFilesAreRefusedAndLeftByteForByte) {
+  const BadFileCase cases[] = {
+      {"text", [](const auto& f) { WriteBytes(f, std::string(5000, 'x') + "\nnot a database\n"); },
+       "is not a valid progress database"},
+      {"sqlite magic then garbage",
+       [](const auto& f) {
+         WriteBytes(f, std::string("SQLite format 3\0", 16) + std::string(4080, '\x7f'));
+       },
+       "is not a valid progress database"},
+      {"another program's database", [](const auto& f) { MakeForeignDatabase(f); },
+       "database of another program"},
+  };
+  for (const BadFileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(File());
+    c.make(File());
+    std::string before = ReadBytes(File());
+    std::string error;
+    EXPECT_EQ(SqliteStore::Open(File(), &error), nullptr);
+    EXPECT_THAT(error, HasSubstr(c.says));
+    EXPECT_THAT(error, HasSubstr(File().string()));
+    EXPECT_THAT(error, HasSubstr("left untouched: move or rename it"));
+    EXPECT_EQ(ReadBytes(File()), before);
+    EXPECT_FALSE(std::filesystem::exists(File().string() + "-wal"));
+  }
+}
+
+TEST_F(SqliteFileTest, CreatesMissingDataFolder) {
+  auto file = dir_.Path() / "a" / "b" / "progress.db";
+  std::string error;
+  auto store = SqliteStore::Open(file, &error);
+  ASSERT_TRUE(store) << error;
+  store->SetInt("money", 10000);
+  store->Flush();
+  store.reset();
+  store = SqliteStore::Open(file, &error);
+  ASSERT_TRUE(store) << error;
+  EXPECT_EQ(store->GetInt("money"), 10000);
+}
+
+TEST_F(SqliteFileTest, SecondGameIsRefusedUntilTheFirstDies) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto store = SqliteStore::Open(File(), nullptr);
+    if (!store) _exit(2);
+    store->SetInt("owner", 7);
+    store->Flush();
+    char byte = 1;
+    if (write(ready[1], &byte, 1) != 1) _exit(3);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the child could not open the store";
+  close(ready[0]);
+
+  std::string error;
+  EXPECT_EQ(SqliteStore::Open(File(), &error), nullptr);
+  EXPECT_THAT(error,
+              HasSubstr("is in use by another running copy of the game. Close the other copy"));
+
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  auto store = SqliteStore::Open(File(), &error);
+  ASSERT_TRUE(store) << error;
+  EXPECT_EQ(store->GetInt("owner"), 7);
+  EXPECT_EQ(SqliteStore::Open(File(), &error), nullptr) << "a second open in one process";
+}
+
+constexpr int kSlots = 20;
+
+// Runs frames until killed: each frame writes its own key, overwrites every slot and the
+// frame counter, flushes, and only then reports its number.
+[[noreturn]] void RunFrames(const std::filesystem::path& file, int report_fd) {
+  auto store = SqliteStore::Open(file, nullptr);
+  if (!store) _exit(2);
+  int frame = store->GetInt("last_frame");
+  for (;;) {
+    ++frame;
+    store->SetInt("frame_" + std::to_string(frame), frame);
+    for (int slot = 0; slot < kSlots; ++slot) store->SetInt("slot_" + std::to_string(slot), frame);
+    store->SetInt("last_frame", frame);
+    store->Flush();
+    if (write(report_fd, &frame, sizeof frame) != sizeof frame) _exit(3);
+  }
+}
+
+TEST_F(SqliteFileTest, KilledProcessKeepsEveryFinishedFrame) {
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> delay_us(0, 30000);
+  int reported = 0;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      RunFrames(File(), fds[1]);
+    }
+    close(fds[1]);
+    int first = DrainFrames(fds[0], false);
+    ASSERT_GT(first, reported) << "the child did not run a frame";
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    reported = std::max(first, DrainFrames(fds[0], true));
+    close(fds[0]);
+
+    std::string error;
+    auto store = SqliteStore::Open(File(), &error);
+    ASSERT_TRUE(store) << error;
+    // The frame in progress may or may not have committed, but never in part.
+    int last = store->GetInt("last_frame");
+    ASSERT_TRUE(last == reported || last == reported + 1) << last << " vs " << reported;
+    for (int slot = 0; slot < kSlots; ++slot) {
+      ASSERT_EQ(store->GetInt("slot_" + std::to_string(slot)), last);
+    }
+    for (int frame = 1; frame <= last; ++frame) {
+      ASSERT_EQ(store->GetInt("frame_" + std::to_string(frame)), frame);
+    }
+    EXPECT_FALSE(store->HasKey("frame_" + std::to_string(last + 1)));
+    reported = last;
+  }
+}
+
+}  // namespace
+}  // namespace pl
