@@ -13,12 +13,10 @@
 #include "platform/engine/render/Mesh.h"
 #include "platform/engine/render/MeshRenderer.h"
 
-#if PITLANE_CONTENT_MODELS
 #include "content/models/CarBodyShape.h"
 #include "content/models/CarModelBuilder.h"
 #include "content/models/WheelModelBuilder.h"
 #include "content/models/WheelStyle.h"
-#endif
 
 namespace pl {
 namespace {
@@ -30,7 +28,6 @@ std::string UniqueName(const std::vector<Entry>& entries, int id) {
   return sharing > 1 ? name + "_" + std::to_string(id) : name;
 }
 
-#if PITLANE_CONTENT_MODELS
 
 GameObject* BuildCar(Engine& e, const std::string& name, const CarEntry& entry, const WheelEntry* wheels) {
   CarBodyShape shape = CarBodyShape::FromJson(entry.body);
@@ -49,81 +46,6 @@ GameObject* BuildWheel(Engine& e, const std::string& name, const WheelEntry& ent
   return WheelModelBuilder::Build(e, name, WheelStyle::FromJson(entry.style));
 }
 
-#else
-
-constexpr std::array<const char*, 4> kMounts = {"FL", "FR", "RL", "RR"};
-
-GameObject* MeshObject(Engine& e, const std::string& name, Transform* parent, Mesh::Kind kind,
-                       std::shared_ptr<Material> material) {
-  GameObject* go = e.CreateObject(name, parent);
-  auto* renderer = go->AddComponent<MeshRenderer>();
-  renderer->mesh = Mesh::Primitive(kind);
-  renderer->sharedMaterials = {std::move(material)};
-  return go;
-}
-
-float BodyNumber(const CarEntry& entry, const char* field, float fallback) {
-  auto it = entry.body.find(field);
-  return it != entry.body.end() && it->is_number() ? it->get<float>() : fallback;
-}
-
-// A diameter-1 wheel, axle along x, for builds without the model builders.
-GameObject* BuildWheel(Engine& e, const std::string& name, const WheelEntry& entry) {
-  GameObject* root = e.CreateObject(name);
-  GameObject* tyre = MeshObject(e, "Tyre", root->transform(), Mesh::Kind::Cylinder,
-                                std::make_shared<Material>("Tyre", Color(0.07f, 0.07f, 0.08f, 1)));
-  tyre->transform()->localRotation = EulerToQuat({0, 0, 90});
-  tyre->transform()->localScale = {1.0f, 0.3f, 1.0f};
-  GameObject* rim = MeshObject(e, "Rim", root->transform(), Mesh::Kind::Cylinder,
-                               std::make_shared<Material>("Rim", entry.color));
-  rim->transform()->localRotation = EulerToQuat({0, 0, 90});
-  rim->transform()->localScale = {0.68f, 0.32f, 0.68f};
-  return root;
-}
-
-// A box body on four mounts, for builds without the model builders.
-GameObject* BuildCar(Engine& e, const std::string& name, const CarEntry& entry, const WheelEntry* wheels) {
-  float length = BodyNumber(entry, "length", 4.5f);
-  float width = BodyNumber(entry, "width", 1.8f);
-  float height = BodyNumber(entry, "height", 1.4f);
-  float wheelBase = BodyNumber(entry, "wheelBase", 2.7f);
-  float wheelRadius = BodyNumber(entry, "wheelRadius", 0.33f);
-
-  GameObject* root = e.CreateObject(name);
-  GameObject* body = MeshObject(e, "Body", root->transform(), Mesh::Kind::Box,
-                                std::make_shared<Material>("CarPaint", entry.color));
-  body->tag = "ColorBody";
-  float bodyHeight = (height - wheelRadius) * 0.6f;
-  body->transform()->localPosition = {0, wheelRadius + bodyHeight * 0.5f, 0};
-  body->transform()->localScale = {width, bodyHeight, length};
-  GameObject* cabin = MeshObject(e, "Cabin", body->transform(), Mesh::Kind::Box,
-                                 std::make_shared<Material>("Glass", Color(0.1f, 0.12f, 0.15f, 1)));
-  cabin->transform()->localPosition = {0, 0.8f, -0.05f};
-  cabin->transform()->localScale = {0.85f, 0.6f, 0.5f};
-
-  body->AddComponent<ObjectColor>();
-  auto* fitted = root->AddComponent<WheelsGarageController>();
-  fitted->m_WheelSize = wheelRadius * 2.0f;
-  Ref<GameObject>* slots[] = {&fitted->FL, &fitted->FR, &fitted->RL, &fitted->RR};
-  int slot = 0;
-  GameObject* mounts = e.CreateObject("Wheel Models", root->transform());
-  for (const char* mount : kMounts) {
-    GameObject* m = e.CreateObject(mount, mounts->transform());
-    bool left = mount[1] == 'L';
-    bool front = mount[0] == 'F';
-    m->transform()->localPosition = {(left ? -1.0f : 1.0f) * (width * 0.5f - 0.12f), wheelRadius,
-                                     (front ? 0.5f : -0.5f) * wheelBase};
-    if (!wheels) continue;
-    GameObject* wheel = BuildWheel(e, wheels->name, *wheels);
-    wheel->transform()->SetParent(m->transform(), false);
-    wheel->transform()->localScale = Vec3(wheelRadius * 2.0f);
-    if (!left) wheel->transform()->localRotation = EulerToQuat({0, 180, 0});
-    *slots[slot++] = wheel;
-  }
-  return root;
-}
-
-#endif
 
 }  // namespace
 

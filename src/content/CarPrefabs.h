@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "content/Catalogue.h"
+#include "content/common/Catalogue.h"
 
 namespace pl {
 

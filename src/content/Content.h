@@ -6,9 +6,6 @@ namespace pl {
 
 class Engine;
 
-// Where LoadContent keeps the parsed catalogue among the engine's resources (a Catalogue).
-inline constexpr const char* kCatalogueResource = "Content/Catalogue";
-
 // Reads the shipped data folder (cars.json, wheels.json, game-services.json) into the engine:
 // a prefab per car and wheel set, the "cars" and "wheels" collections in id order, the
 // catalogue itself and the game service ids. Call once, before the first scene loads.

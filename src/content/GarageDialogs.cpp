@@ -3,7 +3,7 @@
 #include <string>
 
 #include "content/GarageSceneParts.h"
-#include "content/UiKit.h"
+#include "content/common/UiKit.h"
 #include "garage/GarageController.h"
 #include "garage/UIController.h"
 #include "garage/UnlockFreeCar.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "content/GarageSceneParts.h"
-#include "content/UiKit.h"
+#include "content/common/UiKit.h"
 #include "garage/ColorPicker.h"
 #include "garage/GarageController.h"
 #include "garage/UIController.h"

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "content/Catalogue.h"
+#include "content/common/Catalogue.h"
 #include "content/Content.h"
 #include "content/GarageDialogs.h"
 #include "content/GaragePanels.h"
 #include "content/GarageSceneParts.h"
-#include "content/UiKit.h"
+#include "content/common/UiKit.h"
 #include "garage/CameraRotate.h"
 #include "garage/GarageController.h"
 #include "garage/SteeringSelection.h"
@@ -28,9 +28,7 @@
 #include "progress/MoneySystemGarage.h"
 #include "shell/ShellScenes.h"
 
-#if PITLANE_CONTENT_MODELS
 #include "content/models/GarageEnvironment.h"
-#endif
 
 namespace pl {
 namespace {
@@ -45,41 +43,12 @@ struct Room {
   Color background{0.19f, 0.3f, 0.47f, 1.0f};
 };
 
-#if PITLANE_CONTENT_MODELS
 
 Room BuildRoom(Engine& e) {
   GarageParts parts = GarageEnvironment::Build(e);
   return {parts.turntable, parts.cameraPosition, parts.cameraTarget, parts.clearToSky, parts.background};
 }
 
-#else
-
-GameObject* Solid(Engine& e, const char* name, Transform* parent, Mesh::Kind kind, Color color) {
-  GameObject* go = e.CreateObject(name, parent);
-  auto* renderer = go->AddComponent<MeshRenderer>();
-  renderer->mesh = Mesh::Primitive(kind);
-  renderer->sharedMaterials = {std::make_shared<Material>(name, color)};
-  return go;
-}
-
-Room BuildRoom(Engine& e) {
-  GameObject* root = e.CreateObject("GarageRoom");
-  GameObject* floor = Solid(e, "Floor", root->transform(), Mesh::Kind::Plane, {0.2f, 0.21f, 0.23f, 1});
-  floor->transform()->localScale = {30, 1, 30};
-  GameObject* top = e.CreateObject("Turntable", root->transform());
-  top->transform()->localPosition = {0, 0.05f, 0};
-  GameObject* plate = Solid(e, "Plate", top->transform(), Mesh::Kind::Cylinder, {0.35f, 0.36f, 0.4f, 1});
-  plate->transform()->localScale = {6.0f, 0.05f, 6.0f};
-  plate->transform()->localPosition = {0, -0.025f, 0};
-  GameObject* light = e.CreateObject("Directional Light", root->transform());
-  light->AddComponent<Light>();
-  light->transform()->SetLocalEulerAngles({50, -30, 0});
-  Room room;
-  room.turntable = top->transform();
-  return room;
-}
-
-#endif
 
 // The camera pose for a view, and the rims panel's view of the front wheel: lower, closer and
 // aimed under the wheel so that it shows above the panel.

@@ -1,7 +1,7 @@
 #include "content/LoadScreenScene.h"
 
 #include "ads/AdsScenes.h"
-#include "content/UiKit.h"
+#include "content/common/UiKit.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/ui/Image.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "content/UiKit.h"
+#include "content/common/UiKit.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Material.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "content/CarPrefabs.h"
-#include "content/Catalogue.h"
+#include "content/common/Catalogue.h"
 #include "content/Content.h"
 #include "garage/CarPriceAndStats.h"
 #include "garage/GarageController.h"

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "RaceFixture.h"
-#include "content/Catalogue.h"
+#include "content/common/Catalogue.h"
 #include "content/Content.h"
 #include "content/tracks/TrackNames.h"
 #include "content/tracks/Tracks.h"

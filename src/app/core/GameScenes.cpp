@@ -3,18 +3,15 @@
 #include "app/core/PlatformServices.h"
 #include "platform/engine/Engine.h"
 
-#ifdef PITLANE_CONTENT
 #include "ads/AdsScenes.h"
 #include "ads/AdsStarter.h"
 #include "ads/ConsentManager.h"
 #include "content/Content.h"
 #include "shell/ShellScenes.h"
-#endif
 
 namespace pl {
 
 void RegisterGameScenes(Engine& engine, const GameOptions& options) {
-#ifdef PITLANE_CONTENT
   std::filesystem::path shipped = ShippedDataDir(options);
   LoadAdsAssets(engine, shipped);
   LoadShellAssets(engine, shipped);
@@ -28,10 +25,6 @@ void RegisterGameScenes(Engine& engine, const GameOptions& options) {
   engine.DontDestroyOnLoad(startup);
   startup->AddComponent<AdsStarter>();
   startup->AddComponent<ConsentManager>();
-#else
-  (void)engine;
-  (void)options;
-#endif
 }
 
 }  // namespace pl

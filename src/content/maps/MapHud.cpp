@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "content/UiKit.h"
+#include "content/common/UiKit.h"
 #include "content/maps/MapData.h"
 #include "content/maps/MapIcons.h"
 #include "content/maps/MapUi.h"

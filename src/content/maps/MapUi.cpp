@@ -1,6 +1,6 @@
 #include "content/maps/MapUi.h"
 
-#include "content/UiKit.h"
+#include "content/common/UiKit.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Toggle.h"

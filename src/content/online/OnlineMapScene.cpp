@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "content/UiKit.h"
+#include "content/common/UiKit.h"
 #include "content/maps/MapHud.h"
 #include "content/maps/MapUi.h"
 #include "content/online/NetworkedVehicles.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "content/UiKit.h"
+#include "content/common/UiKit.h"
 #include "content/tracks/OpponentCar.h"
 #include "content/tracks/TrackLayout.h"
 #include "content/tracks/TrackScenery.h"

@@ -3,8 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "content/Catalogue.h"
-#include "content/Content.h"
+#include "content/common/Catalogue.h"
 #include "car/CarCustomizationMap.h"
 #include "car/WheelMapController.h"
 #include "garage/WheelsGarageController.h"

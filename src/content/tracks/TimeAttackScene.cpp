@@ -1,6 +1,6 @@
 #include "content/tracks/TimeAttackScene.h"
 
-#include "content/UiKit.h"
+#include "content/common/UiKit.h"
 #include "content/tracks/TrackLayout.h"
 #include "content/tracks/TrackScenery.h"
 #include "content/tracks/TrackUi.h"

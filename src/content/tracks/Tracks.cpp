@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "content/UiKit.h"
+#include "content/common/UiKit.h"
 #include "content/tracks/CircuitRaceScene.h"
 #include "content/tracks/DrivingCars.h"
 #include "content/tracks/TimeAttackScene.h"

@@ -1,4 +1,4 @@
-#include "content/Catalogue.h"
+#include "content/common/Catalogue.h"
 
 #include <fstream>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "content/UiKit.h"
+#include "content/common/UiKit.h"
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Button.h"

@@ -5,10 +5,13 @@
 #include <string_view>
 #include <vector>
 
-#include "content/CarEntry.h"
-#include "content/WheelEntry.h"
+#include "content/common/CarEntry.h"
+#include "content/common/WheelEntry.h"
 
 namespace pl {
+
+// Where the content loader keeps the parsed catalogue among the engine's resources.
+inline constexpr const char* kCatalogueResource = "Content/Catalogue";
 
 // The car and wheel catalogues of data/, in id order.
 class Catalogue {
