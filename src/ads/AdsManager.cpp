@@ -195,35 +195,35 @@ bool AdsManager::UserConsentWasSet() {
   return store && store->HasKey("userConsent") && store->GetInt("userConsent") == 1;
 }
 
-void AdsManager::RequestInterstitialAd() { RequestInterstitialAd(nullptr); }
-
-void AdsManager::RequestInterstitialAd(ResultCallback action) {
-  ++interstitialChain_;
-  interstitialFloors = Settings().GetAvailableFloors();
-  RequestInterstitialAdUntilFound(std::move(action));
+void AdsManager::StartFloorWalk(FloorWalk& walk, FloorRequest request, ResultCallback action, bool logSteps) {
+  ++walk.chain;
+  walk.floors = Settings().GetAvailableFloors();
+  WalkFloors(walk, request, std::move(action), logSteps);
 }
 
-void AdsManager::RequestInterstitialAdUntilFound(ResultCallback action) {
-  Log::Info(" Request interstitial ad until found count: " + std::to_string(interstitialFloors.size()));
-  if (interstitialFloors.size() < 1) {
+void AdsManager::WalkFloors(FloorWalk& walk, FloorRequest request, ResultCallback action, bool logSteps) {
+  if (logSteps) Log::Info(" Request interstitial ad until found count: " + std::to_string(walk.floors.size()));
+  if (walk.floors.empty()) {
     if (action) action(false);
     return;
   }
-  int chain = interstitialChain_;
-  RequestInterstialWithFloor(interstitialFloors.front().floorType, [this, chain, action](bool loaded) {
-    if (loaded) {
-      Log::Info("Requested Interstitial: Success");
-      if (action) action(true);
+  int chain = walk.chain;
+  (this->*request)(walk.floors.front().floorType, [this, &walk, chain, request, action, logSteps](bool loaded) {
+    if (loaded && logSteps) Log::Info("Requested Interstitial: Success");
+    if (loaded || chain != walk.chain) {
+      if (action) action(loaded);
       return;
     }
-    if (chain != interstitialChain_) {
-      if (action) action(false);
-      return;
-    }
-    Log::Info("Requested Interstitial: False->Repet");
-    interstitialFloors.erase(interstitialFloors.begin());
-    RequestInterstitialAdUntilFound(action);
+    if (logSteps) Log::Info("Requested Interstitial: False->Repet");
+    walk.floors.erase(walk.floors.begin());
+    WalkFloors(walk, request, action, logSteps);
   });
+}
+
+void AdsManager::RequestInterstitialAd() { RequestInterstitialAd(nullptr); }
+
+void AdsManager::RequestInterstitialAd(ResultCallback action) {
+  StartFloorWalk(interstitialWalk_, &AdsManager::RequestInterstialWithFloor, std::move(action), true);
 }
 
 void AdsManager::RequestInterstialWithFloor(FloorType floorTYpe, ResultCallback action) {
@@ -302,25 +302,7 @@ Coroutine AdsManager::ShowInterstitialRoutine(CloseCallback onCloseOrFailCallbac
 void AdsManager::RequestRewardedAd() { RequestRewardedAd(nullptr); }
 
 void AdsManager::RequestRewardedAd(ResultCallback action) {
-  ++rewardedChain_;
-  rewardedFloors = Settings().GetAvailableFloors();
-  RequestRewardedAdUntilFound(std::move(action));
-}
-
-void AdsManager::RequestRewardedAdUntilFound(ResultCallback action) {
-  if (rewardedFloors.size() < 1) {
-    if (action) action(false);
-    return;
-  }
-  int chain = rewardedChain_;
-  RequestRewardedAdWithFloor(rewardedFloors.front().floorType, [this, chain, action](bool loaded) {
-    if (loaded || chain != rewardedChain_) {
-      if (action) action(loaded);
-      return;
-    }
-    rewardedFloors.erase(rewardedFloors.begin());
-    RequestRewardedAdUntilFound(action);
-  });
+  StartFloorWalk(rewardedWalk_, &AdsManager::RequestRewardedAdWithFloor, std::move(action), false);
 }
 
 void AdsManager::RequestRewardedAdWithFloor(FloorType floorType, ResultCallback action) {
@@ -405,25 +387,7 @@ void AdsManager::RequestBannerTop() { RequestBannerAd(nullptr); }
 void AdsManager::RequestBannerAd() { RequestBannerAd(nullptr); }
 
 void AdsManager::RequestBannerAd(ResultCallback action) {
-  ++bannerChain_;
-  bannerFloors = Settings().GetAvailableFloors();
-  RequestBannerAdUntilFound(std::move(action));
-}
-
-void AdsManager::RequestBannerAdUntilFound(ResultCallback action) {
-  if (bannerFloors.size() < 1) {
-    if (action) action(false);
-    return;
-  }
-  int chain = bannerChain_;
-  RequestAndShowBanner(bannerFloors.front().floorType, [this, chain, action](bool loaded) {
-    if (loaded || chain != bannerChain_) {
-      if (action) action(loaded);
-      return;
-    }
-    bannerFloors.erase(bannerFloors.begin());
-    RequestBannerAdUntilFound(action);
-  });
+  StartFloorWalk(bannerWalk_, &AdsManager::RequestAndShowBanner, std::move(action), false);
 }
 
 void AdsManager::RequestAndShowBanner(FloorType floorType, ResultCallback action) {
@@ -475,25 +439,7 @@ void AdsManager::DestroyBannerTop() {
 void AdsManager::RequestNativeAd() { RequestNativeAd(nullptr); }
 
 void AdsManager::RequestNativeAd(ResultCallback action) {
-  ++nativeChain_;
-  nativeFloors = Settings().GetAvailableFloors();
-  RequestNativeAdUntilFound(std::move(action));
-}
-
-void AdsManager::RequestNativeAdUntilFound(ResultCallback action) {
-  if (nativeFloors.size() < 1) {
-    if (action) action(false);
-    return;
-  }
-  int chain = nativeChain_;
-  RequestNativeAdWithFloor(nativeFloors.front().floorType, [this, chain, action](bool loaded) {
-    if (loaded || chain != nativeChain_) {
-      if (action) action(loaded);
-      return;
-    }
-    nativeFloors.erase(nativeFloors.begin());
-    RequestNativeAdUntilFound(action);
-  });
+  StartFloorWalk(nativeWalk_, &AdsManager::RequestNativeAdWithFloor, std::move(action), false);
 }
 
 void AdsManager::RequestNativeAdWithFloor(FloorType floorType, ResultCallback action) {
@@ -558,25 +504,7 @@ bool AdsManager::IsNativeAdLoading() { return isNativeAdLoading; }
 void AdsManager::RequestAppOpenAd() { RequestAppOpenAd(nullptr); }
 
 void AdsManager::RequestAppOpenAd(ResultCallback action) {
-  ++appOpenChain_;
-  appOpenFloors = Settings().GetAvailableFloors();
-  RequestAppOpenAdUntilFound(std::move(action));
-}
-
-void AdsManager::RequestAppOpenAdUntilFound(ResultCallback action) {
-  if (appOpenFloors.size() < 1) {
-    if (action) action(false);
-    return;
-  }
-  int chain = appOpenChain_;
-  RequestAppOpenWithFloor(appOpenFloors.front().floorType, [this, chain, action](bool loaded) {
-    if (loaded || chain != appOpenChain_) {
-      if (action) action(loaded);
-      return;
-    }
-    appOpenFloors.erase(appOpenFloors.begin());
-    RequestAppOpenAdUntilFound(action);
-  });
+  StartFloorWalk(appOpenWalk_, &AdsManager::RequestAppOpenWithFloor, std::move(action), false);
 }
 
 void AdsManager::RequestAppOpenWithFloor(FloorType floorTYpe, ResultCallback action) {

@@ -141,12 +141,20 @@ class AdsManager : public Behaviour {
  private:
   ads::AdsSdk* Sdk();
   const AdsSettings& Settings();
-  void RequestInterstitialAdUntilFound(ResultCallback action);
-  void RequestRewardedAdUntilFound(ResultCallback action);
-  void RequestBannerAdUntilFound(ResultCallback action);
+  // The price-floor walk of one format: its floors still to try, highest first, and the number
+  // of its newest chain. Each public request starts a new chain; a superseded chain ends at its
+  // next answer instead of walking the newer chain's floors.
+  struct FloorWalk {
+    std::vector<Floor> floors;
+    int chain = 0;
+  };
+  using FloorRequest = void (AdsManager::*)(FloorType, ResultCallback);
+  // Starts a new chain of `walk` over the settings' floors.
+  void StartFloorWalk(FloorWalk& walk, FloorRequest request, ResultCallback action, bool logSteps);
+  // Asks `request` for the first floor left; on a miss of the current chain, drops it and asks
+  // for the next; `action` gets the final answer (false once no floor is left).
+  void WalkFloors(FloorWalk& walk, FloorRequest request, ResultCallback action, bool logSteps);
   void RequestAndShowBanner(FloorType floorType, ResultCallback action);
-  void RequestNativeAdUntilFound(ResultCallback action);
-  void RequestAppOpenAdUntilFound(ResultCallback action);
   void AttachRewardedHandlers(const std::shared_ptr<ads::RewardedAd>& ad);
   void AppOpenAdEnded(const std::weak_ptr<ads::AppOpenAd>& ended);
   Coroutine ShowAppOpenAdIfAvailableEnumerator();
@@ -165,19 +173,11 @@ class AdsManager : public Behaviour {
   bool isBannerShowing = false;
   bool isRewardedShowing = false;
   bool isShowingAppOpenAd = false;
-  std::vector<Floor> interstitialFloors;
-  std::vector<Floor> rewardedFloors;
-  std::vector<Floor> nativeFloors;
-  std::vector<Floor> bannerFloors;
-  std::vector<Floor> appOpenFloors;
-
-  // Each public request starts a new chain of its format; a superseded chain ends at its
-  // next answer instead of walking the newer chain's floors.
-  int interstitialChain_ = 0;
-  int rewardedChain_ = 0;
-  int bannerChain_ = 0;
-  int nativeChain_ = 0;
-  int appOpenChain_ = 0;
+  FloorWalk interstitialWalk_;
+  FloorWalk rewardedWalk_;
+  FloorWalk bannerWalk_;
+  FloorWalk nativeWalk_;
+  FloorWalk appOpenWalk_;
   // A show was asked for and has not closed or failed yet: the preload pass must not destroy
   // that ad, or its closing events would never come.
   bool interstitialShowAsked_ = false;
