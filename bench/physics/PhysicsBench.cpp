@@ -19,6 +19,7 @@
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/VehicleBuilder.h"
 #include "platform/vehicle/VehicleSetup.h"
+#include "support/Figures.h"
 
 namespace {
 
@@ -180,6 +181,20 @@ void BM_TwoCarsOnCircuit180s(benchmark::State& state) {
   state.counters["bullet_alone_ms"] = 1000.0 * bulletTotal / n;
   state.counters["engine_over_bullet"] = engineTotal / bulletTotal;
   state.counters["laps_per_car"] = lapped;
+  pl::bench::Report({.benchmark = "physics_bench",
+                     .measure = "two cars, 180 s on a ring, whole engine frame",
+                     .value = 1000.0 * engineTotal / n,
+                     .unit = "ms",
+                     .baseline = 1000.0 * bulletTotal / n,
+                     .baselineName = "Bullet stepped alone",
+                     .goal = pl::bench::Goal::RatioAtMost(1.5)});
+  pl::bench::Report({.benchmark = "physics_bench",
+                     .measure = "two cars on a ring, simulated s per wall s",
+                     .value = 180.0 / (engineTotal / n),
+                     .unit = "x",
+                     .baseline = 180.0 / (bulletTotal / n),
+                     .baselineName = "Bullet stepped alone",
+                     .goal = pl::bench::Goal::ValueAtLeast(1000)});
 }
 BENCHMARK(BM_TwoCarsOnCircuit180s)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,8 @@
 // the garage's draw calls and triangles. Needs a display: run under xvfb-run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -11,6 +13,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/render/Window.h"
+#include "support/Figures.h"
 
 #if PITLANE_GAME_SCENES
 #include "app/core/GameOptions.h"
@@ -79,6 +82,14 @@ struct Rig {
   }
 };
 
+// Milliseconds of the empty frame, the garage frame's baseline.
+double emptyFrameMs = 0.0;
+
+double MeanMs(benchmark::State& state, std::chrono::steady_clock::time_point t0) {
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  return ms / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
 void BM_EmptyFrame(benchmark::State& state) {
   Rig rig;
   if (!rig.Open(state)) return;
@@ -86,7 +97,9 @@ void BM_EmptyFrame(benchmark::State& state) {
   cam->tag = "MainCamera";
   cam->AddComponent<pl::Camera>()->clearToSky = false;
   for (int i = 0; i < 10; ++i) rig.engine.Frame(1.0f / 60.0f);
+  auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) rig.engine.Frame(1.0f / 60.0f);
+  emptyFrameMs = MeanMs(state, t0);
   state.counters["draw_calls"] = rig.window->stats().drawCalls;
   state.counters["triangles"] = rig.window->stats().triangles;
 }
@@ -96,7 +109,20 @@ void BM_GarageFrame(benchmark::State& state) {
   Rig rig;
   if (!rig.Open(state)) return;
   rig.LoadGarage();
+  auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) rig.engine.Frame(1.0f / 60.0f);
+  // Software rendering under Xvfb is no goal: the frame time is shown, not judged.
+  pl::bench::Report({.benchmark = "render_bench",
+                     .measure = "garage frame (software GL)",
+                     .value = MeanMs(state, t0),
+                     .unit = "ms",
+                     .baseline = emptyFrameMs,
+                     .baselineName = "an empty frame"});
+  pl::bench::Report({.benchmark = "render_bench",
+                     .measure = "garage draw calls",
+                     .value = static_cast<double>(rig.window->stats().drawCalls),
+                     .unit = "calls",
+                     .goal = pl::bench::Goal::ValueAtMost(300)});
   state.counters["draw_calls"] = rig.window->stats().drawCalls;
   state.counters["triangles"] = rig.window->stats().triangles;
   state.counters["cameras"] = rig.window->stats().cameras;

@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "platform/store/MemoryStore.h"
 #include "platform/store/SqliteStore.h"
+#include "support/Figures.h"
 
 namespace {
 
@@ -35,16 +38,23 @@ struct Frame {
   }
 };
 
-void RunFrames(benchmark::State& state, pl::SettingsStore& store) {
+// Milliseconds per frame of the memory store, the SQLite figure's baseline.
+double memoryFrameMs = 0.0;
+
+// Returns the mean milliseconds per frame.
+double RunFrames(benchmark::State& state, pl::SettingsStore& store) {
   Frame frame;
   int round = 0;
+  auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) frame.Write(store, ++round);
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   state.counters["writes"] = static_cast<double>(frame.int_keys.size() + frame.color_keys.size());
+  return ms / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 void BM_MemoryStoreFrame(benchmark::State& state) {
   pl::MemoryStore store;
-  RunFrames(state, store);
+  memoryFrameMs = RunFrames(state, store);
 }
 
 void BM_SqliteStoreFrame(benchmark::State& state) {
@@ -59,7 +69,13 @@ void BM_SqliteStoreFrame(benchmark::State& state) {
     if (!store) {
       state.SkipWithError(error.c_str());
     } else {
-      RunFrames(state, *store);
+      pl::bench::Report({.benchmark = "store_bench",
+                         .measure = "350 writes and the frame's commit",
+                         .value = RunFrames(state, *store),
+                         .unit = "ms",
+                         .baseline = memoryFrameMs,
+                         .baselineName = "the memory store",
+                         .goal = pl::bench::Goal::ValueAtMost(5.0)});
     }
   }
   std::filesystem::remove_all(dir);

@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Folds the figure files of several bench runs into one table and one JSON file.
+
+Usage: bench_table.py OUT.json RUN_FILE...  (each RUN_FILE holds the JSON lines of one process
+run, written by bench/support/Figures.h). Within a run the last report of a figure counts;
+across runs each figure is the median, with the spread (max - min) / median beside it.
+"""
+import json
+import statistics
+import sys
+
+
+def spread(xs):
+    m = statistics.median(xs)
+    return (max(xs) - min(xs)) / abs(m) if m else 0.0
+
+
+def fmt(x):
+    if x == 0:
+        return "0"
+    a = abs(x)
+    if a >= 1000:
+        return f"{x:,.0f}"
+    if a >= 100:
+        return f"{x:.0f}"
+    if a >= 10:
+        return f"{x:.1f}"
+    if a >= 0.1:
+        return f"{x:.2f}"
+    return f"{x:.3g}"
+
+
+def main():
+    out_path, run_files = sys.argv[1], sys.argv[2:]
+    order, samples = [], {}
+    for path in run_files:
+        last = {}
+        with open(path) as f:
+            for line in f:
+                line = line.strip()
+                if line:
+                    fig = json.loads(line)
+                    last[(fig["benchmark"], fig["measure"])] = fig
+        for key, fig in last.items():
+            if key not in samples:
+                order.append(key)
+                samples[key] = []
+            samples[key].append(fig)
+
+    figures = []
+    for key in order:
+        runs = samples[key]
+        first = runs[-1]
+        values = [r["value"] for r in runs]
+        baselines = [r["baseline"] for r in runs]
+        ratios = [r["value"] / r["baseline"] for r in runs if r["baseline"]]
+        fig = {
+            "benchmark": key[0], "measure": key[1], "unit": first["unit"], "runs": len(runs),
+            "value": statistics.median(values), "value_spread": spread(values),
+            "baseline": statistics.median(baselines), "baseline_name": first.get("baseline_name", ""),
+            "ratio": statistics.median(ratios) if ratios else None,
+            "ratio_spread": spread(ratios) if ratios else None,
+        }
+        goal = first.get("goal")
+        fig["goal"] = goal
+        if goal:
+            x = fig["ratio"] if goal["on"] == "ratio" else fig["value"]
+            fig["met"] = x is not None and (x <= goal["limit"] if goal["op"] == "<=" else x >= goal["limit"])
+        else:
+            fig["met"] = None
+        figures.append(fig)
+
+    with open(out_path, "w") as f:
+        json.dump({"figures": figures}, f, indent=1)
+        f.write("\n")
+
+    rows = [("benchmark", "measure", "value", "baseline", "ratio", "goal", "met")]
+    for g in figures:
+        unit = f" {g['unit']}" if g["unit"] else ""
+        value = f"{fmt(g['value'])}{unit} ±{g['value_spread'] * 50:.0f}%"
+        base = f"{fmt(g['baseline'])}{unit} {g['baseline_name']}".strip() if g["baseline"] else "-"
+        ratio = f"{fmt(g['ratio'])} ±{g['ratio_spread'] * 50:.0f}%" if g["ratio"] is not None else "-"
+        goal = g["goal"]
+        goal_text = f"{goal['on']} {goal['op']} {fmt(goal['limit'])}" if goal else "-"
+        met = "-" if g["met"] is None else ("yes" if g["met"] else "NO")
+        rows.append((g["benchmark"], g["measure"], value, base, ratio, goal_text, met))
+    widths = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]
+    for n, r in enumerate(rows):
+        print("  ".join(c.ljust(w) for c, w in zip(r, widths)).rstrip())
+        if n == 0:
+            print("  ".join("-" * w for w in widths))
+    runs = max((g["runs"] for g in figures), default=0)
+    print(f"\nmedian of {runs} runs; ± is half the spread (max - min) over the median")
+
+
+if __name__ == "__main__":
+    main()
