@@ -1,14 +1,13 @@
 #include "ads/AdsSettings.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/TextFile.h"
 
 namespace pl {
 namespace {
@@ -192,14 +191,12 @@ AdsSettings AdsSettings::FromJson(std::string_view text) {
 }
 
 AdsSettings AdsSettings::Load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  auto text = ReadTextFile(file);
+  if (!text) {
     Warn("no file at " + file.string() + "; no floors on any platform");
     return {};
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return FromJson(text.str());
+  return FromJson(*text);
 }
 
 std::string AdsSettings::ToJson() const {

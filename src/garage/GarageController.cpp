@@ -15,14 +15,6 @@
 #include "shell/loading/TransitionLoader.h"
 
 namespace pl {
-namespace {
-
-void SetShown(const Ref<GameObject>& object, bool shown) {
-  if (GameObject* go = object.get()) go->SetActive(shown);
-}
-
-}  // namespace
-
 void GarageController::Bind(Registry& r) {
   r.Bind("NextCar", &GarageController::NextCar);
   r.Bind("PreviousCar", &GarageController::PreviousCar);

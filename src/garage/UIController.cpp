@@ -21,10 +21,6 @@ bool IsShown(const Ref<GameObject>& panel) {
   return go && go->activeSelf();
 }
 
-void SetShown(const Ref<GameObject>& object, bool shown) {
-  if (GameObject* go = object.get()) go->SetActive(shown);
-}
-
 }  // namespace
 
 void UIController::Bind(Registry& r) {

@@ -9,14 +9,6 @@
 #include "progress/Prefs.h"
 
 namespace pl {
-namespace {
-
-void SetShown(const Ref<GameObject>& object, bool shown) {
-  if (GameObject* go = object.get()) go->SetActive(shown);
-}
-
-}  // namespace
-
 void UnlockFreeCar::Bind(Registry& r) {
   r.Bind("WatchRewardAd", &UnlockFreeCar::WatchRewardAd);
   r.Bind("ClosePopup", &UnlockFreeCar::ClosePopup);

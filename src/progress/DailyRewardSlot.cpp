@@ -25,10 +25,6 @@ Color HtmlColor(const char* hex) {
   return Color(channels[0], channels[1], channels[2], channels[3]);
 }
 
-void SetShown(const Ref<GameObject>& object, bool shown) {
-  if (GameObject* go = object.get()) go->SetActive(shown);
-}
-
 }  // namespace
 
 void DailyRewardSlot::Bind(Registry& r) {

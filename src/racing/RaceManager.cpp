@@ -16,14 +16,6 @@
 namespace pl {
 namespace {
 
-void SetText(const Ref<Text>& label, const std::string& text) {
-  if (Text* t = label.get()) t->text = text;
-}
-
-void SetShown(const Ref<GameObject>& go, bool shown) {
-  if (GameObject* g = go.get()) g->SetActive(shown);
-}
-
 // A circuit record: beaten when the float time is below the stored whole seconds; stored as
 // the time taken to the nearest whole second.
 bool KeepRecord(const char* key, float seconds, const Ref<GameObject>& icon) {

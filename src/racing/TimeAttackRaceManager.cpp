@@ -13,18 +13,6 @@
 #include "shell/leaderboards/Leaderboard.h"
 
 namespace pl {
-namespace {
-
-void SetText(const Ref<Text>& label, const std::string& text) {
-  if (Text* t = label.get()) t->text = text;
-}
-
-void SetShown(const Ref<GameObject>& go, bool shown) {
-  if (GameObject* g = go.get()) g->SetActive(shown);
-}
-
-}  // namespace
-
 void TimeAttackRaceManager::Bind(Registry& r) {
   r.Bind("HitCheckPoint", &TimeAttackRaceManager::HitCheckPoint);
   r.Bind("ShowRewardedVideo", &TimeAttackRaceManager::ShowRewardedVideo);

@@ -1,12 +1,11 @@
 #include "content/common/Catalogue.h"
 
-#include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <type_traits>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/TextFile.h"
 
 namespace pl {
 namespace {
@@ -90,14 +89,6 @@ void CheckId(EntryReader& reader, const json& entry, int index, const std::strin
                  std::to_string(index));
 }
 
-std::optional<std::string> ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 }  // namespace
 
 std::vector<CarEntry> Catalogue::ParseCars(std::string_view text, const std::string& source) {
@@ -153,13 +144,13 @@ std::vector<WheelEntry> Catalogue::ParseWheels(std::string_view text, const std:
 Catalogue Catalogue::Load(const std::filesystem::path& dataDir) {
   Catalogue catalogue;
   auto cars = dataDir / "cars.json";
-  if (auto text = ReadFile(cars)) {
+  if (auto text = ReadTextFile(cars)) {
     catalogue.cars = ParseCars(*text, cars.string());
   } else {
     Log::Error("Cannot read " + cars.string() + "; the garage has no cars");
   }
   auto wheels = dataDir / "wheels.json";
-  if (auto text = ReadFile(wheels)) {
+  if (auto text = ReadTextFile(wheels)) {
     catalogue.wheels = ParseWheels(*text, wheels.string());
   } else {
     Log::Error("Cannot read " + wheels.string() + "; the wheel shop has no wheels");

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/TextFile.h"
 
 namespace pl {
 namespace {
@@ -308,15 +307,13 @@ std::optional<MapData> MapData::FromJson(std::string_view text, std::string* err
 }
 
 std::optional<MapData> MapData::LoadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  auto text = ReadTextFile(path);
+  if (!text) {
     Log::Error("Map file " + path.string() + " cannot be read; that map is left out");
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   std::string error;
-  auto map = FromJson(text.str(), &error);
+  auto map = FromJson(*text, &error);
   if (!map) Log::Error("Map file " + path.string() + " is broken (" + error + "); that map is left out");
   return map;
 }

@@ -1,12 +1,11 @@
 #include "content/tracks/TrackLayout.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/TextFile.h"
 
 namespace pl {
 namespace {
@@ -268,15 +267,13 @@ std::optional<TrackLayout> TrackLayout::FromJson(std::string_view text, std::str
 }
 
 std::optional<TrackLayout> TrackLayout::LoadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  auto text = ReadTextFile(path);
+  if (!text) {
     Log::Error("Track file " + path.string() + " cannot be read");
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   std::string why;
-  auto track = FromJson(text.str(), &why);
+  auto track = FromJson(*text, &why);
   if (!track) Log::Error("Track file " + path.string() + " is not used: " + why);
   return track;
 }

@@ -120,4 +120,9 @@ T* Component::GetComponent() const {
   return game_object_ ? game_object_->GetComponent<T>() : nullptr;
 }
 
+// Shows or hides the object a reference names; an unset or destroyed one is left alone.
+inline void SetShown(const Ref<GameObject>& object, bool shown) {
+  if (GameObject* go = object.get()) go->SetActive(shown);
+}
+
 }  // namespace pl

@@ -1,12 +1,11 @@
 #include "platform/vehicle/VehicleSettings.h"
 
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/TextFile.h"
 
 namespace pl {
 namespace {
@@ -97,15 +96,13 @@ std::optional<VehicleSettings> VehicleSettings::FromJsonText(const std::string& 
 }
 
 std::optional<VehicleSettings> VehicleSettings::LoadFile(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  if (!in) {
+  auto text = ReadTextFile(path);
+  if (!text) {
     Log::Error("Vehicle settings " + path.string() + " could not be opened; check the data folder");
     return std::nullopt;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   std::string error;
-  auto s = FromJsonText(text.str(), &error);
+  auto s = FromJsonText(*text, &error);
   if (!s) Log::Error("Vehicle settings " + path.string() + ": " + error);
   return s;
 }

@@ -1,12 +1,11 @@
 #include "shell/cross_promotion/CrossPromotionCatalogue.h"
 
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/TextFile.h"
 
 namespace pl {
 namespace {
@@ -50,14 +49,12 @@ CrossPromotionCatalogue CrossPromotionCatalogue::FromJson(std::string_view text)
 }
 
 CrossPromotionCatalogue CrossPromotionCatalogue::Load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  auto text = ReadTextFile(file);
+  if (!text) {
     Log::Warning("Cross promotion settings not found at " + file.string() + "; using the initial values");
     return {};
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return FromJson(text.str());
+  return FromJson(*text);
 }
 
 }  // namespace pl

@@ -1,13 +1,12 @@
 #include "shell/leaderboards/GameServiceIds.h"
 
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/TextFile.h"
 
 namespace pl {
 
@@ -40,14 +39,12 @@ GameServiceIds GameServiceIds::FromJson(std::string_view text, const std::string
 }
 
 GameServiceIds GameServiceIds::FromFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  auto text = ReadTextFile(file);
+  if (!text) {
     Log::Error("Cannot read " + file.string() + "; leaderboards and achievements get empty ids");
     return {};
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return FromJson(text.str(), file.string());
+  return FromJson(*text, file.string());
 }
 
 GameServiceIds GameServiceIds::Get(Engine& engine) {

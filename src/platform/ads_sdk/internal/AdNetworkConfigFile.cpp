@@ -1,10 +1,9 @@
 #include "platform/ads_sdk/internal/AdNetworkConfigFile.h"
 
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/TextFile.h"
 
 namespace pl::ads::detail {
 
@@ -200,15 +199,13 @@ json ImageToJson(const AdImage& image) {
 }  // namespace
 
 std::optional<json> AdNetworkConfigFile::Read(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  auto text = ReadTextFile(path);
+  if (!text) {
     Log::Warning("Ad network config '" + path.string() +
                  "' cannot be read; using the built-in defaults (every ad fills)");
     return std::nullopt;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  json root = json::parse(text.str(), nullptr, false);
+  json root = json::parse(*text, nullptr, false);
   if (root.is_discarded()) {
     Log::Warning("Ad network config '" + path.string() +
                  "' is not valid JSON; using the built-in defaults (every ad fills)");
