@@ -8,6 +8,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/store/SettingsStore.h"
+#include "progress/Keys.h"
 
 namespace pl {
 namespace {
@@ -60,7 +61,18 @@ AdsManager* AdsManager::Instance() {
   if (!m) m = e.CreateObject(kObjectName)->AddComponent<AdsManager>();
   // Awake may still wait for a scene builder's batch; the instance is taken here already.
   Adopt(m);
+  m->HookSceneChanges();
   return m;
+}
+
+void AdsManager::HookSceneChanges() {
+  if (std::exchange(sceneHookAdded_, true)) return;
+  // The banner belongs to the screen that asked for it: a new scene starts without one, and
+  // its screens ask again in their start if they want one.
+  Ref<AdsManager> self(this);
+  engine().scenes().sceneLoaded.push_back([self](const std::string&) {
+    if (AdsManager* m = self.get()) m->DestroyBannerTop();
+  });
 }
 
 void AdsManager::Bind(Registry& r) {
@@ -102,6 +114,7 @@ void AdsManager::Awake() {
   AdsManager* live = LiveInstance();
   if (!live || live == this) {
     Adopt(this);
+    HookSceneChanges();
   } else {
     engine().Destroy(this);
   }
@@ -164,6 +177,8 @@ void AdsManager::HandleInitCompleteAction(const ads::AdapterStatusMap& status) {
 }
 
 void AdsManager::Update() {
+  // A purchase made while a banner is up takes it down at once.
+  if (bannerView && AdsRemoved()) DestroyBannerTop();
   double now = engine().time().time();
   for (double& next : preloadSchedules_) {
     if (now + 1e-9 < next) continue;
@@ -176,15 +191,22 @@ void AdsManager::PreloadAdRequests() {
   Log::Info(" Preload Ad Requests...");
   if (!adsSettings) adsSettings = engine().resources().Load<AdsSettings>(kSettingsPath);
   if (!isNativeAdReady || !nativeAd) RequestNativeAd(nullptr);
-  if ((!interstitialAd || !interstitialAd->CanShowAd()) && !interstitialShowAsked_) {
+  bool removed = AdsRemoved();
+  if ((!interstitialAd || !interstitialAd->CanShowAd()) && !interstitialShowAsked_ && !removed) {
     Log::Info(" Request interstitial preloadfunction");
     RequestInterstitialAd(nullptr);
   }
   if ((!rewardedAd || !rewardedAd->CanShowAd()) && !rewardedShowAsked_) RequestRewardedAd(nullptr);
-  RequestAppOpenAd(nullptr);
+  if (!removed) RequestAppOpenAd(nullptr);
 }
 
 ads::AdRequest AdsManager::CreateAdRequest() { return ads::AdRequest{}; }
+
+bool AdsManager::AdsRemoved() {
+  // The shop writes "no_ads" with 0, so the purchase is the key's presence, not its value.
+  auto* store = engine().Service<SettingsStore>();
+  return store && store->HasKey(keys::kNoAds);
+}
 
 void AdsManager::SetUserConsent(bool value) {
   if (auto* store = engine().Service<SettingsStore>()) store->SetInt("userConsent", value ? 1 : 0);
@@ -223,6 +245,10 @@ void AdsManager::WalkFloors(FloorWalk& walk, FloorRequest request, ResultCallbac
 void AdsManager::RequestInterstitialAd() { RequestInterstitialAd(nullptr); }
 
 void AdsManager::RequestInterstitialAd(ResultCallback action) {
+  if (AdsRemoved()) {
+    if (action) action(false);
+    return;
+  }
   StartFloorWalk(interstitialWalk_, &AdsManager::RequestInterstialWithFloor, std::move(action), true);
 }
 
@@ -255,7 +281,7 @@ void AdsManager::RequestInterstialWithFloor(FloorType floorTYpe, ResultCallback 
   });
 }
 
-bool AdsManager::IsInterstitialLoaded() { return interstitialAd && interstitialAd->CanShowAd(); }
+bool AdsManager::IsInterstitialLoaded() { return !AdsRemoved() && interstitialAd && interstitialAd->CanShowAd(); }
 
 bool AdsManager::CanShowInterstitialAd() { return interstitialAd != nullptr; }
 
@@ -264,7 +290,7 @@ void AdsManager::RestartInterstialCooldown() { RequestInterstitialAd(nullptr); }
 void AdsManager::ShowInterstitial() { ShowInterstitial(nullptr); }
 
 void AdsManager::ShowInterstitial(CloseCallback action) {
-  if (!interstitialAd || !interstitialAd->CanShowAd()) {
+  if (!IsInterstitialLoaded()) {
     if (action) action();
     return;
   }
@@ -387,6 +413,11 @@ void AdsManager::RequestBannerTop() { RequestBannerAd(nullptr); }
 void AdsManager::RequestBannerAd() { RequestBannerAd(nullptr); }
 
 void AdsManager::RequestBannerAd(ResultCallback action) {
+  if (AdsRemoved()) {
+    DestroyBannerTop();
+    if (action) action(false);
+    return;
+  }
   StartFloorWalk(bannerWalk_, &AdsManager::RequestAndShowBanner, std::move(action), false);
 }
 
@@ -504,6 +535,10 @@ bool AdsManager::IsNativeAdLoading() { return isNativeAdLoading; }
 void AdsManager::RequestAppOpenAd() { RequestAppOpenAd(nullptr); }
 
 void AdsManager::RequestAppOpenAd(ResultCallback action) {
+  if (AdsRemoved()) {
+    if (action) action(false);
+    return;
+  }
   StartFloorWalk(appOpenWalk_, &AdsManager::RequestAppOpenWithFloor, std::move(action), false);
 }
 
@@ -539,6 +574,7 @@ void AdsManager::ShowAppOpenAdConditionally() {
 
 Coroutine AdsManager::ShowAppOpenAdIfAvailableEnumerator() {
   co_await WaitForFixedUpdate{};
+  if (AdsRemoved()) co_return;
   bool loadScreen = engine().scenes().activeSceneName() == "LoadScreen";
   if (isInterstialShowing || isBannerShowing || isNativeShowing || isRewardedShowing || loadScreen) {
     Log::Info(std::string("Not showing App Open.") + TrueFalse(isInterstialShowing) + TrueFalse(isBannerShowing) +

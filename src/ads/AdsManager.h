@@ -55,6 +55,11 @@ class AdsManager : public Behaviour {
   void PreloadAdRequests();
   ads::AdRequest CreateAdRequest();
 
+  // True once the no-ads product was bought: interstitial, banner and app-open ads stay away
+  // from then on; rewarded videos (the player's choice) and native ads (part of the loading
+  // screen) stay.
+  bool AdsRemoved();
+
   // The settings-store flag "userConsent" (1 or 0); nothing in the ads reads it.
   void SetUserConsent(bool value);
   bool UserConsentWasSet();
@@ -157,6 +162,7 @@ class AdsManager : public Behaviour {
   void RequestAndShowBanner(FloorType floorType, ResultCallback action);
   void AttachRewardedHandlers(const std::shared_ptr<ads::RewardedAd>& ad);
   void AppOpenAdEnded(const std::weak_ptr<ads::AppOpenAd>& ended);
+  void HookSceneChanges();
   Coroutine ShowAppOpenAdIfAvailableEnumerator();
   // Carries an SDK event from any thread to this manager on the main thread.
   struct Hop;
@@ -185,6 +191,7 @@ class AdsManager : public Behaviour {
   // Game time of each schedule's next preload pass.
   std::vector<double> preloadSchedules_;
   std::shared_ptr<ads_detail::MainThreadRelay> relay_;
+  bool sceneHookAdded_ = false;
   bool warnedNoSdk_ = false;
   bool warnedNoSettings_ = false;
 };

@@ -6,7 +6,6 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/services/Purchases.h"
 #include "progress/Keys.h"
 #include "progress/Prefs.h"
 
@@ -51,6 +50,15 @@ void IAP::buy(int coins) {
 }
 
 void IAP::buy_no_ads() { Prefs().SetInt(keys::kNoAds, 0); }
+
+void IAP::RestoreOwnedProducts(SettingsStore& store, const services::Purchases& purchases) {
+  for (const services::Product& product : purchases.Products()) {
+    if (product.kind != services::ProductKind::NonConsumable || !purchases.IsOwned(product.id)) continue;
+    if (store.HasKey(keys::kNoAds)) continue;
+    store.SetInt(keys::kNoAds, 0);
+    Log::Info("Restored the purchase of " + product.id + " from the store's records: no ads");
+  }
+}
 
 void IAP::Purchase(std::string productId) {
   auto* purchases = engine().Service<services::Purchases>();

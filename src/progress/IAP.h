@@ -6,6 +6,8 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/services/Purchases.h"
+#include "platform/store/SettingsStore.h"
 
 namespace pl {
 
@@ -23,8 +25,12 @@ class IAP : public Behaviour {
   void OnDestroy() override;
 
   void buy(int coins);
-  // Writes "no_ads" = 0; nothing in the game reads it.
+  // Writes "no_ads" = 0. The key's presence marks the purchase; the ads manager honours it.
   void buy_no_ads();
+
+  // At start-up: writes the grant of every non-consumable the store's records say is owned
+  // and the settings have lost (a new install, a cleared data folder).
+  static void RestoreOwnedProducts(SettingsStore& store, const services::Purchases& purchases);
 
   // Asks the purchases service for `productId`; the grant follows its completion.
   void Purchase(std::string productId);

@@ -10,7 +10,9 @@
 #include "progress/IAP.h"
 #include "progress/Keys.h"
 #include "progress/MoneySystemGarage.h"
+#include "platform/store/MemoryStore.h"
 #include "support/SceneFixture.h"
+#include "support/TempDir.h"
 
 namespace pl {
 namespace {
@@ -140,6 +142,29 @@ TEST_F(WalletTest, CompletedProductsOfTheTestStoreGrantCoinsAndNoAds) {
   iap->Purchase("coins_large");
   purchases.CancelPending();
   EXPECT_EQ(store.GetInt(keys::kMoney), 10000 + pack->coins);
+}
+
+TEST(NoAdsRestoreTest, TheStoresRecordsBringTheNoAdsPurchaseBackOnANewInstall) {
+  test::TempDir dir;
+  {
+    services::TestStore shop(ShippedData() / "products.json", dir.Path());
+    shop.SetAutoConfirm(true);
+    shop.Buy("coins_small");
+    shop.Buy("no_ads");
+  }
+  // The next start: the store's records are there, the settings were wiped.
+  services::TestStore shop(ShippedData() / "products.json", dir.Path());
+  MemoryStore fresh;
+  IAP::RestoreOwnedProducts(fresh, shop);
+  EXPECT_TRUE(fresh.HasKey(keys::kNoAds));
+  EXPECT_EQ(fresh.GetInt(keys::kNoAds), 0) << "the key keeps the value the shop writes";
+  EXPECT_FALSE(fresh.HasKey(keys::kMoney)) << "coin packs are consumed, never restored";
+
+  test::TempDir nothingBought;
+  services::TestStore empty(ShippedData() / "products.json", nothingBought.Path());
+  MemoryStore untouched;
+  IAP::RestoreOwnedProducts(untouched, empty);
+  EXPECT_FALSE(untouched.HasKey(keys::kNoAds));
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "app/core/SimulatorOverlay.h"
 #include "platform/engine/Engine.h"
 #include "platform/store/DataDir.h"
+#include "platform/services/Purchases.h"
 #include "platform/store/SqliteStore.h"
+#include "progress/IAP.h"
 
 namespace pl {
 
@@ -94,6 +96,7 @@ int Game::Run(std::istream& in, std::ostream& out, std::ostream& err) {
   engine_->SetService<SettingsStore>(store_.get());
   if (options_.seed) engine_->random().Seed(*options_.seed);
   services_ = std::make_unique<PlatformServices>(*engine_, options_, store_->File().parent_path());
+  if (auto* purchases = engine_->Service<services::Purchases>()) IAP::RestoreOwnedProducts(*store_, *purchases);
 
   if (!options_.headless) {
     std::string why;
