@@ -1,41 +1,105 @@
 #include "server/InMemoryRoomDirectory.h"
 
+#include <chrono>
 #include <vector>
 
+#include "server/SeatToken.h"
+
 namespace pl {
+namespace {
 
-InMemoryRoomDirectory::InMemoryRoomDirectory() : random_(std::random_device{}()) {}
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
-InMemoryRoomDirectory::InMemoryRoomDirectory(uint32_t seed) : random_(seed) {}
+}  // namespace
+
+InMemoryRoomDirectory::InMemoryRoomDirectory() : InMemoryRoomDirectory(std::random_device{}()) {}
+
+InMemoryRoomDirectory::InMemoryRoomDirectory(uint32_t seed) : clock(SteadySeconds), random_(seed) {}
 
 bool InMemoryRoomDirectory::Register(const RoomListing& room) {
-  RoomListing entry = room;
-  entry.players = 1;
-  return rooms_.emplace(std::make_pair(room.version, room.name), std::move(entry)).second;
+  Entry entry{room, {}};
+  entry.listing.players = 1;
+  rooms_[{room.version, room.id}] = std::move(entry);
+  return true;
 }
 
-std::optional<RoomListing> InMemoryRoomDirectory::ReserveRandom(const std::string& version,
-                                                                const RoomProperties& expected, int maxPlayers) {
-  std::vector<RoomListing*> matches;
-  for (auto& [key, room] : rooms_) {
-    if (room.version != version || !room.open || !room.visible || room.players >= room.maxPlayers) continue;
+void InMemoryRoomDirectory::DropExpired(Entry& entry, double now) {
+  for (auto it = entry.holds.begin(); it != entry.holds.end();) {
+    if (it->second <= now) {
+      tokens_.erase(it->first);
+      it = entry.holds.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+int InMemoryRoomDirectory::Seats(Entry& entry, double now) {
+  DropExpired(entry, now);
+  return entry.listing.players + static_cast<int>(entry.holds.size());
+}
+
+std::optional<SeatHold> InMemoryRoomDirectory::ReserveRandom(const std::string& version,
+                                                             const RoomProperties& expected, int maxPlayers,
+                                                             const std::string& onlyServer) {
+  double now = clock();
+  std::vector<Entry*> matches;
+  for (auto& [key, entry] : rooms_) {
+    const RoomListing& room = entry.listing;
+    if (room.version != version || !room.open || !room.visible) continue;
+    if (!onlyServer.empty() && room.server != onlyServer) continue;
     if (maxPlayers > 0 && room.maxPlayers != maxPlayers) continue;
-    if (!MatchesProperties(room.lobbyProperties, expected)) continue;
-    matches.push_back(&room);
+    if (!MatchesProperties(room.lobbyProperties, expected) || Seats(entry, now) >= room.maxPlayers) continue;
+    matches.push_back(&entry);
   }
   if (matches.empty()) return std::nullopt;
-  RoomListing* pick = matches[std::uniform_int_distribution<size_t>(0, matches.size() - 1)(random_)];
-  pick->players += 1;
-  return *pick;
+  Entry* pick = matches[std::uniform_int_distribution<size_t>(0, matches.size() - 1)(random_)];
+  SeatHold hold{pick->listing, NewSeatToken()};
+  pick->holds[hold.token] = now + holdSeconds;
+  tokens_[hold.token] = Hold{{version, pick->listing.id}, now + holdSeconds};
+  return hold;
 }
 
-void InMemoryRoomDirectory::ReleaseSeat(const std::string& version, const std::string& name) {
-  auto it = rooms_.find({version, name});
-  if (it != rooms_.end() && it->second.players > 0) it->second.players -= 1;
+bool InMemoryRoomDirectory::Redeem(const std::string& token, const std::string& version, const std::string& id) {
+  auto it = tokens_.find(token);
+  if (it == tokens_.end()) return false;
+  Hold hold = it->second;
+  tokens_.erase(it);  // spent, whatever the outcome
+  auto room = rooms_.find(hold.room);
+  if (room == rooms_.end()) return false;
+  room->second.holds.erase(token);
+  if (hold.room != Key{version, id} || hold.until <= clock()) return false;
+  room->second.listing.players += 1;
+  return true;
 }
 
-void InMemoryRoomDirectory::Remove(const std::string& version, const std::string& name) {
-  rooms_.erase({version, name});
+void InMemoryRoomDirectory::Cancel(const std::string& token) {
+  auto it = tokens_.find(token);
+  if (it == tokens_.end()) return;
+  auto room = rooms_.find(it->second.room);
+  if (room != rooms_.end()) room->second.holds.erase(token);
+  tokens_.erase(it);
+}
+
+bool InMemoryRoomDirectory::TakeSeat(const std::string& version, const std::string& id) {
+  auto it = rooms_.find({version, id});
+  if (it == rooms_.end() || Seats(it->second, clock()) >= it->second.listing.maxPlayers) return false;
+  it->second.listing.players += 1;
+  return true;
+}
+
+void InMemoryRoomDirectory::ReleaseSeat(const std::string& version, const std::string& id) {
+  auto it = rooms_.find({version, id});
+  if (it != rooms_.end() && it->second.listing.players > 0) it->second.listing.players -= 1;
+}
+
+void InMemoryRoomDirectory::Remove(const std::string& version, const std::string& id) {
+  auto it = rooms_.find({version, id});
+  if (it == rooms_.end()) return;
+  for (const auto& [token, until] : it->second.holds) tokens_.erase(token);
+  rooms_.erase(it);
 }
 
 }  // namespace pl

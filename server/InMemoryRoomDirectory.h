@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <utility>
@@ -9,21 +10,44 @@
 
 namespace pl {
 
-// The room directory of a single server process.
+// The room directory of a single server process; several servers in one process (tests) may
+// share one and see it as a shared lobby.
 class InMemoryRoomDirectory : public RoomDirectory {
  public:
   InMemoryRoomDirectory();
   explicit InMemoryRoomDirectory(uint32_t seed);
 
   bool Register(const RoomListing& room) override;
-  std::optional<RoomListing> ReserveRandom(const std::string& version, const RoomProperties& expected,
-                                           int maxPlayers) override;
-  void ReleaseSeat(const std::string& version, const std::string& name) override;
-  void Remove(const std::string& version, const std::string& name) override;
+  std::optional<SeatHold> ReserveRandom(const std::string& version, const RoomProperties& expected, int maxPlayers,
+                                        const std::string& onlyServer) override;
+  bool Redeem(const std::string& token, const std::string& version, const std::string& id) override;
+  void Cancel(const std::string& token) override;
+  bool TakeSeat(const std::string& version, const std::string& id) override;
+  void ReleaseSeat(const std::string& version, const std::string& id) override;
+  void Remove(const std::string& version, const std::string& id) override;
+  bool shared() const override { return sharedLobby; }
   size_t size() const override { return rooms_.size(); }
 
+  bool sharedLobby = false;
+  double holdSeconds = 10.0;  // how long a held seat waits for its player
+  // Seconds on the clock the holds use; steady time unless a test sets it.
+  std::function<double()> clock;
+
  private:
-  std::map<std::pair<std::string, std::string>, RoomListing> rooms_;
+  using Key = std::pair<std::string, std::string>;  // version, id
+  struct Entry {
+    RoomListing listing;
+    std::map<std::string, double> holds;  // token -> when it runs out
+  };
+  struct Hold {
+    Key room;
+    double until = 0;
+  };
+  void DropExpired(Entry& entry, double now);
+  int Seats(Entry& entry, double now);
+
+  std::map<Key, Entry> rooms_;
+  std::map<std::string, Hold> tokens_;
   std::mt19937 random_;
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/RoomListing.h"
 
@@ -9,20 +11,37 @@ namespace pl {
 
 // The lobby's view of every room: where join-random and create go. One server process keeps
 // it in memory (InMemoryRoomDirectory); servers that share a lobby keep it in a store they all
-// reach, with the same operations, so the room server does not change with it.
+// reach (RedisRoomDirectory), with the same operations.
+//
+// A room's seats are its players plus the seats held for players on their way. Holding a
+// seat checks and takes it in one step, so two joiners never get the last seat both, and a
+// held seat nobody takes is given back when its hold runs out.
 class RoomDirectory {
  public:
   virtual ~RoomDirectory() = default;
-  // Adds a room with its creator's seat taken; false when its version has a room of that name.
+  // Lists a new room with its creator's seat taken. False when the directory cannot be reached;
+  // the room then still serves the players of its own server.
   virtual bool Register(const RoomListing& room) = 0;
   // Picks at random a visible, open room of `version` whose lobby properties match `expected`,
-  // with `maxPlayers` seats unless that is 0, that has a free seat, and takes the seat in the
-  // same step, so two joiners never get the last seat both. Nullopt when none matches.
-  virtual std::optional<RoomListing> ReserveRandom(const std::string& version, const RoomProperties& expected,
-                                                   int maxPlayers) = 0;
-  // Gives back a seat taken by Register or ReserveRandom.
-  virtual void ReleaseSeat(const std::string& version, const std::string& name) = 0;
-  virtual void Remove(const std::string& version, const std::string& name) = 0;
+  // with `maxPlayers` seats unless that is 0, that has a free seat, and holds the seat. Only
+  // rooms of `onlyServer` unless that is empty. Nullopt when none matches.
+  virtual std::optional<SeatHold> ReserveRandom(const std::string& version, const RoomProperties& expected,
+                                                int maxPlayers, const std::string& onlyServer) = 0;
+  // Turns the held seat of `token` into a player's seat. True once per token, only for the
+  // version and room it was given for, and only before its hold runs out.
+  virtual bool Redeem(const std::string& token, const std::string& version, const std::string& id) = 0;
+  // Gives back a held seat that will not be taken.
+  virtual void Cancel(const std::string& token) = 0;
+  // Takes a free seat of one room at once (a player coming back to it by id).
+  virtual bool TakeSeat(const std::string& version, const std::string& id) = 0;
+  // Gives back a player's seat.
+  virtual void ReleaseSeat(const std::string& version, const std::string& id) = 0;
+  virtual void Remove(const std::string& version, const std::string& id) = 0;
+  // Called by the room server on every poll; a directory with leases renews the server's rooms
+  // (asking `ownRooms` for them) when they are due.
+  virtual void Maintain(const std::function<std::vector<RoomListing>()>& /*ownRooms*/) {}
+  // True when rooms of other servers can be joined through it now.
+  virtual bool shared() const { return false; }
   virtual size_t size() const = 0;
 };
 

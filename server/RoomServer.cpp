@@ -6,6 +6,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/net/NetStream.h"
+#include "server/SeatToken.h"
 
 namespace pl {
 namespace {
@@ -46,12 +47,44 @@ void RoomServer::Poll(int timeoutMs) {
       case TransportEvent::Kind::Disconnected: Disconnected(event.peer); break;
     }
   }
+  directory_.Maintain([this] { return OwnListings(); });
   transport_.Flush();
 }
 
-int RoomServer::PlayersIn(const std::string& version, const std::string& name) const {
-  auto it = rooms_.find({version, name});
-  return it == rooms_.end() ? 0 : static_cast<int>(it->second.members.size());
+int RoomServer::PlayersIn(const std::string& version, const std::string& labelOrId) const {
+  int players = 0;
+  for (const auto& [key, room] : rooms_)
+    if (room.version == version && (room.label == labelOrId || room.id == labelOrId))
+      players += static_cast<int>(room.members.size());
+  return players;
+}
+
+void RoomServer::Shutdown(const std::string& message) {
+  for (const auto& [id, peer] : peers_)
+    if (peer.features & msg::ClientFeatures::kServerClosing) SendTo(id, msg::ServerClosing{message});
+  transport_.Flush();
+  for (const auto& [key, room] : rooms_) directory_.Remove(room.version, room.id);
+  rooms_.clear();
+  for (const auto& [id, peer] : peers_) transport_.DisconnectPeer(id);
+  peers_.clear();
+  transport_.Flush();
+}
+
+RoomListing RoomServer::ListingOf(const Room& room) const {
+  RoomListing listing{room.version, room.id, room.label, {}, static_cast<int>(room.members.size()),
+                      room.options.maxPlayers, room.options.isOpen, room.options.isVisible, address_};
+  for (const std::string& key : room.options.customRoomPropertiesForLobby) {
+    auto it = room.options.customRoomProperties.find(key);
+    if (it != room.options.customRoomProperties.end()) listing.lobbyProperties.insert(*it);
+  }
+  return listing;
+}
+
+std::vector<RoomListing> RoomServer::OwnListings() const {
+  std::vector<RoomListing> out;
+  out.reserve(rooms_.size());
+  for (const auto& [key, room] : rooms_) out.push_back(ListingOf(room));
+  return out;
 }
 
 void RoomServer::Connected(PeerId id) {
@@ -167,19 +200,52 @@ void RoomServer::On(Peer& peer, const msg::JoinLobby& m) {
 void RoomServer::On(Peer& peer, const msg::JoinRandom& m) {
   using Op = msg::JoinFailed::Op;
   if (peer.stage != Stage::InLobby) return Refuse(peer, m, "not in the lobby");
-  // A listing can outlive its room here only when another process lies about it; skip those.
+  // Only a client that can follow a redirect is offered the rooms of other servers.
+  bool anywhere = (peer.features & msg::ClientFeatures::kRedirects) && directory_.shared();
+  // A listing can outlive its room only when another process lies about it; skip those.
   for (int attempt = 0; attempt < 4; ++attempt) {
-    auto listing = directory_.ReserveRandom(peer.version, m.expected, m.maxPlayers);
-    if (!listing) break;
-    auto it = rooms_.find({listing->version, listing->name});
-    if (listing->server == address_ && it != rooms_.end() &&
-        static_cast<int>(it->second.members.size()) < it->second.options.maxPlayers) {
+    auto hold = directory_.ReserveRandom(peer.version, m.expected, m.maxPlayers, anywhere ? std::string() : address_);
+    if (!hold) break;
+    const RoomListing& room = hold->room;
+    if (room.server != address_) {
+      if (anywhere) return SendTo(peer.id, msg::Redirect{room.server, room.id, hold->token});
+      directory_.Cancel(hold->token);
+      continue;
+    }
+    auto it = rooms_.find({room.version, room.id});
+    if (it != rooms_.end() && static_cast<int>(it->second.members.size()) < it->second.options.maxPlayers &&
+        directory_.Redeem(hold->token, room.version, room.id)) {
       Join(peer, it->second);
       return;
     }
-    directory_.ReleaseSeat(listing->version, listing->name);
+    directory_.Cancel(hold->token);
   }
   SendTo(peer.id, Failed(Op::JoinRandom, JoinError::NoMatchFound, "No match found"));
+}
+
+void RoomServer::On(Peer& peer, const msg::JoinRoom& m) {
+  using Op = msg::JoinFailed::Op;
+  if (peer.stage != Stage::InLobby) return Refuse(peer, m, "not in the lobby");
+  auto it = rooms_.find({peer.version, m.roomId});
+  if (it == rooms_.end()) {
+    if (!m.token.empty()) directory_.Cancel(m.token);
+    return SendTo(peer.id, Failed(Op::JoinRoom, JoinError::RoomGone, "The room is gone"));
+  }
+  Room& room = it->second;
+  bool free = static_cast<int>(room.members.size()) < room.options.maxPlayers;
+  bool seated = m.token.empty() ? free && room.options.isOpen && directory_.TakeSeat(room.version, room.id)
+                                : directory_.Redeem(m.token, room.version, room.id);
+  if (!seated || !free) {
+    if (seated) directory_.ReleaseSeat(room.version, room.id);
+    return SendTo(peer.id, Failed(Op::JoinRoom, m.token.empty() ? JoinError::RoomFull : JoinError::RoomGone,
+                                  m.token.empty() ? "The room is full or closed" : "The seat is no longer held"));
+  }
+  Join(peer, room);
+}
+
+void RoomServer::On(Peer& peer, const msg::ClientFeatures& m) {
+  if (peer.stage != Stage::Greeted) return Refuse(peer, m, "features come right after the greeting");
+  peer.features = m.bits;
 }
 
 void RoomServer::On(Peer& peer, const msg::CreateRoom& m) {
@@ -193,19 +259,15 @@ void RoomServer::On(Peer& peer, const msg::CreateRoom& m) {
     return SendTo(peer.id, Failed(Op::CreateRoom, JoinError::TooManyRooms, "The server has no room for more rooms"));
   Room room;
   room.version = peer.version;
-  room.name = m.name.empty() ? "room-" + std::to_string(++unnamed_rooms_) : m.name;
+  room.id = NewRoomId();
+  while (rooms_.count({room.version, room.id})) room.id = NewRoomId();
+  room.label = m.name.empty() ? "room-" + std::to_string(++unnamed_rooms_) : m.name;
   room.options = m.options;
   if (room.options.maxPlayers <= 0 || room.options.maxPlayers > limits_.maxRoomPlayers)
     room.options.maxPlayers = limits_.maxRoomPlayers;
-  RoomListing listing{room.version, room.name, {}, 1, room.options.maxPlayers,
-                      room.options.isOpen, room.options.isVisible, address_};
-  for (const std::string& key : room.options.customRoomPropertiesForLobby) {
-    auto it = room.options.customRoomProperties.find(key);
-    if (it != room.options.customRoomProperties.end()) listing.lobbyProperties.insert(*it);
-  }
-  if (rooms_.count({room.version, room.name}) || !directory_.Register(listing))
-    return SendTo(peer.id, Failed(Op::CreateRoom, JoinError::RoomExists, "A room with this name exists already"));
-  auto [it, inserted] = rooms_.emplace(RoomKey{room.version, room.name}, std::move(room));
+  // Unlisted (the shared directory is out of reach), the room still serves this server's players.
+  directory_.Register(ListingOf(room));
+  auto [it, inserted] = rooms_.emplace(RoomKey{room.version, room.id}, std::move(room));
   Join(peer, it->second);
 }
 
@@ -213,14 +275,15 @@ void RoomServer::Join(Peer& peer, Room& room) {
   int actor = room.nextActor++;
   room.members[actor] = peer.id;
   peer.stage = Stage::InRoom;
-  peer.room = room.name;
+  peer.room = room.id;
   peer.actor = actor;
-  msg::RoomJoined joined{room.name, room.options, actor, {}};
+  msg::RoomJoined joined{room.label, room.options, actor, {}};
   for (const auto& [a, id] : room.members) {
     auto member = peers_.find(id);
     joined.players.push_back(NetPlayer{a, member == peers_.end() ? std::string() : member->second.nickName, false});
   }
   SendTo(peer.id, joined);
+  if (peer.features & msg::ClientFeatures::kRoomIds) SendTo(peer.id, msg::RoomIdentity{room.id});
   SendToRoom(room, msg::PlayerJoined{actor, peer.nickName}, actor);
   for (const auto& [viewId, object] : room.objects) {
     SendTo(peer.id, object.made);
@@ -241,10 +304,10 @@ void RoomServer::Leave(Peer& peer, bool tellPeer) {
         ++it;
       }
     }
-    directory_.ReleaseSeat(room->version, room->name);
+    directory_.ReleaseSeat(room->version, room->id);
     if (room->members.empty()) {
-      directory_.Remove(room->version, room->name);
-      rooms_.erase({room->version, room->name});
+      directory_.Remove(room->version, room->id);
+      rooms_.erase({room->version, room->id});
     }
   }
   if (peer.stage == Stage::InRoom) peer.stage = Stage::InLobby;

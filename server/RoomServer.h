@@ -37,8 +37,11 @@ class RoomServer {
   const Stats& stats() const { return stats_; }
   size_t peerCount() const { return peers_.size(); }
   size_t roomCount() const { return rooms_.size(); }
-  // Players in a room of that version and name; 0 when there is none.
-  int PlayersIn(const std::string& version, const std::string& name) const;
+  // Players in the rooms of that version and label (or id); 0 when there is none.
+  int PlayersIn(const std::string& version, const std::string& labelOrId) const;
+  // Ends every room: clients that understand it are told `message`, then every link closes
+  // and the rooms leave the directory.
+  void Shutdown(const std::string& message);
   // Seconds on the clock the rate limits use; steady time unless a test sets it.
   std::function<double()> clock;
 
@@ -49,7 +52,8 @@ class RoomServer {
     Stage stage = Stage::Connected;
     std::string version;
     std::string nickName;
-    std::string room;  // name of the joined room
+    uint32_t features = 0;  // msg::ClientFeatures bits the client declared
+    std::string room;  // id of the joined room
     int actor = 0;  // number in the joined room; 0 outside one
     double tokens = 0;
     double lastRefill = 0;
@@ -62,13 +66,13 @@ class RoomServer {
     std::vector<uint8_t> lastState;
   };
   struct Room {
-    std::string version, name;
+    std::string version, id, label;
     RoomOptions options;
     int nextActor = 1;
     std::map<int, PeerId> members;  // actor -> peer
     std::map<int, Object> objects;  // view id -> object
   };
-  using RoomKey = std::pair<std::string, std::string>;
+  using RoomKey = std::pair<std::string, std::string>;  // version, id
 
   void Connected(PeerId id);
   void Received(PeerId id, const std::vector<uint8_t>& data);
@@ -93,6 +97,10 @@ class RoomServer {
   void On(Peer& peer, const msg::Instantiate& m);
   void On(Peer& peer, const msg::Destroy& m);
   void On(Peer& peer, const msg::State& m);
+  void On(Peer& peer, const msg::ClientFeatures& m);
+  void On(Peer& peer, const msg::JoinRoom& m);
+  RoomListing ListingOf(const Room& room) const;
+  std::vector<RoomListing> OwnListings() const;
   template <typename M>
   void On(Peer& peer, const M& m);
 

@@ -29,6 +29,11 @@ std::vector<NetMessage> OneOfEach() {
       msg::Instantiate{2, 2001, "NetworkedVehicles/Car", Vec3(1, 2, 3), Quat(0.5f, 0.5f, 0.5f, 0.5f), 4},
       msg::Destroy{2, 2001},
       msg::State{2, 2001, {1, 1, 2, 7, 0, 0, 0}},
+      msg::ClientFeatures{msg::ClientFeatures::kRedirects | msg::ClientFeatures::kRoomIds},
+      msg::Redirect{"10.0.0.2:47800", "r-5f3a", "t-91c0"},
+      msg::JoinRoom{"r-5f3a", "t-91c0"},
+      msg::RoomIdentity{"r-5f3a"},
+      msg::ServerClosing{"The host has left"},
   };
 }
 

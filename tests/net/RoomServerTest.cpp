@@ -64,9 +64,10 @@ class RoomServerTest : public ::testing::Test {
     return l;
   }
 
-  std::unique_ptr<RawPeer> Greeted(const std::string& name, const std::string& version = "v1") {
+  std::unique_ptr<RawPeer> Greeted(const std::string& name, const std::string& version = "v1", uint32_t features = 0) {
     auto p = std::make_unique<RawPeer>(net);
     p->Send(msg::Hello{kRoomProtocolVersion, version, name});
+    if (features) p->Send(msg::ClientFeatures{features});
     p->Send(msg::JoinLobby{});
     server.Poll();
     p->Take();
@@ -152,18 +153,19 @@ TEST_F(RoomServerTest, OnlyPropertiesListedForTheLobbyMatch) {
   EXPECT_EQ(p->TakeOf<msg::JoinFailed>().size(), 1u);
 }
 
-TEST_F(RoomServerTest, ANameTakenInTheSameVersionFailsCreation) {
+TEST_F(RoomServerTest, ATakenLabelMakesASecondRoomWithItsOwnId) {
   auto a = Greeted("Ana");
-  Enter(*a, "1500");
-  auto b = Greeted("Bo");
+  EXPECT_EQ(Enter(*a, "1500").name, "1500");
+  auto b = Greeted("Bo", "v1", msg::ClientFeatures::kRoomIds);
   b->Send(msg::CreateRoom{"1500", LevelRoom()});
   server.Poll();
-  auto failed = b->TakeOf<msg::JoinFailed>();
-  ASSERT_EQ(failed.size(), 1u);
-  EXPECT_EQ(failed[0].op, msg::JoinFailed::Op::CreateRoom);
-  EXPECT_EQ(failed[0].code, static_cast<int32_t>(JoinError::RoomExists));
-  auto c = Greeted("Cy", "v2");
-  EXPECT_EQ(Enter(*c, "1500").actor, 1);  // the other version's room of that name is its own
+  auto messages = b->Take();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(std::get<msg::RoomJoined>(messages[0]).actor, 1);  // a room of its own
+  EXPECT_FALSE(std::get<msg::RoomIdentity>(messages[1]).roomId.empty());
+  EXPECT_EQ(server.roomCount(), 2u);
+  EXPECT_EQ(server.PlayersIn("v1", "1500"), 2);
+  EXPECT_EQ(server.PlayersIn("v1", std::get<msg::RoomIdentity>(messages[1]).roomId), 1);
 }
 
 class RoomServerObjectsTest : public RoomServerTest {
@@ -313,15 +315,44 @@ TEST_F(RoomServerTest, AFloodIsDroppedPastTheRateAndServedAgainLater) {
   EXPECT_EQ(p->TakeOf<msg::RoomLeft>().size(), 1u);
 }
 
-TEST(InMemoryRoomDirectoryTest, TheLastSeatGoesToOneJoinerOnly) {
+TEST(InMemoryRoomDirectoryTest, HeldSeatsCountUntilTakenOrRunOut) {
   InMemoryRoomDirectory d(1);
-  ASSERT_TRUE(d.Register(RoomListing{"v1", "r", kLevel1, 1, 2, true, true, "here"}));
-  EXPECT_FALSE(d.Register(RoomListing{"v1", "r", kLevel1, 1, 2, true, true, "here"}));
-  EXPECT_TRUE(d.ReserveRandom("v1", kLevel1, 0));
-  EXPECT_FALSE(d.ReserveRandom("v1", kLevel1, 0));
-  d.ReleaseSeat("v1", "r");
-  EXPECT_TRUE(d.ReserveRandom("v1", kLevel1, 0));
+  double now = 0;
+  d.clock = [&] { return now; };
+  d.holdSeconds = 5;
+  ASSERT_TRUE(d.Register(RoomListing{"v1", "r1", "1500", kLevel1, 1, 2, true, true, "here"}));
+  auto held = d.ReserveRandom("v1", kLevel1, 0, "");
+  ASSERT_TRUE(held);
+  EXPECT_FALSE(d.ReserveRandom("v1", kLevel1, 0, "")) << "the held seat is the last one";
+  now = 6;  // the player never came
+  auto again = d.ReserveRandom("v1", kLevel1, 0, "");
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(d.Redeem(held->token, "v1", "r1")) << "a hold that ran out is no seat";
+  EXPECT_TRUE(d.Redeem(again->token, "v1", "r1"));
+  EXPECT_FALSE(d.TakeSeat("v1", "r1"));
+  d.ReleaseSeat("v1", "r1");
+  EXPECT_TRUE(d.TakeSeat("v1", "r1"));
 }
 
+TEST(InMemoryRoomDirectoryTest, ATokenIsSpentOnceAndOnlyForItsVersionAndRoom) {
+  InMemoryRoomDirectory d(1);
+  d.Register(RoomListing{"v1", "r1", "1500", kLevel1, 1, 10, true, true, "here"});
+  d.Register(RoomListing{"v1", "r2", "1500", {}, 1, 10, true, true, "here"});
+  struct Case {
+    const char* what;
+    std::string version, id;
+  };
+  for (const Case& c : {Case{"another room", "v1", "r2"}, Case{"another version", "v2", "r1"}}) {
+    auto held = d.ReserveRandom("v1", kLevel1, 0, "");
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(d.Redeem(held->token, c.version, c.id)) << c.what;
+    EXPECT_FALSE(d.Redeem(held->token, "v1", "r1")) << c.what << ": a refused token is spent too";
+  }
+  auto held = d.ReserveRandom("v1", kLevel1, 0, "");
+  EXPECT_TRUE(d.Redeem(held->token, "v1", "r1"));
+  EXPECT_FALSE(d.Redeem(held->token, "v1", "r1"));
+  EXPECT_FALSE(d.Redeem("", "v1", "r1"));
+  EXPECT_FALSE(d.ReserveRandom("v1", kLevel1, 0, "elsewhere")) << "rooms of one server only";
+}
 }  // namespace
 }  // namespace pl

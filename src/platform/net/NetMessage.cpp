@@ -147,6 +147,18 @@ struct Writer {
     else
       w.Bytes(m.payload);
   }
+  void operator()(const msg::ClientFeatures& m) { w.U32(m.bits); }
+  void operator()(const msg::Redirect& m) {
+    w.Str(Cut(m.address, L::kMaxAddressLength));
+    w.Str(Cut(m.roomId, L::kMaxRoomIdLength));
+    w.Str(Cut(m.token, L::kMaxTokenLength));
+  }
+  void operator()(const msg::JoinRoom& m) {
+    w.Str(Cut(m.roomId, L::kMaxRoomIdLength));
+    w.Str(Cut(m.token, L::kMaxTokenLength));
+  }
+  void operator()(const msg::RoomIdentity& m) { w.Str(Cut(m.roomId, L::kMaxRoomIdLength)); }
+  void operator()(const msg::ServerClosing& m) { w.Str(Cut(m.message, L::kMaxMessageTextLength)); }
 };
 
 template <size_t I = 0>
@@ -177,7 +189,7 @@ NetMessage Read(msg::CreateRoom, ByteReader& r) {
 NetMessage Read(msg::JoinFailed, ByteReader& r) {
   msg::JoinFailed m;
   uint8_t op = r.U8();
-  if (op > 1) r.Fail();
+  if (op > 2) r.Fail();
   m.op = static_cast<msg::JoinFailed::Op>(op);
   m.code = r.I32();
   m.message = r.Str(L::kMaxMessageTextLength);
@@ -240,6 +252,22 @@ NetMessage Read(msg::State, ByteReader& r) {
   m.payload = r.Bytes(L::kMaxStatePayload);
   return m;
 }
+NetMessage Read(msg::ClientFeatures, ByteReader& r) { return msg::ClientFeatures{r.U32()}; }
+NetMessage Read(msg::Redirect, ByteReader& r) {
+  msg::Redirect m;
+  m.address = r.Str(L::kMaxAddressLength);
+  m.roomId = r.Str(L::kMaxRoomIdLength);
+  m.token = r.Str(L::kMaxTokenLength);
+  return m;
+}
+NetMessage Read(msg::JoinRoom, ByteReader& r) {
+  msg::JoinRoom m;
+  m.roomId = r.Str(L::kMaxRoomIdLength);
+  m.token = r.Str(L::kMaxTokenLength);
+  return m;
+}
+NetMessage Read(msg::RoomIdentity, ByteReader& r) { return msg::RoomIdentity{r.Str(L::kMaxRoomIdLength)}; }
+NetMessage Read(msg::ServerClosing, ByteReader& r) { return msg::ServerClosing{r.Str(L::kMaxMessageTextLength)}; }
 
 template <size_t I>
 std::optional<NetMessage> ReadBody(uint8_t kind, ByteReader& r) {
@@ -253,7 +281,8 @@ std::optional<NetMessage> ReadBody(uint8_t kind, ByteReader& r) {
 
 constexpr const char* kNames[] = {"Hello",    "Welcome",   "JoinLobby",    "LobbyJoined", "JoinRandom", "CreateRoom",
                                   "JoinFailed", "RoomJoined", "LeaveRoom",  "RoomLeft",    "PlayerJoined",
-                                  "PlayerLeft", "SetName",   "Instantiate", "Destroy",     "State"};
+                                  "PlayerLeft", "SetName",   "Instantiate", "Destroy",     "State",       "ClientFeatures",
+                                  "Redirect",   "JoinRoom",  "RoomIdentity", "ServerClosing"};
 static_assert(std::size(kNames) == std::variant_size_v<NetMessage>, "name every message");
 
 }  // namespace

@@ -28,6 +28,9 @@ struct NetLimits {
   static constexpr size_t kMaxPlayersListed = 64;
   static constexpr size_t kMaxStatePayload = 1024;
   static constexpr size_t kMaxMessageTextLength = 128;
+  static constexpr size_t kMaxAddressLength = 64;
+  static constexpr size_t kMaxRoomIdLength = 32;
+  static constexpr size_t kMaxTokenLength = 64;
 };
 
 // The messages between room clients and the server. Messages that name a sender (`actor`)
@@ -51,7 +54,7 @@ struct CreateRoom {
   RoomOptions options;
 };
 struct JoinFailed {
-  enum class Op : uint8_t { JoinRandom = 0, CreateRoom = 1 };
+  enum class Op : uint8_t { JoinRandom = 0, CreateRoom = 1, JoinRoom = 2 };
   Op op = Op::JoinRandom;
   int32_t code = 0;
   std::string message;
@@ -92,13 +95,41 @@ struct State {
   int32_t viewId = 0;
   std::vector<uint8_t> payload;  // a NetStream's bytes
 };
+// Sent by a client right after Hello: what it understands beyond the first protocol. The
+// server sends a client only what it has declared.
+struct ClientFeatures {
+  enum : uint32_t { kRedirects = 1, kRoomIds = 2, kServerClosing = 4 };
+  uint32_t bits = 0;
+};
+// Instead of JoinFailed for a join-random, to a client that understands it: the seat is held
+// in a room of another server; connect there and take it with JoinRoom{roomId, token}.
+struct Redirect {
+  std::string address;  // "HOST:PORT"
+  std::string roomId;
+  std::string token;
+};
+// Joins the room with this server-given id: with the token of a redirect, or with no token to
+// come back after a lost link while a seat is free.
+struct JoinRoom {
+  std::string roomId;
+  std::string token;
+};
+// After RoomJoined, to a client that understands it: the joined room's id.
+struct RoomIdentity {
+  std::string roomId;
+};
+// The server is going away (a game that hosted the room has quit); the link closes next.
+struct ServerClosing {
+  std::string message;
+};
 }  // namespace msg
 
 // The position of each alternative is its kind byte on the wire (index + 1): append only.
 using NetMessage = std::variant<msg::Hello, msg::Welcome, msg::JoinLobby, msg::LobbyJoined, msg::JoinRandom,
                                 msg::CreateRoom, msg::JoinFailed, msg::RoomJoined, msg::LeaveRoom, msg::RoomLeft,
                                 msg::PlayerJoined, msg::PlayerLeft, msg::SetName, msg::Instantiate, msg::Destroy,
-                                msg::State>;
+                                msg::State, msg::ClientFeatures, msg::Redirect, msg::JoinRoom, msg::RoomIdentity,
+                                msg::ServerClosing>;
 
 // Error codes of JoinFailed.
 enum class JoinError : int32_t {
@@ -107,6 +138,7 @@ enum class JoinError : int32_t {
   RoomFull = 32765,
   InvalidRequest = 32764,
   TooManyRooms = 32763,
+  RoomGone = 32758,  // JoinRoom: no such room here, or the token is spent, expired or not for it
 };
 
 // One packet per message. Texts and lists past the limits are the caller's fault; they are

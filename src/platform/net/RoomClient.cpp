@@ -31,7 +31,12 @@ RoomClient::RoomClient(Engine& engine, std::unique_ptr<ClientTransport> transpor
 
 RoomClient::RoomClient(Engine& engine, std::unique_ptr<ClientTransport> transport, RoomSettings settings,
                        bool joinFrameLoop)
-    : engine_(engine), transport_(std::move(transport)), settings_(std::move(settings)) {
+    : transportFactory([](const std::string& host, uint16_t port) -> std::unique_ptr<ClientTransport> {
+        return std::make_unique<EnetClientTransport>(host, port);
+      }),
+      engine_(engine),
+      transport_(std::move(transport)),
+      settings_(std::move(settings)) {
   SetSerializationRate(settings_.serializationRate);
   if (joinFrameLoop) engine_.AddSystem(this);
   std::weak_ptr<bool> alive = alive_;
@@ -98,7 +103,25 @@ bool RoomClient::ConnectUsingSettings(const std::string& gameVersion) {
     return false;
   }
   state_ = ClientState::ConnectingToServer;
+  after_lobby_ = AfterLobby::Nothing;
   return true;
+}
+
+bool RoomClient::Reconnect(const std::string& host, uint16_t port) {
+  if (transport_) transport_->Disconnect();
+  ClearRoom();
+  transport_ = transportFactory(host, port);
+  if (!transport_ || !transport_->Connect()) return false;
+  state_ = ClientState::ConnectingToServer;
+  return true;
+}
+
+void RoomClient::RedirectFailed() {
+  // The room's server did not answer: back to this game's own server, which then reports the
+  // join-random as failed so that the game creates a room there.
+  Log::Warning("Room service: the room's server does not answer; back to " + settings_.address());
+  after_lobby_ = AfterLobby::ReportNoMatch;
+  if (!Reconnect(settings_.host, settings_.port)) Lost("can't reach " + settings_.address());
 }
 
 void RoomClient::Disconnect() {
@@ -119,6 +142,7 @@ bool RoomClient::JoinRandomRoom(const RoomProperties& expected, int maxPlayers) 
     return false;
   }
   creating_room_ = false;
+  joining_by_id_ = false;
   state_ = ClientState::Joining;
   Send(msg::JoinRandom{expected, maxPlayers});
   return true;
@@ -130,13 +154,27 @@ bool RoomClient::CreateRoom(const std::string& name, const RoomOptions& options)
     return false;
   }
   creating_room_ = true;
+  joining_by_id_ = false;
   state_ = ClientState::Joining;
   Send(msg::CreateRoom{name, options});
   return true;
 }
 
+bool RoomClient::JoinRoom(const std::string& roomId) {
+  if (!insideLobby() || roomId.empty()) {
+    Log::Warning(std::string("Room service: join room refused, the client is ") + ClientStateName(state_));
+    return false;
+  }
+  creating_room_ = false;
+  joining_by_id_ = true;
+  state_ = ClientState::Joining;
+  Send(msg::JoinRoom{Cut(roomId, NetLimits::kMaxRoomIdLength), {}});
+  return true;
+}
+
 void RoomClient::LeaveRoom() {
   if (!inRoom()) return;
+  room_id_.clear();
   Send(msg::LeaveRoom{});
   state_ = ClientState::Leaving;
   ClearRoom();
@@ -311,9 +349,13 @@ void RoomClient::Service() {
     switch (event.kind) {
       case TransportEvent::Kind::Connected:
         Send(msg::Hello{kRoomProtocolVersion, game_version_, nick_name_});
+        Send(msg::ClientFeatures{msg::ClientFeatures::kRedirects | msg::ClientFeatures::kRoomIds |
+                                 msg::ClientFeatures::kServerClosing});
         break;
       case TransportEvent::Kind::Disconnected:
-        if (state_ == ClientState::ConnectingToServer) {
+        if (state_ == ClientState::ConnectingToServer && after_lobby_ == AfterLobby::TakeHeldSeat) {
+          RedirectFailed();
+        } else if (state_ == ClientState::ConnectingToServer) {
           Log::Warning("Room service: no room server answers at " + transport_->address());
           Lost("no server");
         } else if (connectionState() != ConnectionState::Disconnected) {
@@ -349,7 +391,8 @@ void RoomClient::Handle(const M&) {
 void RoomClient::Handle(const msg::Welcome&) {
   if (state_ != ClientState::ConnectingToServer) return;
   state_ = ClientState::ConnectedToServer;
-  Notify([](RoomListener& l) { l.OnConnectedToServer(); });
+  // A hop to another server is part of the join: the game hears of no new connection.
+  if (after_lobby_ == AfterLobby::Nothing) Notify([](RoomListener& l) { l.OnConnectedToServer(); });
   if (state_ != ClientState::ConnectedToServer) return;
   state_ = ClientState::JoiningLobby;
   Send(msg::JoinLobby{});
@@ -358,13 +401,56 @@ void RoomClient::Handle(const msg::Welcome&) {
 void RoomClient::Handle(const msg::LobbyJoined&) {
   if (state_ != ClientState::JoiningLobby) return;
   state_ = ClientState::JoinedLobby;
-  Notify([](RoomListener& l) { l.OnJoinedLobby(); });
+  AfterLobby next = after_lobby_;
+  after_lobby_ = AfterLobby::Nothing;
+  if (next == AfterLobby::TakeHeldSeat) {
+    creating_room_ = false;
+    joining_by_id_ = false;
+    state_ = ClientState::Joining;
+    Send(held_seat_);
+  } else if (next == AfterLobby::ReportNoMatch) {
+    Notify([](RoomListener& l) {
+      l.OnJoinRandomFailed(static_cast<int>(JoinError::NoMatchFound), "The room's server did not answer");
+    });
+  } else {
+    Notify([](RoomListener& l) { l.OnJoinedLobby(); });
+  }
+}
+
+void RoomClient::Handle(const msg::Redirect& m) {
+  if (state_ != ClientState::Joining || creating_room_ || joining_by_id_) return;
+  auto where = RoomSettings::Parse(m.address);
+  if (!where || m.token.empty() || m.roomId.empty()) {
+    Log::Warning("Room service: a redirect to '" + m.address + "' is refused");
+    state_ = ClientState::JoinedLobby;
+    Notify([](RoomListener& l) { l.OnJoinRandomFailed(static_cast<int>(JoinError::NoMatchFound), "No match found"); });
+    return;
+  }
+  Log::Info("Room service: the room is on " + m.address + ", moving there");
+  held_seat_ = msg::JoinRoom{m.roomId, m.token};
+  after_lobby_ = AfterLobby::TakeHeldSeat;
+  if (!Reconnect(where->host, where->port)) RedirectFailed();
+}
+
+void RoomClient::Handle(const msg::RoomIdentity& m) {
+  if (inRoom()) room_id_ = m.roomId;
+}
+
+void RoomClient::Handle(const msg::ServerClosing& m) {
+  if (connectionState() == ConnectionState::Disconnected) return;
+  Log::Warning("Room service: the server closes: " + m.message);
+  if (transport_) transport_->Disconnect();
+  Lost(m.message.empty() ? std::string("the server closed") : m.message);
 }
 
 void RoomClient::Handle(const msg::JoinFailed& m) {
   if (state_ != ClientState::Joining) return;
   state_ = ClientState::JoinedLobby;
-  if (m.op == msg::JoinFailed::Op::CreateRoom)
+  if (m.op == msg::JoinFailed::Op::JoinRoom && joining_by_id_)
+    Notify([&](RoomListener& l) { l.OnJoinRoomFailed(m.code, m.message); });
+  else if (m.op == msg::JoinFailed::Op::JoinRoom)  // a redirect's seat is gone: as if nothing matched
+    Notify([&](RoomListener& l) { l.OnJoinRandomFailed(static_cast<int>(JoinError::NoMatchFound), m.message); });
+  else if (m.op == msg::JoinFailed::Op::CreateRoom)
     Notify([&](RoomListener& l) { l.OnCreateRoomFailed(m.code, m.message); });
   else
     Notify([&](RoomListener& l) { l.OnJoinRandomFailed(m.code, m.message); });
@@ -373,6 +459,8 @@ void RoomClient::Handle(const msg::JoinFailed& m) {
 void RoomClient::Handle(const msg::RoomJoined& m) {
   if (state_ != ClientState::Joining || m.actor <= 0) return;
   state_ = ClientState::Joined;
+  joining_by_id_ = false;
+  room_id_.clear();
   room_name_ = m.name;
   room_options_ = m.options;
   actor_ = m.actor;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,8 +57,17 @@ class RoomClient : public EngineSystem {
   // Lobby operations; false (and a log line) when not in the lobby.
   bool JoinRandomRoom(const RoomProperties& expected, int maxPlayers);
   bool CreateRoom(const std::string& name, const RoomOptions& options);
+  // Joins the room with a server-given id (the one left on a lost link); a full or gone room
+  // is reported with OnJoinRoomFailed.
+  bool JoinRoom(const std::string& roomId);
   void LeaveRoom();
+  // The room's label: the name it was created with. Two rooms may share one.
   const std::string& roomName() const { return room_name_; }
+  // The server-given id of the joined room; after a lost link, of the room last joined (a
+  // room left on purpose is forgotten). Empty when the server gives no ids.
+  const std::string& roomId() const { return room_id_; }
+  // The address of the server this client is on; after a redirect, the room's server.
+  std::string serverAddress() const { return transport_ ? transport_->address() : std::string(); }
   const RoomOptions& roomOptions() const { return room_options_; }
 
   // The display name the other players see; sent at once when connected.
@@ -82,6 +92,9 @@ class RoomClient : public EngineSystem {
 
   // Swaps the link to the server; disconnects first.
   void SetTransport(std::unique_ptr<ClientTransport> transport);
+  // Makes the link to another server when one sends this client on to a room there; ENet by
+  // default.
+  std::function<std::unique_ptr<ClientTransport>(const std::string& host, uint16_t port)> transportFactory;
   const RoomSettings& settings() const { return settings_; }
   void SetSerializationRate(int perSecond);
 
@@ -113,6 +126,11 @@ class RoomClient : public EngineSystem {
   void Handle(const msg::Instantiate& m);
   void Handle(const msg::Destroy& m);
   void Handle(const msg::State& m);
+  void Handle(const msg::Redirect& m);
+  void Handle(const msg::RoomIdentity& m);
+  void Handle(const msg::ServerClosing& m);
+  bool Reconnect(const std::string& host, uint16_t port);
+  void RedirectFailed();
   template <typename M>
   void Handle(const M& m);
   void Lost(const std::string& cause);
@@ -130,6 +148,13 @@ class RoomClient : public EngineSystem {
   std::string game_version_;
   std::string nick_name_;
   bool creating_room_ = false;
+  // Work left for when the lobby of the next server is joined: a redirect's seat to take, or
+  // a failed redirect to report as a failed join-random.
+  enum class AfterLobby { Nothing, TakeHeldSeat, ReportNoMatch };
+  AfterLobby after_lobby_ = AfterLobby::Nothing;
+  msg::JoinRoom held_seat_;
+  bool joining_by_id_ = false;
+  std::string room_id_;
   std::string room_name_;
   RoomOptions room_options_;
   int actor_ = 0;

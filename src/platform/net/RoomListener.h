@@ -16,6 +16,8 @@ class RoomListener {
   virtual void OnJoinedLobby() {}
   virtual void OnJoinRandomFailed(int /*code*/, const std::string& /*message*/) {}
   virtual void OnCreateRoomFailed(int /*code*/, const std::string& /*message*/) {}
+  // RoomClient::JoinRoom found the room gone or full.
+  virtual void OnJoinRoomFailed(int /*code*/, const std::string& /*message*/) {}
   virtual void OnCreatedRoom() {}
   virtual void OnJoinedRoom() {}
   virtual void OnLeftRoom() {}

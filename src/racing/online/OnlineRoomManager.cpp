@@ -53,6 +53,14 @@ std::vector<std::string> OnlineRoomManager::CreateRoomPropertiesForLobby() { ret
 
 void OnlineRoomManager::OnJoinedLobby() {
   Log::Info("Joined Lobby");
+  // Back after a lost link: the room this player was in comes first, while it has a seat.
+  RoomClient& client = Client();
+  if (!client.roomId().empty() && client.JoinRoom(client.roomId())) return;
+  client.JoinRandomRoom(CreateRoomProperties(), online::kMaxPlayersPerRoom);
+}
+
+void OnlineRoomManager::OnJoinRoomFailed(int, const std::string& message) {
+  Log::Info("The last room can't be joined again (" + message + "), joining at random");
   Client().JoinRandomRoom(CreateRoomProperties(), online::kMaxPlayersPerRoom);
 }
 

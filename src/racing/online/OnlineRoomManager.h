@@ -49,6 +49,7 @@ class OnlineRoomManager : public Behaviour, public RoomListener {
   void OnJoinedLobby() override;
   void OnJoinRandomFailed(int code, const std::string& message) override;
   void OnCreateRoomFailed(int code, const std::string& message) override;
+  void OnJoinRoomFailed(int code, const std::string& message) override;
   void OnJoinedRoom() override;
 
  private:
