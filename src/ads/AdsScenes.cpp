@@ -11,12 +11,6 @@
 namespace pl {
 namespace {
 
-GameObject* UiObject(Engine& engine, const char* name, Transform* parent, Vec2 anchor, Vec2 position, Vec2 size) {
-  GameObject* go = engine.CreateObject(name, parent);
-  go->AddComponent<RectTransform>()->Set(anchor, position, size);
-  return go;
-}
-
 Text* AddLabel(GameObject* go, int fontSize, bool bold, TextAnchor alignment) {
   auto* text = go->AddComponent<Text>();
   text->fontSize = fontSize;
@@ -40,16 +34,16 @@ NativeAdLoading* BuildNativeAdPanel(Engine& engine, Transform* canvas, bool isLo
   GameObject* owner = engine.CreateObject("NativeAdLoading", canvas);
   owner->AddComponent<RectTransform>()->Stretch();
 
-  GameObject* panel = UiObject(engine, "AdNativePanel", owner->transform(), center, {0, -60}, {900, 260});
+  GameObject* panel = CreateUiObject(engine, "AdNativePanel", owner->transform(), center, {0, -60}, {900, 260});
   auto* background = panel->AddComponent<Image>();
   background->color = {0.96f, 0.96f, 0.94f, 1.0f};
   background->cornerRadius = 12.0f;
 
-  GameObject* icon = UiObject(engine, "AdIcon", panel->transform(), {0.0f, 0.5f}, {130, 0}, {200, 200});
-  GameObject* choices = UiObject(engine, "AdChoices", panel->transform(), {1.0f, 1.0f}, {-22, -22}, {32, 32});
-  GameObject* headline = UiObject(engine, "AdHeadline", panel->transform(), center, {90, 60}, {560, 60});
-  GameObject* advertiser = UiObject(engine, "AdAdvertiser", panel->transform(), center, {90, 0}, {560, 40});
-  GameObject* cta = UiObject(engine, "AdCallToAction", panel->transform(), center, {250, -80}, {240, 64});
+  GameObject* icon = CreateUiObject(engine, "AdIcon", panel->transform(), {0.0f, 0.5f}, {130, 0}, {200, 200});
+  GameObject* choices = CreateUiObject(engine, "AdChoices", panel->transform(), {1.0f, 1.0f}, {-22, -22}, {32, 32});
+  GameObject* headline = CreateUiObject(engine, "AdHeadline", panel->transform(), center, {90, 60}, {560, 60});
+  GameObject* advertiser = CreateUiObject(engine, "AdAdvertiser", panel->transform(), center, {90, 0}, {560, 40});
+  GameObject* cta = CreateUiObject(engine, "AdCallToAction", panel->transform(), center, {250, -80}, {240, 64});
   auto* ctaFace = cta->AddComponent<Image>();
   ctaFace->color = {0.16f, 0.47f, 0.95f, 1.0f};
   ctaFace->cornerRadius = 10.0f;

@@ -5,35 +5,34 @@
 
 namespace pl::car {
 
-std::array<Ref<GameObject>, 4> WheelFitting::FindMounts(const GameObject& car) {
-  std::array<Ref<GameObject>, 4> mounts;
-  for (size_t i = 0; i < kMountPaths.size(); ++i)
-    if (Transform* mount = car.transform()->Find(kMountPaths[i])) mounts[i] = mount->gameObject();
-  return mounts;
+void WheelFitting::FindMounts(const GameObject& car, const Slots& mounts) {
+  for (size_t i = 0; i < kMountPaths.size(); ++i) {
+    Transform* mount = car.transform()->Find(kMountPaths[i]);
+    *mounts[i] = mount ? Ref<GameObject>(mount->gameObject()) : Ref<GameObject>();
+  }
 }
 
-bool WheelFitting::Fit(const std::vector<std::shared_ptr<Prefab>>& wheels, int id,
-                       const std::array<Ref<GameObject>, 4>& mounts, std::array<Ref<GameObject>, 4>& fitted,
-                       Vec3 size, const std::string& carName) {
+bool WheelFitting::Fit(const std::vector<std::shared_ptr<Prefab>>& wheels, int id, const Slots& mounts,
+                       const Slots& fitted, Vec3 size, const std::string& carName) {
   if (id < 0 || id >= static_cast<int>(wheels.size()) || !wheels[id]) {
     Log::Warning("Wheel set " + std::to_string(id) + " is not in the \"wheels\" collection of " +
                  std::to_string(wheels.size()) + " models; " + carName + " keeps the wheels it has");
     return false;
   }
   Engine& e = engine();
-  for (Ref<GameObject>& wheel : fitted) {
-    if (GameObject* go = wheel.get()) e.Destroy(go);
-    wheel.reset();
+  for (Ref<GameObject>* wheel : fitted) {
+    if (GameObject* go = wheel->get()) e.Destroy(go);
+    wheel->reset();
   }
   for (size_t i = 0; i < fitted.size(); ++i) {
-    GameObject* mount = mounts[i].get();
+    GameObject* mount = mounts[i]->get();
     if (!mount) continue;
     GameObject* wheel = e.Instantiate(wheels[id]->name, mount->transform());
     if (!wheel) continue;
     // FR and RR: the right-hand wheels face outward.
     if (i % 2 == 1) wheel->transform()->Rotate({0.0f, 180.0f, 0.0f});
     wheel->transform()->localScale = size;
-    fitted[i] = wheel;
+    *fitted[i] = wheel;
   }
   return true;
 }

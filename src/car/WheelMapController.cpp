@@ -18,11 +18,7 @@ void WheelMapController::Bind(Registry& r) { r.Bind("ChangeWheels", &WheelMapCon
 
 void WheelMapController::Start() {
   wheels = engine().resources().LoadAll<Prefab>("wheels");
-  auto mounts = WheelFitting::FindMounts(*gameObject());
-  current_wheel_FL = mounts[0];
-  current_wheel_FR = mounts[1];
-  current_wheel_RL = mounts[2];
-  current_wheel_RR = mounts[3];
+  WheelFitting::FindMounts(*gameObject(), {&current_wheel_FL, &current_wheel_FR, &current_wheel_RL, &current_wheel_RR});
   wheel_sizes = Vec3(m_WheelSize);
   SettingsStore& store = Prefs();
   current_car_id = store.GetInt(keys::kSelectedCarId);
@@ -36,13 +32,9 @@ void WheelMapController::Start() {
 }
 
 void WheelMapController::ChangeWheels(int id) {
-  std::array<Ref<GameObject>, 4> mounts = {current_wheel_FL, current_wheel_FR, current_wheel_RL, current_wheel_RR};
-  std::array<Ref<GameObject>, 4> fitted = {FL, FR, RL, RR};
-  if (!WheelFitting::Fit(wheels, id, mounts, fitted, wheel_sizes, gameObject()->name)) return;
-  FL = fitted[0];
-  FR = fitted[1];
-  RL = fitted[2];
-  RR = fitted[3];
+  if (!WheelFitting::Fit(wheels, id, {&current_wheel_FL, &current_wheel_FR, &current_wheel_RL, &current_wheel_RR},
+                         {&FL, &FR, &RL, &RR}, wheel_sizes, gameObject()->name))
+    return;
 }
 
 }  // namespace pl

@@ -15,12 +15,6 @@
 namespace pl {
 namespace {
 
-GameObject* UiObject(Engine& engine, const char* name, Transform* parent, Vec2 anchor, Vec2 position, Vec2 size) {
-  GameObject* go = engine.CreateObject(name, parent);
-  go->AddComponent<RectTransform>()->Set(anchor, position, size);
-  return go;
-}
-
 Image* AddImage(GameObject* go, Color color) {
   auto* image = go->AddComponent<Image>();
   image->color = color;
@@ -39,7 +33,7 @@ Text* AddLabel(Engine& engine, const char* name, Transform* parent, const std::s
 
 Button* AddButton(Engine& engine, const char* name, Transform* parent, Vec2 anchor, Vec2 position, Vec2 size,
                   GameObject* target, const char* op, const char* label) {
-  GameObject* go = UiObject(engine, name, parent, anchor, position, size);
+  GameObject* go = CreateUiObject(engine, name, parent, anchor, position, size);
   Image* face = AddImage(go, {0.12f, 0.12f, 0.14f, 0.92f});
   face->cornerRadius = 10.0f;
   auto* button = go->AddComponent<Button>();
@@ -80,18 +74,18 @@ CrossPromotion* BuildCrossPromotionPanel(Engine& engine, Transform* canvas) {
   if (!promotion->crossPromotion_Database)
     promotion->crossPromotion_Database = std::make_shared<CrossPromotionCatalogue>();
 
-  GameObject* panel = UiObject(engine, "Panel_CrossPromotion", owner->transform(), center, {0, 0}, {1280, 720});
+  GameObject* panel = CreateUiObject(engine, "Panel_CrossPromotion", owner->transform(), center, {0, 0}, {1280, 720});
   AddImage(panel, {0.0f, 0.0f, 0.0f, 0.6f});
 
-  GameObject* frame = UiObject(engine, "Image_Frame", panel->transform(), center, {0, 0}, {760, 448});
+  GameObject* frame = CreateUiObject(engine, "Image_Frame", panel->transform(), center, {0, 0}, {760, 448});
   Image* frameImage = AddImage(frame, {1, 1, 1, 1});
   frameImage->cornerRadius = 16.0f;
 
-  GameObject* background = UiObject(engine, "Image_Background", panel->transform(), center, {0, 0}, {740, 428});
+  GameObject* background = CreateUiObject(engine, "Image_Background", panel->transform(), center, {0, 0}, {740, 428});
   Image* backgroundImage = AddImage(background, {1, 1, 1, 1});
   backgroundImage->sprite = PlaceholderPicture();
 
-  GameObject* tag = UiObject(engine, "Image_Tag", background->transform(), {1, 1}, {-90, -36}, {160, 56});
+  GameObject* tag = CreateUiObject(engine, "Image_Tag", background->transform(), {1, 1}, {-90, -36}, {160, 56});
   Image* tagImage = AddImage(tag, {1, 1, 1, 1});
   tagImage->cornerRadius = 12.0f;
   Text* corner = AddLabel(engine, "Text_Corner", tag->transform(), "", 28);

@@ -20,9 +20,7 @@ GameObject* UiKit::AddCanvas(Engine& e, const std::string& name, int sortingOrde
 
 GameObject* UiKit::AddBox(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position,
                        Vec2 size) {
-  GameObject* go = e.CreateObject(name, parent);
-  go->AddComponent<RectTransform>()->Set(anchor, position, size);
-  return go;
+  return CreateUiObject(e, name, parent, anchor, position, size);
 }
 
 GameObject* UiKit::AddStretched(Engine& e, const std::string& name, Transform* parent) {

@@ -24,9 +24,7 @@ const Color kButton{0.16f, 0.17f, 0.21f, 0.96f};
 const Color kAccent{0.95f, 0.62f, 0.1f, 1.0f};
 
 GameObject* Box(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
-  GameObject* go = e.CreateObject(name, parent);
-  go->AddComponent<RectTransform>()->Set(anchor, pos, size);
-  return go;
+  return CreateUiObject(e, name, parent, anchor, pos, size);
 }
 
 Image* Panel(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 pos, Vec2 size, Color c,

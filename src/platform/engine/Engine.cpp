@@ -257,11 +257,8 @@ void Engine::DestroyImmediate(Object* target) {
   else if (auto* c = dynamic_cast<Component*>(target)) FreeComponent(c);
 }
 
-void Engine::FreeComponent(Component* c) {
+void Engine::ForgetComponent(Component* c) {
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
-    if (c->gameObject()->activeInHierarchy()) RaiseDisable(b);
-    StopCoroutines(b);
-    if (b->awoken_) b->OnDestroy();
     std::erase(pending_start_, b);
     auto it = std::find(behaviours_.begin(), behaviours_.end(), b);
     if (it != behaviours_.end()) {
@@ -271,6 +268,15 @@ void Engine::FreeComponent(Component* c) {
   }
   for (EngineSystem* s : systems_) s->Destroying(c);
   Unregister(c);
+}
+
+void Engine::FreeComponent(Component* c) {
+  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (c->gameObject()->activeInHierarchy()) RaiseDisable(b);
+    StopCoroutines(b);
+    if (b->awoken_) b->OnDestroy();
+  }
+  ForgetComponent(c);
   auto& list = c->gameObject()->components_;
   auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
   if (it != list.end()) list.erase(it);
@@ -290,17 +296,7 @@ void Engine::FreeObject(GameObject* go) {
   go->transform_->parent_ = nullptr;
   // Components in reverse order of addition; the transform goes last.
   while (!go->components_.empty()) {
-    Component* c = go->components_.back().get();
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
-      std::erase(pending_start_, b);
-      auto it = std::find(behaviours_.begin(), behaviours_.end(), b);
-      if (it != behaviours_.end()) {
-        *it = nullptr;
-        behaviours_dirty_ = true;
-      }
-    }
-    for (EngineSystem* s : systems_) s->Destroying(c);
-    Unregister(c);
+    ForgetComponent(go->components_.back().get());
     go->components_.pop_back();
   }
   for (EngineSystem* s : systems_) s->Destroying(go);

@@ -142,6 +142,9 @@ class Engine {
   void KillRoutine(Routine& routine);
   void FlushDestroys();
   void FreeObject(GameObject* go);
+  // Takes a component out of the frame's lists, the systems and the handle table; the caller
+  // frees it.
+  void ForgetComponent(Component* c);
   void FreeComponent(Component* c);
   void SwitchScene(const std::string& name);
   void RaiseEnable(Behaviour* b);

@@ -1,5 +1,6 @@
 #include "platform/engine/ui/RectTransform.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Canvas.h"
 
@@ -38,6 +39,13 @@ void RectTransform::Set(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivotAt) {
   anchoredPosition = position;
   sizeDelta = size;
   pivot = pivotAt;
+}
+
+GameObject* CreateUiObject(Engine& engine, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position,
+                           Vec2 size) {
+  GameObject* go = engine.CreateObject(name, parent);
+  go->AddComponent<RectTransform>()->Set(anchor, position, size);
+  return go;
 }
 
 }  // namespace pl

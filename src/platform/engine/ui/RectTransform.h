@@ -1,9 +1,15 @@
 #pragma once
 
+#include <string>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 
 namespace pl {
+
+class Engine;
+class GameObject;
+class Transform;
 
 // A rectangle in canvas units (x, y of the lower-left corner, y up).
 struct Rect {
@@ -27,5 +33,10 @@ class RectTransform : public Component {
   void Stretch();
   void Set(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivotAt = {0.5f, 0.5f});
 };
+
+// A new UI object under `parent` with a rect transform anchored at `anchor`, placed at
+// `position` from it and `size` large.
+GameObject* CreateUiObject(Engine& engine, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position,
+                           Vec2 size);
 
 }  // namespace pl
