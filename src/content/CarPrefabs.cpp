@@ -75,6 +75,8 @@ void CarPrefabs::Register(Engine& engine, const Catalogue& catalogue) {
       stats->price = entry.price;
       stats->top_speed = entry.top_speed;
       stats->whp = entry.whp;
+      stats->displayName = entry.name;
+      stats->bodyFamily = CarBodyShape::FamilyLabel(CarBodyShape::FromJson(entry.body).archetype);
       return car;
     });
     engine.resources().Add<Prefab>("cars", name, std::make_shared<Prefab>(Prefab{name}));

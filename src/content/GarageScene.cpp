@@ -158,8 +158,11 @@ void BuildGarageScreen(P& p) {
       TextButton(e, "RightArrow", screen, UiKit::kRight, {-70, 40}, {90, 90}, "\xE2\x96\xB6", controller, "NextCar", 40)
           ->gameObject();
 
-  // The buy panel sits over the map buttons, so only an owned car leaves the garage.
-  GameObject* maps = UiKit::AddBox(e, "Maps", screen, UiKit::kBottom, {0, 70}, {780, 96});
+  // The map buttons and the buy panel share the bottom band; the controller shows one of the
+  // two, so only an owned car leaves the garage and neither covers the other's buttons.
+  Transform* bar = UiKit::AddStretched(e, "CarBar", screen)->transform();
+  p.ui->carBar = bar->gameObject();
+  GameObject* maps = UiKit::AddBox(e, "Maps", bar, UiKit::kBottom, {0, 64}, {780, 96});
   TextButton(e, "CityMapButton", maps->transform(), UiKit::kLeft, {130, 0}, {240, 84}, "CITY", controller, "load_scene",
              24, "CityMap");
   GameObject* desert = TextButton(e, "DesertMapButton", maps->transform(), UiKit::kCenter, {0, 0}, {240, 84}, "DESERT",
@@ -173,13 +176,23 @@ void BuildGarageScreen(P& p) {
              "load_scene", 24, "OnlineMap");
   p.garage->desertMap = desert;
   p.garage->desertMapLock = lock;
+  p.garage->maps_panel = maps;
 
-  GameObject* buy = UiKit::AddPanel(e, "BuyPanel", screen, UiKit::kBottom, {0, 100}, {820, 180}, UiKit::kPanelColor);
-  p.garage->car_price = UiKit::AddLabel(e, "CarPrice", buy->transform(), UiKit::kTop, {-120, -40}, {360, 56}, "", 36);
-  p.garage->car_max_speed =
-      UiKit::AddLabel(e, "CarMaxSpeed", buy->transform(), UiKit::kTop, {-220, -100}, {200, 44}, "", 26);
-  p.garage->car_whp = UiKit::AddLabel(e, "CarWhp", buy->transform(), UiKit::kTop, {-20, -100}, {200, 44}, "", 26);
-  UiKit::AddButton(e, "BuyButton", buy->transform(), UiKit::kRight, {-150, 0}, {240, 100}, "BUY", controller, "BuyCar");
+  GameObject* plate = UiKit::AddBox(e, "CarNamePlate", bar, UiKit::kBottom, {0, 160}, {600, 70});
+  p.garage->car_name = UiKit::AddLabel(e, "CarName", plate->transform(), UiKit::kTop, {0, -22}, {600, 44}, "", 36);
+  p.garage->car_name->bold = true;
+  p.garage->car_family = UiKit::AddLabel(e, "CarFamily", plate->transform(), UiKit::kBottom, {0, 12}, {600, 24}, "", 17);
+  p.garage->car_family->color = UiKit::kAccentColor;
+
+  GameObject* buy = UiKit::AddPanel(e, "BuyPanel", bar, UiKit::kBottom, {0, 64}, {860, 104}, UiKit::kPanelColor);
+  Transform* bt = buy->transform();
+  UiKit::AddLabel(e, "CarPriceIcon", bt, UiKit::kLeft, {40, 0}, {40, 50}, "$", 34)->color = UiKit::kAccentColor;
+  p.garage->car_price = UiKit::AddLabel(e, "CarPrice", bt, UiKit::kLeft, {140, 0}, {170, 56}, "", 36);
+  p.garage->car_price->bold = true;
+  p.garage->car_max_speed = UiKit::AddLabel(e, "CarMaxSpeed", bt, UiKit::kCenter, {-110, 0}, {180, 44}, "", 26);
+  p.garage->car_whp = UiKit::AddLabel(e, "CarWhp", bt, UiKit::kCenter, {60, 0}, {150, 44}, "", 26);
+  Button* buyButton = UiKit::AddButton(e, "BuyButton", bt, UiKit::kRight, {-120, 0}, {210, 80}, "BUY", controller, "BuyCar");
+  buyButton->GetComponent<Image>()->color = {0.85f, 0.5f, 0.05f, 1};
   p.garage->buy_panel = buy;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/engine/Behaviour.h"
 
 namespace pl {
@@ -11,6 +13,8 @@ class CarPriceAndStats : public Behaviour {
   int top_speed = 0;  // km/h
   int whp = 0;        // horsepower
   int price = 0;      // money units
+  std::string displayName;  // as the catalogue names it
+  std::string bodyFamily;   // shown under the name ("SALOON", "PICK-UP", ...)
 
   int GetPrice() const { return price; }
   int GetSpeed() const { return top_speed; }

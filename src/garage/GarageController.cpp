@@ -114,6 +114,10 @@ void GarageController::SetCar(int car_id) {
   } else {
     SetShown(buy_panel, false);
   }
+  SetShown(maps_panel, !forSale);
+  CarPriceAndStats* stats = current_car ? current_car->GetComponent<CarPriceAndStats>() : nullptr;
+  if (Text* label = car_name.get()) label->text = stats ? stats->displayName : "";
+  if (Text* label = car_family.get()) label->text = stats ? stats->bodyFamily : "";
 }
 
 void GarageController::SetCurrentCarId(int car_id) { Prefs().SetInt(keys::kSelectedCarId, car_id); }
@@ -151,6 +155,7 @@ void GarageController::BuyCar() {
   if (wallet->RemoveMoney(stats->GetPrice())) {
     Prefs().SetInt(keys::BoughtCar(current_car_id), 0);
     SetShown(buy_panel, false);
+    SetShown(maps_panel, true);
   }
 }
 

@@ -35,6 +35,11 @@ class GarageController : public Behaviour {
   Ref<Text> car_price;
   Ref<Text> car_max_speed;
   Ref<Text> car_whp;
+  // The shown car's name and body family, for every car.
+  Ref<Text> car_name;
+  Ref<Text> car_family;
+  // The map buttons; hidden while the buy panel shows, so only an owned car leaves the garage.
+  Ref<GameObject> maps_panel;
   Ref<MoneySystemGarage> moneySystem;
   Ref<UIController> ui;
   // Design-time references the controller's own operations do not use.

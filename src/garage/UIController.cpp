@@ -144,6 +144,7 @@ void UIController::HidePanels() {
 void UIController::CarArrows(bool state) {
   SetShown(left_arrow, state);
   SetShown(right_arrow, state);
+  SetShown(carBar, state);
 }
 
 void UIController::SetOrbit(bool on) {

@@ -35,6 +35,9 @@ class UIController : public Behaviour {
   Ref<GameObject> theMoneyHolder;
   Ref<GameObject> moneyButton;
   Ref<GameObject> left_arrow, right_arrow;
+  // The car's name, price and map buttons under it; hidden with the arrows while a panel that
+  // takes their place is open.
+  Ref<GameObject> carBar;
 
   static void Bind(Registry& r);
 

@@ -180,6 +180,27 @@ TEST_F(WindowTest, ControlTintFollowsItsState) {
   EXPECT_LT(off.g, 15);
 }
 
+// A needle turned about its base, as the rev counter turns it with the engine speed: its pixels
+// move from above the hub to its right.
+TEST_F(WindowTest, TurnedImageDrawsTurnedAboutItsPivot) {
+  AddCamera({0, 0, 0, 1});
+  GameObject* canvas = AddCanvas();
+  GameObject* needle = engine.CreateObject("Needle", canvas->transform());
+  needle->AddComponent<RectTransform>()->Set({0.5f, 0.5f}, {0, 0}, {40, 320}, {0.5f, 0.0f});
+  needle->AddComponent<Image>()->color = {1, 1, 1, 1};
+  struct Case {
+    float degrees;
+    bool up, right;
+  };
+  for (const Case& c : {Case{0.0f, true, false}, Case{-90.0f, false, true}, Case{-45.0f, false, false}}) {
+    needle->transform()->SetLocalEulerAngles({0, 0, c.degrees});
+    Frame();
+    EXPECT_EQ(Pixel(160, 40).r > 200, c.up) << c.degrees;
+    EXPECT_EQ(Pixel(210, 90).r > 200, c.right) << c.degrees;
+    if (c.degrees == -45.0f) EXPECT_GT(Pixel(195, 55).r, 200);
+  }
+}
+
 class Boxes : public Behaviour {
   PL_BEHAVIOUR(Boxes)
  public:

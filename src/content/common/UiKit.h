@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "content/common/UiIcons.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Math.h"
 
@@ -38,6 +39,23 @@ class UiKit {
   static Button* AddUnboundButton(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position,
                                   Vec2 size, const std::string& label, int captionSize);
   static void AddEventSystem(Engine& e);
+
+  // A control icon, tinted `color`; it lets touches through to the control under it.
+  static Image* AddIcon(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position, Vec2 size,
+                        UiIcons::Glyph glyph, Color color = {1, 1, 1, 1});
+  // A driving control's face: a rounded panel with its icon ("Icon") filling most of it.
+  static Image* AddControlFace(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position,
+                               Vec2 size, UiIcons::Glyph glyph, Color face);
+  // The driving HUD's rev counter: a dial with ticks and "TachometerNeedle" (turned about its
+  // base), the speed ("SpeedText", "SpeedUnit"), the gear ("GearText") and the shift bar.
+  struct Tachometer {
+    Image* panel = nullptr;
+    Text* speed = nullptr;
+    Text* gear = nullptr;
+    Image* shiftBar = nullptr;
+    Image* needle = nullptr;
+  };
+  static Tachometer AddTachometer(Engine& e, Transform* parent);
 
   static constexpr Vec2 kCenter{0.5f, 0.5f};
   static constexpr Vec2 kTop{0.5f, 1.0f};

@@ -46,9 +46,9 @@ RawImage* View(Engine& e, const char* name, Transform* parent, std::shared_ptr<T
   return view;
 }
 
-DrivingButton* Pedal(Engine& e, const char* name, Transform* parent, Vec2 at, Vec2 size, const char* caption) {
-  Image* face = UiKit::AddImage(e, name, parent, UiKit::kBottomLeft, at, size, MapUi::kPedalColor, 16.0f);
-  UiKit::AddLabel(e, "Text", face->transform(), UiKit::kCenter, Vec2(0.0f), size, caption, 20);
+DrivingButton* Pedal(Engine& e, const char* name, Transform* parent, Vec2 anchor, Vec2 at, Vec2 size,
+                     UiIcons::Glyph glyph) {
+  Image* face = UiKit::AddControlFace(e, name, parent, anchor, at, size, glyph, MapUi::kPedalColor);
   return face->gameObject()->AddComponent<DrivingButton>();
 }
 
@@ -84,15 +84,18 @@ GameObject* MapHud::DrivingPanel(Engine& e, Transform* canvas) {
   GameObject* panel = UiKit::AddStretched(e, "VehicleControl", canvas);
   auto* controls = panel->AddComponent<DrivingControls>();
   Transform* t = panel->transform();
-  controls->leftButton = Pedal(e, "LeftButton", t, {95, 105}, {130, 130}, "<");
-  controls->rightButton = Pedal(e, "RightButton", t, {245, 105}, {130, 130}, ">");
-  controls->brakeButton = Pedal(e, "BrakeButton", t, {1010, 95}, {130, 110}, "BRAKE");
-  controls->gasButton = Pedal(e, "GasButton", t, {1170, 115}, {130, 170}, "GAS");
-  controls->handbrakeButton = Pedal(e, "HandbrakeButton", t, {1010, 215}, {130, 80}, "HAND");
-  controls->boostButton = Pedal(e, "BoostButton", t, {1170, 270}, {130, 80}, "NITRO");
+  using G = UiIcons::Glyph;
+  const Vec2 left = UiKit::kBottomLeft, right = UiKit::kBottomRight;
+  controls->leftButton = Pedal(e, "LeftButton", t, left, {95, 105}, {130, 130}, G::ArrowLeft);
+  controls->rightButton = Pedal(e, "RightButton", t, left, {245, 105}, {130, 130}, G::ArrowRight);
+  controls->brakeButton = Pedal(e, "BrakeButton", t, right, {-270, 95}, {130, 110}, G::Brake);
+  controls->gasButton = Pedal(e, "GasButton", t, right, {-110, 115}, {130, 170}, G::Gas);
+  controls->handbrakeButton = Pedal(e, "HandbrakeButton", t, right, {-270, 215}, {130, 90}, G::Handbrake);
+  controls->boostButton = Pedal(e, "BoostButton", t, right, {-110, 270}, {130, 90}, G::Nitro);
   Image* wheel =
       UiKit::AddImage(e, "SteeringWheel", t, UiKit::kBottomLeft, {170, 150}, {230, 230}, MapUi::kPedalColor, 115.0f);
-  UiKit::AddLabel(e, "Text", wheel->transform(), UiKit::kCenter, Vec2(0.0f), {230, 230}, "WHEEL", 20);
+  UiKit::AddIcon(e, "Icon", wheel->transform(), UiKit::kCenter, Vec2(0.0f), {200, 200}, G::SteeringWheel,
+                 {1, 1, 1, 0.9f});
   controls->steeringWheel = wheel->gameObject()->AddComponent<SteeringWheelControl>();
   return panel;
 }
@@ -153,18 +156,11 @@ MapHudParts MapHud::Build(Engine& e, const MapData& map, GameObject* chaseCamera
 
   UiKit::AddLabel(e, "MapTitle", c, UiKit::kTop, {0, -30}, {500, 44}, map.title, 28);
 
-  Image* tach = UiKit::AddImage(e, "Tachometer", c, UiKit::kBottom, {0, 70}, {330, 116}, UiKit::kPanelColor);
-  Transform* tt = tach->transform();
-  hud->vehicleUI.speedText = UiKit::AddLabel(e, "SpeedText", tt, UiKit::kTopLeft, {95, -42}, {150, 60}, "0", 46);
-  UiKit::AddLabel(e, "SpeedUnit", tt, UiKit::kTopLeft, {95, -86}, {150, 26}, "KM/H", 16);
-  hud->vehicleUI.gearText = UiKit::AddLabel(e, "GearText", tt, UiKit::kTopRight, {-70, -48}, {90, 70}, "N", 48);
-  UiKit::AddImage(e, "ShiftBarBack", tt, UiKit::kBottom, {0, 12}, {300, 10}, {0.2f, 0.22f, 0.26f, 1}, 4.0f);
-  Image* shift = UiKit::AddImage(e, "ShiftBar", tt, UiKit::kBottom, {-150, 12}, {300, 10}, UiKit::kAccentColor, 4.0f);
-  shift->GetComponent<RectTransform>()->pivot = {0.0f, 0.5f};
-  shift->transform()->localScale = {0.0f, 1.0f, 1.0f};
-  hud->vehicleUI.barShiftGUI = shift;
-  hud->vehicleUI.tachometerNeedle =
-      UiKit::AddImage(e, "TachometerNeedle", tt, UiKit::kTopRight, {-140, -58}, {4, 44}, UiKit::kAccentColor, 2.0f);
+  UiKit::Tachometer tach = UiKit::AddTachometer(e, c);
+  hud->vehicleUI.speedText = tach.speed;
+  hud->vehicleUI.gearText = tach.gear;
+  hud->vehicleUI.barShiftGUI = tach.shiftBar;
+  hud->vehicleUI.tachometerNeedle = tach.needle;
 
   Image* miniFrame = MiniMap(e, c, miniTexture, hudObject);
   GameObject* bigMap = BigMap(e, c, bigTexture, hudObject);
@@ -172,7 +168,7 @@ MapHudParts MapHud::Build(Engine& e, const MapData& map, GameObject* chaseCamera
   GameObject* vehicleControl = DrivingPanel(e, c);
   GameObject* playerControl = PlayerPanel(e, c, spawner, hudObject, vehicleControl);
 
-  hud->panels = {tach->gameObject(), miniFrame->gameObject(), bigMap, vehicleControl, playerControl};
+  hud->panels = {tach.panel->gameObject(), miniFrame->gameObject(), bigMap, vehicleControl, playerControl};
   hud->mapUI.playerIcon = Prefab{MapIcons::kPlayerIcon};
   hud->mapUI.miniMapView = mini;
   hud->mapUI.bigMapView = big;

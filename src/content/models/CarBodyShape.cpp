@@ -13,13 +13,19 @@ namespace {
 struct ArchetypeName {
   CarBodyShape::Archetype archetype;
   const char* name;
+  const char* label;
 };
 constexpr ArchetypeName kNames[] = {
-    {CarBodyShape::Archetype::Sedan, "sedan"},       {CarBodyShape::Archetype::Coupe, "coupe"},
-    {CarBodyShape::Archetype::Hatchback, "hatchback"}, {CarBodyShape::Archetype::Wagon, "wagon"},
-    {CarBodyShape::Archetype::Suv, "suv"},           {CarBodyShape::Archetype::Pickup, "pickup"},
-    {CarBodyShape::Archetype::Roadster, "roadster"}, {CarBodyShape::Archetype::Supercar, "supercar"},
-    {CarBodyShape::Archetype::Muscle, "muscle"},     {CarBodyShape::Archetype::Van, "van"},
+    {CarBodyShape::Archetype::Sedan, "sedan", "SALOON"},
+    {CarBodyShape::Archetype::Coupe, "coupe", "COUPE"},
+    {CarBodyShape::Archetype::Hatchback, "hatchback", "HATCHBACK"},
+    {CarBodyShape::Archetype::Wagon, "wagon", "ESTATE"},
+    {CarBodyShape::Archetype::Suv, "suv", "SUV"},
+    {CarBodyShape::Archetype::Pickup, "pickup", "PICK-UP"},
+    {CarBodyShape::Archetype::Roadster, "roadster", "SPORTS CAR"},
+    {CarBodyShape::Archetype::Supercar, "supercar", "SUPERCAR"},
+    {CarBodyShape::Archetype::Muscle, "muscle", "MUSCLE CAR"},
+    {CarBodyShape::Archetype::Van, "van", "VAN"},
 };
 
 float Fix(float v, float lo, float hi, float fallback) {
@@ -95,6 +101,12 @@ bool CarBodyShape::ParseArchetype(const std::string& name, Archetype* out) {
       return true;
     }
   return false;
+}
+
+const char* CarBodyShape::FamilyLabel(Archetype a) {
+  for (const auto& n : kNames)
+    if (n.archetype == a) return n.label;
+  return "";
 }
 
 const char* CarBodyShape::ArchetypeName(Archetype a) {

@@ -39,6 +39,8 @@ struct CarBodyShape {
   // "sedan", "coupe", "hatchback", "wagon", "suv", "pickup", "roadster", "supercar", "muscle", "van".
   static bool ParseArchetype(const std::string& name, Archetype* out);
   static const char* ArchetypeName(Archetype archetype);
+  // The family as the garage shows it ("SALOON", "ESTATE", "SPORTS CAR", ...).
+  static const char* FamilyLabel(Archetype archetype);
   // Starts from the archetype's proportions (sedan when absent) and applies every known field;
   // a field of the wrong type or an unknown archetype is logged and skipped. Values are clamped.
   static CarBodyShape FromJson(const nlohmann::json& body);

@@ -106,17 +106,11 @@ void OnlineMapScene::Build(Engine& e) {
   UiKit::AddLabel(e, "Number_Of_Players", c, UiKit::kTopLeft, {160, -60}, {300, 30}, "", 18);
   UiKit::AddLabel(e, "Ping_Text", c, UiKit::kTopLeft, {160, -90}, {300, 30}, "", 18);
 
-  Image* tach = UiKit::AddImage(e, "Tachometer", c, UiKit::kBottom, {0, 70}, {330, 116}, UiKit::kPanelColor);
-  Transform* tt = tach->transform();
-  hud->vehicleUI.speedText = UiKit::AddLabel(e, "SpeedText", tt, UiKit::kTopLeft, {95, -42}, {150, 60}, "0", 46);
-  UiKit::AddLabel(e, "SpeedUnit", tt, UiKit::kTopLeft, {95, -86}, {150, 26}, "KM/H", 16);
-  hud->vehicleUI.gearText = UiKit::AddLabel(e, "GearText", tt, UiKit::kTopRight, {-70, -48}, {90, 70}, "N", 48);
-  Image* shift = UiKit::AddImage(e, "ShiftBar", tt, UiKit::kBottom, {-150, 12}, {300, 10}, UiKit::kAccentColor, 4.0f);
-  shift->GetComponent<RectTransform>()->pivot = {0.0f, 0.5f};
-  shift->transform()->localScale = {0.0f, 1.0f, 1.0f};
-  hud->vehicleUI.barShiftGUI = shift;
-  hud->vehicleUI.tachometerNeedle =
-      UiKit::AddImage(e, "TachometerNeedle", tt, UiKit::kTopRight, {-140, -58}, {4, 44}, UiKit::kAccentColor, 2.0f);
+  UiKit::Tachometer tach = UiKit::AddTachometer(e, c);
+  hud->vehicleUI.speedText = tach.speed;
+  hud->vehicleUI.gearText = tach.gear;
+  hud->vehicleUI.barShiftGUI = tach.shiftBar;
+  hud->vehicleUI.tachometerNeedle = tach.needle;
 
   Image* miniFrame = MapHud::MiniMap(e, c, miniTexture, canvas);
 
@@ -135,7 +129,7 @@ void OnlineMapScene::Build(Engine& e) {
   Button* respawn =
       MapUi::ButtonTo(e, "RespawnButton", pc, UiKit::kTopLeft, {80, -90}, {150, 52}, "RESPAWN", canvas, "Spawn");
 
-  hud->panels = {tach->gameObject(), miniFrame->gameObject(), bigMap, vehicleControl, playerControl};
+  hud->panels = {tach.panel->gameObject(), miniFrame->gameObject(), bigMap, vehicleControl, playerControl};
   hud->mapUI.playerIcon = Prefab{"PlayerIcon"};
   hud->mapUI.miniMapView = mini;
   hud->mapUI.bigMapView = big;

@@ -14,14 +14,10 @@
 namespace pl {
 namespace {
 
-DrivingButton* Pedal(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position,
-                     const std::string& caption) {
-  GameObject* go = UiKit::AddPanel(e, name, parent, anchor, position, {130, 130}, {0.1f, 0.1f, 0.12f, 0.55f});
-  auto* label = UiKit::AddStretched(e, "Text", go->transform())->AddComponent<Text>();
-  label->text = caption;
-  label->fontSize = 30;
-  label->bold = true;
-  return go->AddComponent<DrivingButton>();
+DrivingButton* Pedal(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position, Vec2 size,
+                     UiIcons::Glyph glyph) {
+  Image* face = UiKit::AddControlFace(e, name, parent, anchor, position, size, glyph, {0.1f, 0.1f, 0.12f, 0.55f});
+  return face->gameObject()->AddComponent<DrivingButton>();
 }
 
 }  // namespace
@@ -42,10 +38,11 @@ void TrackUi::DrivingControls(Engine& e, Transform* canvas) {
   GameObject* go = UiKit::AddBox(e, "DrivingControls", canvas, {0.5f, 0.5f}, {0, 0}, {1280, 720});
   go->GetComponent<RectTransform>()->Stretch();
   auto* controls = go->AddComponent<pl::DrivingControls>();
-  controls->leftButton = Pedal(e, "LeftButton", go->transform(), {0.0f, 0.0f}, {100, 100}, "<");
-  controls->rightButton = Pedal(e, "RightButton", go->transform(), {0.0f, 0.0f}, {250, 100}, ">");
-  controls->brakeButton = Pedal(e, "BrakeButton", go->transform(), {1.0f, 0.0f}, {-250, 100}, "BRAKE");
-  controls->gasButton = Pedal(e, "GasButton", go->transform(), {1.0f, 0.0f}, {-100, 100}, "GAS");
+  using G = UiIcons::Glyph;
+  controls->leftButton = Pedal(e, "LeftButton", go->transform(), {0.0f, 0.0f}, {100, 100}, {130, 130}, G::ArrowLeft);
+  controls->rightButton = Pedal(e, "RightButton", go->transform(), {0.0f, 0.0f}, {250, 100}, {130, 130}, G::ArrowRight);
+  controls->brakeButton = Pedal(e, "BrakeButton", go->transform(), {1.0f, 0.0f}, {-250, 90}, {130, 110}, G::Brake);
+  controls->gasButton = Pedal(e, "GasButton", go->transform(), {1.0f, 0.0f}, {-100, 110}, {130, 150}, G::Gas);
 }
 
 TrackUi::EndControls TrackUi::EndButtons(Engine& e, Transform* panel, GameObject* manager,

@@ -1,28 +1,22 @@
 #include "platform/engine/ui/Canvas.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace pl {
 
 float Canvas::ScaleFactor(int w, int h) const {
-  float sx = static_cast<float>(w) / referenceResolution.x;
-  float sy = static_cast<float>(h) / referenceResolution.y;
-  // Log-space average: the platform's "match 0.5" rule.
-  return std::exp2((std::log2(sx) + std::log2(sy)) * 0.5f);
+  float sx = static_cast<float>(std::max(w, 1)) / referenceResolution.x;
+  float sy = static_cast<float>(std::max(h, 1)) / referenceResolution.y;
+  return std::min(sx, sy);
 }
 
-Vec2 Canvas::ToScreen(Vec2 p, int w, int h) const {
+Vec2 Canvas::Size(int w, int h) const {
   float s = ScaleFactor(w, h);
-  Vec2 offset{(static_cast<float>(w) - referenceResolution.x * s) * 0.5f,
-              (static_cast<float>(h) - referenceResolution.y * s) * 0.5f};
-  return p * s + offset;
+  return {static_cast<float>(std::max(w, 1)) / s, static_cast<float>(std::max(h, 1)) / s};
 }
 
-Vec2 Canvas::FromScreen(Vec2 p, int w, int h) const {
-  float s = ScaleFactor(w, h);
-  Vec2 offset{(static_cast<float>(w) - referenceResolution.x * s) * 0.5f,
-              (static_cast<float>(h) - referenceResolution.y * s) * 0.5f};
-  return (p - offset) / s;
-}
+Vec2 Canvas::ToScreen(Vec2 p, int w, int h) const { return p * ScaleFactor(w, h); }
+
+Vec2 Canvas::FromScreen(Vec2 p, int w, int h) const { return p / ScaleFactor(w, h); }
 
 }  // namespace pl

@@ -10,7 +10,8 @@ Rect RectTransform::CanvasRect() const {
   Transform* t = transform();
   Canvas* canvas = gameObject()->GetComponent<Canvas>();
   if (canvas && !(t->parent() && t->parent()->gameObject()->GetComponentInParent<Canvas>())) {
-    Vec2 size = canvas->referenceResolution;
+    Engine* engine = Engine::CurrentOrNull();
+    Vec2 size = engine ? canvas->Size(engine->app().screenWidth, engine->app().screenHeight) : canvas->referenceResolution;
     return {0, 0, size.x, size.y};
   }
   Rect parent{0, 0, 1280, 720};

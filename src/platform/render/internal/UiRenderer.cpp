@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Image.h"
@@ -59,6 +60,28 @@ GuiRect UiRenderer::ScreenRect(GameObject* go, const Canvas& canvas) const {
   return {lo.x, static_cast<float>(sh_) - hi.y, hi.x - lo.x, hi.y - lo.y};
 }
 
+bool UiRenderer::RotatedCorners(GameObject* go, const Canvas& canvas, float* angle, ImVec2* corners) const {
+  auto* rt = go->GetComponent<RectTransform>();
+  if (!rt) return false;
+  Quat q = glm::inverse(canvas.transform()->rotation()) * go->transform()->rotation();
+  Vec3 x = q * Vec3(1, 0, 0);
+  *angle = std::atan2(x.y, x.x);
+  if (std::abs(*angle) < 1e-4f) return false;
+  if (!corners) return true;
+  Rect r = rt->CanvasRect();
+  Vec2 pivot{r.x + r.width * rt->pivot.x, r.y + r.height * rt->pivot.y};
+  float cs = std::cos(*angle), sn = std::sin(*angle);
+  // Top left, top right, bottom right, bottom left on screen (canvas y is up).
+  Vec2 local[4] = {{r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}, {r.x, r.y}};
+  for (int i = 0; i < 4; ++i) {
+    Vec2 d = local[i] - pivot;
+    Vec2 p = pivot + Vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs);
+    Vec2 s = canvas.ToScreen(p, sw_, sh_);
+    corners[i] = ImVec2(s.x, static_cast<float>(sh_) - s.y);
+  }
+  return true;
+}
+
 Color UiRenderer::Tinted(const Graphic* g) const {
   auto it = tints_.find(g);
   return it == tints_.end() ? g->color : Mul(g->color, it->second->CurrentTint());
@@ -98,6 +121,18 @@ void UiRenderer::DrawNode(GameObject* go, const Canvas& canvas, ImDrawList* list
 
   if (auto* img = go->GetComponent<Image>(); img && img->enabled && go->GetComponent<RectTransform>()) {
     Color c = Tinted(img);
+    float angle = 0.0f;
+    if (RotatedCorners(go, canvas, &angle) && c.a > 0.0f) {
+      // Turned elements (needles, pointers) draw as a quad about their pivot; no rounding.
+      ImVec2 q[4];
+      RotatedCorners(go, canvas, &angle, q);
+      GpuTexture* tex = img->sprite && img->sprite->texture ? cache_.TextureFor(*img->sprite->texture) : nullptr;
+      if (tex) list->AddImageQuad(Id(tex->texture), q[0], q[1], q[2], q[3], ImVec2(0, 0), ImVec2(1, 0), ImVec2(1, 1),
+                                  ImVec2(0, 1), Pack(c));
+      else list->AddQuadFilled(q[0], q[1], q[2], q[3], Pack(c));
+      for (Transform* child : go->transform()->children()) DrawNode(child->gameObject(), canvas, list);
+      return;
+    }
     float rounding = std::min(img->cornerRadius * scale_, std::min(r.width, r.height) * 0.5f);
     float fill = img->type == Image::Type::Filled ? std::clamp(img->fillAmount, 0.0f, 1.0f) : 1.0f;
     ImVec2 bf(a.x + (b.x - a.x) * fill, b.y);

@@ -8,6 +8,7 @@
 #include "platform/engine/Math.h"
 
 struct ImDrawList;
+struct ImVec2;
 
 namespace pl {
 class Canvas;
@@ -38,6 +39,9 @@ class UiRenderer {
   void DrawNode(GameObject* go, const Canvas& canvas, ImDrawList* list);
   GuiRect ScreenRect(GameObject* go, const Canvas& canvas) const;
   Color Tinted(const Graphic* g) const;
+  // True when the object is turned in the canvas plane; fills the turned box's screen corners
+  // (top left, top right, bottom right, bottom left) when asked.
+  bool RotatedCorners(GameObject* go, const Canvas& canvas, float* angle, ImVec2* corners = nullptr) const;
 
   FontSet& fonts_;
   GpuCache& cache_;
