@@ -1,0 +1,211 @@
+// The circuit race, whole, headless: both cars driven by the computer (the player's car follows
+// the opponent's waypoint ring through its controller inputs), from the scene load to the
+// results panel, in 1/60 s frames. The baseline is the same race's Bullet world stepped alone:
+// a fresh copy of the scene whose vehicles get the wheel inputs the engine run recorded, step
+// for step, with no engine frame, no behaviours, no pose sync and no triggers.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "TempDir.h"
+#include "app/core/GameOptions.h"
+#include "app/core/GameScenes.h"
+#include "app/core/PlatformServices.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/internal/Access.h"
+#include "platform/store/MemoryStore.h"
+#include "platform/vehicle/CarController.h"
+#include "platform/vehicle/WaypointsContainer.h"
+#include "racing/RaceManager.h"
+#include "support/Figures.h"
+
+namespace {
+
+using pl::Vec3;
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kFixed = 0.02f;
+constexpr int kMaxFrames = 60 * 600;  // a race that has not ended in ten minutes has failed
+
+// Steers the player's car at the next point of the ring and holds a cruising speed.
+class RingPilot : public pl::Behaviour {
+  PL_BEHAVIOUR(RingPilot)
+ public:
+  pl::Ref<pl::CarController> car;
+  std::vector<Vec3> points;
+  size_t next = 0;
+  float cruise = 95.0f;  // km/h
+  bool stop = false;
+
+  void Update() override {
+    pl::CarController* c = car.get();
+    if (!c || points.empty()) return;
+    c->externalController = true;
+    if (stop) {
+      c->gasInput = 0.0f;
+      c->handbrakeInput = 1.0f;
+      return;
+    }
+    pl::Transform* t = c->transform();
+    Vec3 at = t->position();
+    Vec3 target = points[next];
+    if (glm::distance(Vec3(at.x, 0, at.z), Vec3(target.x, 0, target.z)) < 14.0f) {
+      next = (next + 1) % points.size();
+      target = points[next];
+    }
+    Vec3 local = t->InverseTransformPoint(target);
+    c->steerInput = std::clamp(local.x / std::max(glm::length(local), 1.0f) * 2.5f, -1.0f, 1.0f);
+    c->gasInput = c->speed() < cruise ? 1.0f : 0.0f;
+    c->brakeInput = 0.0f;
+  }
+};
+
+struct WheelInput {
+  float force, brake, steering;
+};
+
+// One game with the shipped scenes on a memory store, the circuit race loaded and built.
+struct Race {
+  pl::test::TempDir data{"pl_race_bench"};
+  pl::MemoryStore store;
+  pl::Engine engine;
+  std::unique_ptr<pl::PlatformServices> services;
+  pl::RaceManager* manager = nullptr;
+  RingPilot* pilot = nullptr;
+  std::vector<btRaycastVehicle*> vehicles;
+
+  Race() {
+    engine.SetService<pl::SettingsStore>(&store);
+    engine.random().Seed(7);
+    pl::GameOptions options;
+    options.dataDir = data.Path();
+    services = std::make_unique<pl::PlatformServices>(engine, options, data.Path());
+    pl::RegisterGameScenes(engine, options);
+    engine.scenes().LoadScene("WinterCircuit");
+    // Frames until Bullet holds the scene's bodies: the load, the build, the first fixed step.
+    pl::PhysicsWorld* world = nullptr;
+    for (int i = 0; i < 10 && !(world && world->stepCount() > 0); ++i) {
+      engine.Frame(kFrame);
+      world = pl::PhysicsWorld::Of(engine);
+    }
+    if (!world || world->stepCount() == 0) Fail("the circuit race did not load");
+    manager = engine.Find(pl::RaceManager::kObjectName)->GetComponent<pl::RaceManager>();
+    pl::GameObject* ring = engine.Find("AIWaypoints");
+    if (!manager || !ring) Fail("the circuit race has no race manager or waypoints");
+    pilot = engine.CreateObject("BenchPilot")->AddComponent<RingPilot>();
+    for (pl::CarController* c : engine.FindObjectsOfType<pl::CarController>())
+      if (c->canControl) pilot->car = c;
+    if (!pilot->car) Fail("the circuit race has no player car");
+    for (pl::Transform* t : ring->GetComponent<pl::WaypointsContainer>()->GetWaypoints())
+      pilot->points.push_back(t->position());
+    for (pl::Rigidbody* b : engine.FindObjectsOfType<pl::Rigidbody>())
+      if (btRaycastVehicle* v = pl::physics_detail::Access::Vehicle(*b)) vehicles.push_back(v);
+  }
+
+  static void Fail(const char* why) {
+    std::fprintf(stderr, "race_bench: %s\n", why);
+    std::exit(1);
+  }
+
+  int steps() const { return pl::PhysicsWorld::Of(engine)->stepCount(); }
+
+  // Runs frames to the results panel; with `record`, keeps every fixed step's wheel inputs.
+  // Returns the frames run.
+  int RunToResults(std::vector<WheelInput>* record) {
+    int frames = 0;
+    for (; frames < kMaxFrames && !manager->resultsShown(); ++frames) {
+      pilot->stop = !manager->isCount && manager->lap >= manager->maxLaps;
+      int before = steps();
+      engine.Frame(kFrame);
+      if (record && steps() != before)
+        for (btRaycastVehicle* v : vehicles)
+          for (int w = 0; w < v->getNumWheels(); ++w) {
+            const btWheelInfo& wi = v->getWheelInfo(w);
+            record->push_back({wi.m_engineForce, wi.m_brake, wi.m_steering});
+          }
+    }
+    if (!manager->resultsShown()) Fail("the race did not reach its results panel");
+    return frames;
+  }
+
+  // Steps the Bullet world alone through the recorded inputs.
+  void ReplayOnBullet(const std::vector<WheelInput>& inputs) {
+    auto& world = pl::physics_detail::Access::World(*pl::PhysicsWorld::Of(engine));
+    const WheelInput* in = inputs.data();
+    const WheelInput* end = in + inputs.size();
+    while (in < end) {
+      for (btRaycastVehicle* v : vehicles) {
+        for (int w = 0; w < v->getNumWheels(); ++w, ++in) {
+          v->applyEngineForce(in->force, w);
+          v->setBrake(in->brake, w);
+          v->setSteeringValue(in->steering, w);
+        }
+        v->updateVehicle(kFixed);
+      }
+      world.stepSimulation(kFixed, 0);
+    }
+  }
+};
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+}  // namespace
+
+int main() {
+  pl::Log::SetStderr(false);
+  std::vector<WheelInput> inputs;
+  int wheels = 0;
+  {
+    Race race;
+    for (btRaycastVehicle* v : race.vehicles) wheels += v->getNumWheels();
+    race.RunToResults(&inputs);
+  }
+  if (wheels == 0 || inputs.empty()) Race::Fail("the race has no vehicles");
+  const double bulletSimSeconds = static_cast<double>(inputs.size() / wheels) * kFixed;
+
+  // RACE_BENCH_RACES raises the count of timed races, for a profile of the race alone.
+  const char* races = std::getenv("RACE_BENCH_RACES");
+  const int kTimedRaces = std::max(races ? std::atoi(races) : 3, 1);
+  std::vector<double> gameMs, bulletMs;
+  double raceSeconds = 0;
+  for (int i = 0; i < kTimedRaces; ++i) {
+    {
+      Race race;
+      auto t0 = std::chrono::steady_clock::now();
+      int frames = race.RunToResults(nullptr);
+      gameMs.push_back(1000.0 * Seconds(std::chrono::steady_clock::now() - t0));
+      raceSeconds = frames * static_cast<double>(kFrame);
+    }
+    {
+      Race race;
+      auto t0 = std::chrono::steady_clock::now();
+      race.ReplayOnBullet(inputs);
+      bulletMs.push_back(1000.0 * Seconds(std::chrono::steady_clock::now() - t0));
+    }
+  }
+  std::sort(gameMs.begin(), gameMs.end());
+  std::sort(bulletMs.begin(), bulletMs.end());
+  double game = gameMs[kTimedRaces / 2], bullet = bulletMs[kTimedRaces / 2];
+  std::printf("race: %.1f simulated s, %zu fixed steps\n", raceSeconds, inputs.size() / wheels);
+  pl::bench::Report({.benchmark = "race_bench",
+                     .measure = "circuit race to the results, whole game",
+                     .value = game,
+                     .unit = "ms",
+                     .baseline = bullet,
+                     .baselineName = "Bullet stepped alone",
+                     .goal = pl::bench::Goal::RatioAtMost(1.2)});
+  pl::bench::Report({.benchmark = "race_bench",
+                     .measure = "circuit race, simulated s per wall s",
+                     .value = raceSeconds / (game / 1000.0),
+                     .unit = "x",
+                     .baseline = bulletSimSeconds / (bullet / 1000.0),
+                     .baselineName = "Bullet stepped alone",
+                     .goal = pl::bench::Goal::ValueAtLeast(2000)});
+  return 0;
+}
