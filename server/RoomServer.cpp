@@ -42,11 +42,12 @@ void RoomServer::Poll(int timeoutMs) {
   while (transport_.Poll(event, wait)) {
     wait = 0;
     switch (event.kind) {
-      case TransportEvent::Kind::Connected: Connected(event.peer); break;
+      case TransportEvent::Kind::Connected: Connected(event.peer, event.address); break;
       case TransportEvent::Kind::Received: Received(event.peer, event.data); break;
       case TransportEvent::Kind::Disconnected: Disconnected(event.peer); break;
     }
   }
+  DropSilentLinks();
   directory_.Maintain([this] { return OwnListings(); });
   transport_.Flush();
 }
@@ -67,6 +68,7 @@ void RoomServer::Shutdown(const std::string& message) {
   rooms_.clear();
   for (const auto& [id, peer] : peers_) transport_.DisconnectPeer(id);
   peers_.clear();
+  linksByAddress_.clear();
   transport_.Flush();
 }
 
@@ -87,24 +89,77 @@ std::vector<RoomListing> RoomServer::OwnListings() const {
   return out;
 }
 
-void RoomServer::Connected(PeerId id) {
+void RoomServer::Connected(PeerId id, const std::string& address) {
+  std::string who = "client " + std::to_string(id) + (address.empty() ? "" : " from " + address);
   if (peers_.size() >= limits_.maxPeers) {
-    Log::Warning("Room server: client " + std::to_string(id) + " turned away, the server is full");
+    ++stats_.linksRefused;
+    LogLink("Room server: " + who + " turned away, the server is full");
+    transport_.DisconnectPeer(id);
+    return;
+  }
+  if (!address.empty() && limits_.maxLinksPerAddress > 0 && linksByAddress_[address] >= limits_.maxLinksPerAddress) {
+    ++stats_.linksRefused;
+    LogLink("Room server: " + who + " turned away, that address holds " +
+            std::to_string(limits_.maxLinksPerAddress) + " links already");
     transport_.DisconnectPeer(id);
     return;
   }
   Peer& peer = peers_[id];
   peer.id = id;
+  peer.address = address;
+  if (!address.empty()) ++linksByAddress_[address];
   peer.tokens = limits_.messagesPerSecond;
   peer.lastRefill = clock();
+  peer.connectedAt = peer.lastRefill;
 }
 
-void RoomServer::Disconnected(PeerId id) {
+void RoomServer::DropSilentLinks() {
+  double now = clock();
+  if (now < nextSilenceCheck_) return;
+  nextSilenceCheck_ = now + std::min(0.25, limits_.greetingSeconds / 4);
+  std::vector<PeerId> silent;
+  for (const auto& [id, peer] : peers_)
+    if (peer.stage == Stage::Connected && now - peer.connectedAt >= limits_.greetingSeconds) silent.push_back(id);
+  for (PeerId id : silent) {
+    Peer& peer = peers_.at(id);
+    ++stats_.linksDropped;
+    LogLink("Room server: client " + std::to_string(id) + (peer.address.empty() ? "" : " from " + peer.address) +
+            " dropped, no greeting within " + std::to_string(static_cast<int>(std::ceil(limits_.greetingSeconds))) +
+            " s");
+    Forget(id);
+    transport_.DisconnectPeer(id);
+  }
+}
+
+void RoomServer::LogLink(const std::string& line) {
+  double now = clock();
+  if (now - linkLogWindowStart_ >= 60.0) {
+    if (linkLogsHeld_ > 0)
+      Log::Warning("Room server: " + std::to_string(linkLogsHeld_) + " more refused or dropped links in the last minute");
+    linkLogWindowStart_ = now;
+    linkLogLines_ = 0;
+    linkLogsHeld_ = 0;
+  }
+  if (linkLogLines_ < limits_.loggedLinksPerMinute) {
+    ++linkLogLines_;
+    Log::Warning(line);
+  } else {
+    ++linkLogsHeld_;
+  }
+}
+
+void RoomServer::Forget(PeerId id) {
   auto it = peers_.find(id);
   if (it == peers_.end()) return;
   Leave(it->second, false);
+  if (!it->second.address.empty()) {
+    auto count = linksByAddress_.find(it->second.address);
+    if (count != linksByAddress_.end() && --count->second == 0) linksByAddress_.erase(count);
+  }
   peers_.erase(it);
 }
+
+void RoomServer::Disconnected(PeerId id) { Forget(id); }
 
 bool RoomServer::TakeToken(Peer& peer) {
   double now = clock();
@@ -149,8 +204,7 @@ void RoomServer::Kick(Peer& peer, const std::string& why) {
   ++stats_.disconnected;
   Log::Warning("Room server: client " + std::to_string(peer.id) + " disconnected: " + why);
   PeerId id = peer.id;
-  Leave(peer, false);
-  peers_.erase(id);  // `peer` is gone from here on
+  Forget(id);  // `peer` is gone from here on
   transport_.DisconnectPeer(id);
 }
 

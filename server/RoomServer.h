@@ -25,6 +25,8 @@ class RoomServer {
     uint64_t refused = 0;  // well-formed messages that broke a rule
     uint64_t rateLimited = 0;  // dropped for coming too fast
     uint64_t disconnected = 0;  // clients sent away for misbehaving
+    uint64_t linksRefused = 0;  // turned away on connecting: server full, too many from one address
+    uint64_t linksDropped = 0;  // connected but sent no greeting in time
   };
 
   // `address` is how other servers and the directory name this one ("127.0.0.1:47800").
@@ -50,6 +52,8 @@ class RoomServer {
   struct Peer {
     PeerId id = 0;
     Stage stage = Stage::Connected;
+    std::string address;
+    double connectedAt = 0;
     std::string version;
     std::string nickName;
     uint32_t features = 0;  // msg::ClientFeatures bits the client declared
@@ -74,9 +78,14 @@ class RoomServer {
   };
   using RoomKey = std::pair<std::string, std::string>;  // version, id
 
-  void Connected(PeerId id);
+  void Connected(PeerId id, const std::string& address);
+  void DropSilentLinks();
+  // Logs a line about a refused or dropped link, at most loggedLinksPerMinute a minute.
+  void LogLink(const std::string& line);
   void Received(PeerId id, const std::vector<uint8_t>& data);
   void Disconnected(PeerId id);
+  // Takes a peer out of its room and out of the server's books.
+  void Forget(PeerId id);
   bool TakeToken(Peer& peer);
   void Refuse(Peer& peer, const NetMessage& message, const std::string& why);
   void Kick(Peer& peer, const std::string& why);
@@ -114,6 +123,11 @@ class RoomServer {
   std::map<PeerId, Peer> peers_;
   std::map<RoomKey, Room> rooms_;
   uint64_t unnamed_rooms_ = 0;
+  std::map<std::string, size_t> linksByAddress_;
+  double nextSilenceCheck_ = 0;
+  double linkLogWindowStart_ = -1e300;
+  int linkLogLines_ = 0;
+  uint64_t linkLogsHeld_ = 0;
   Stats stats_;
 };
 

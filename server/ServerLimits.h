@@ -16,6 +16,9 @@ struct ServerLimits {
   int maxMalformedPerPeer = 16;  // undecodable packets before the client is disconnected
   int maxRefusedPerPeer = 200;  // refused messages before the client is disconnected
   int loggedRefusalsPerPeer = 8;  // log lines about one client's refused messages
+  double greetingSeconds = 5.0;  // a link that has not greeted by then is dropped
+  size_t maxLinksPerAddress = 32;  // links one network address may hold at once; 0: no bound
+  int loggedLinksPerMinute = 20;  // log lines about refused or dropped links; the rest are counted
 };
 
 }  // namespace pl

@@ -26,6 +26,10 @@ int main(int argc, char** argv) {
   app.add_option("--max-room-players", limits.maxRoomPlayers, "Seats of the largest room")
       ->check(CLI::Range(1, 64))
       ->capture_default_str();
+  app.add_option("--max-links-per-address", limits.maxLinksPerAddress,
+                 "Links one network address may hold at once; 0 for no bound")
+      ->check(CLI::Range(0, 4095))
+      ->capture_default_str();
   CLI11_PARSE(app, argc, argv);
 
   // Signals are taken synchronously between polls, so no handler touches server state.
@@ -56,6 +60,7 @@ int main(int argc, char** argv) {
   const auto& s = server.stats();
   std::cout << "pitlane-server: stopped; " << s.received << " messages, " << s.malformed << " bad packets, "
             << s.refused << " refused, " << s.rateLimited << " dropped for rate, " << s.disconnected
-            << " clients sent away" << std::endl;
+            << " clients sent away, " << s.linksRefused << " links turned away, " << s.linksDropped
+            << " silent links dropped" << std::endl;
   return 0;
 }

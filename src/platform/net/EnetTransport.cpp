@@ -180,7 +180,9 @@ bool EnetServerTransport::Poll(TransportEvent& event, int timeoutMs) {
         e.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
         enet_peer_timeout(e.peer, kTimeoutLimit, kTimeoutMinimumMs, kTimeoutMaximumMs);
         peers_[id] = e.peer;
-        event = {TransportEvent::Kind::Connected, id, {}};
+        char ip[64] = "";
+        if (enet_address_get_host_ip(&e.peer->address, ip, sizeof ip) != 0) ip[0] = '\0';
+        event = {TransportEvent::Kind::Connected, id, {}, ip};
         return true;
       }
       case ENET_EVENT_TYPE_RECEIVE:

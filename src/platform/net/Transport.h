@@ -17,6 +17,9 @@ struct TransportEvent {
   Kind kind = Kind::Received;
   PeerId peer = 0;  // the server side's peer; 0 on the client side
   std::vector<uint8_t> data;
+  // Connected on the server side: the client's network address without its port ("10.0.0.7");
+  // empty when the transport has none (loopback).
+  std::string address;
 };
 
 // A client's link to one room server.
