@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 #include <cstdlib>
 #include <map>
@@ -85,6 +86,37 @@ TEST(Culture, ParseRejectsWhatIsNotADateTime) {
                        "07.03.2024 14:05:09", "\xff\xfe\x80", "1/1/99999 1:00:00 AM"};
   for (const char* text : bad) EXPECT_FALSE(english.ParseDateTime(text).has_value()) << text;
   EXPECT_EQ(english.ParseDateTime("  3/7/2024 2:05:09 PM "), kAfternoon);
+}
+
+// Fields out of range are no date-time, not a moment rolled over into another month.
+TEST(Culture, ParseRejectsImpossibleFields) {
+  struct Case { const char* locale; const char* text; };
+  const Case cases[] = {
+      {"en_US", "13/45/2026 4:35:39 PM"}, {"en_US", "12/24/2026 4:99:39 PM"},
+      {"en_US", "12/40/2026 4:35:39 PM"}, {"en_US", "2/30/2026 4:35:39 PM"},
+      {"en_US", "12/24/2026 13:35:39 PM"}, {"en_US", "12/24/2026 4:35:60 PM"},
+      {"de_DE", "31.04.2026 10:00:00"},   {"de_DE", "24.12.2026 24:00:00"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(Culture(c.locale, "UTC").ParseDateTime(c.text).has_value()) << c.locale << " " << c.text;
+  }
+  EXPECT_TRUE(Culture("en_US", "UTC").ParseDateTime("2/29/2024 4:35:39 PM").has_value());
+}
+
+// Whatever culture the device has, the text the game writes must read back.
+TEST(Culture, EveryCultureReadsBackWhatItWrote) {
+  const TimePoint times[] = {kAfternoon, TimePoint(1704067200s), TimePoint(1735689599s)};
+  int32_t count = 0;
+  const icu::Locale* locales = icu::Locale::getAvailableLocales(count);
+  ASSERT_GT(count, 100);
+  for (int32_t i = 0; i < count; ++i) {
+    std::string locale = locales[i].getName();
+    Culture culture(locale, "Europe/Berlin");
+    for (TimePoint time : times) {
+      std::string text = culture.FormatDateTime(time);
+      EXPECT_EQ(culture.ParseDateTime(text), time) << locale << " \"" << text << "\"";
+    }
+  }
 }
 
 // The first launch stores "now minus one day"; reading it back and adding the day must give

@@ -211,10 +211,14 @@ TEST_F(DailyRewardTest, AClaimWithoutAWalletInTheSceneChangesNothing) {
   EXPECT_TRUE(Claimable(0));
 }
 
-TEST_F(DailyRewardTest, AnUnreadableClaimTimeIsDueNowAndStaysUntilTheNextClaim) {
+// Another culture's text and impossible dates alike: due now, kept until the next claim.
+class UnreadableClaimTimeTest : public DailyRewardTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnreadableClaimTimeTest, IsDueNowAndStaysUntilTheNextClaim) {
+  const std::string text = GetParam();
   store.SetInt(keys::kMoney, 1000);
   store.SetInt(keys::kCurrentDayReward, 1);
-  store.SetString(keys::kLastRewarded, "07.03.2024 23:05:09");
+  store.SetString(keys::kLastRewarded, text);
   LoadNow("Garage");
   engine.FindIncludingInactive("DailyBonus")->SetActive(true);
   Step();
@@ -222,11 +226,15 @@ TEST_F(DailyRewardTest, AnUnreadableClaimTimeIsDueNowAndStaysUntilTheNextClaim) 
   EXPECT_EQ(Timer(2), "Daily Bonus: 00:00:00");
   StepSeconds(0.6f);
   EXPECT_TRUE(Claimable(2));
-  EXPECT_EQ(store.GetString(keys::kLastRewarded), "07.03.2024 23:05:09");
+  EXPECT_EQ(store.GetString(keys::kLastRewarded), text);
   Slot(2)->GetReward();
   EXPECT_EQ(store.GetInt(keys::kMoney), 1300);
   EXPECT_EQ(store.GetString(keys::kLastRewarded), engine.culture().FormatDateTime(engine.clock().Now()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, UnreadableClaimTimeTest,
+                         ::testing::Values("07.03.2024 23:05:09", "13/45/2026 4:35:39 PM",
+                                         "12/24/2026 4:99:39 PM", "12/40/2026 4:35:39 PM"));
 
 TEST_F(DailyRewardTest, StripMillisecondsDropsOnlyTheFractionTowardZero) {
   using Span = DailyReward::TimeSpan;

@@ -134,7 +134,10 @@ std::shared_ptr<Culture::Formatters> Culture::MakeFormatters(const std::string& 
     Log::Error("Culture \"" + name + "\": no date-time format (" + u_errorName(status) +
                "); check that the ICU data is installed");
   } else {
+    // Lenient about spaces and letter case in typed text, strict about the fields: a month 13
+    // or a minute 99 is no time at all, not a moment some weeks on.
     dateTime->setLenient(true);
+    dateTime->setCalendarLenient(false);
     dateTime->adoptTimeZone(MakeTimeZone(zone));
     formatters->dateTime = std::move(dateTime);
     formatters->pattern = ToUtf8(pattern);
