@@ -167,5 +167,30 @@ TEST(NoAdsRestoreTest, TheStoresRecordsBringTheNoAdsPurchaseBackOnANewInstall) {
   EXPECT_FALSE(untouched.HasKey(keys::kNoAds));
 }
 
+// The shop button opens the panel and a product is pressed in the same frame: the purchase
+// completes before the new shop has started listening, and is granted once when it does.
+TEST_F(WalletTest, APurchaseCompletedBeforeTheShopStartsIsGrantedOnce) {
+  services::TestStore purchases(ShippedData() / "products.json", {},
+                                [this](std::function<void()> action) { engine.mainThread().Post(std::move(action)); });
+  purchases.SetAutoConfirm(true);
+  engine.SetService<services::Purchases>(&purchases);
+  struct Unset {
+    Engine& e;
+    ~Unset() { e.SetService<services::Purchases>(nullptr); }
+  } unset{engine};
+  store.SetInt(keys::kMoney, 500);
+  Build("Garage");
+  engine.Destroy(iap->gameObject());
+  Step();
+  IAP* fresh = engine.CreateObject("Shop")->AddComponent<IAP>();
+  fresh->Purchase("coins_small");
+  Step(3);
+  const int coins = purchases.FindProduct("coins_small")->coins;
+  EXPECT_EQ(store.GetInt(keys::kMoney), 500 + coins);
+  engine.CreateObject("SecondShop")->AddComponent<IAP>();
+  Step(3);
+  EXPECT_EQ(store.GetInt(keys::kMoney), 500 + coins);
+}
+
 }  // namespace
 }  // namespace pl

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,31 @@ TEST_F(TestStoreTest, AutoConfirmCompletesInsideBuy) {
   store->Buy("coins_small");
   store->Buy("coins_small");
   EXPECT_EQ(events, (std::vector<std::string>{"done coins_small", "done coins_small"}));
+}
+
+// A completion posted to the main thread finds the listener that is set when it runs; with
+// none it waits, and the next listener takes it exactly once.
+TEST_F(TestStoreTest, CompletionsWithoutAListenerWaitForTheNextOne) {
+  std::vector<std::function<void()>> posted;
+  TestStore store(dir.Path() / "products.json", dir.Path() / "data",
+                  [&](std::function<void()> action) { posted.push_back(std::move(action)); });
+  auto run = [&] {
+    auto batch = std::move(posted);
+    posted.clear();
+    for (auto& action : batch) action();
+  };
+  store.SetAutoConfirm(true);
+  store.Buy("coins_small");
+  store.SetCompletedListener([this](const std::string& id) { events.push_back("first " + id); });
+  store.SetCompletedListener({});  // the shop went away before the delivery ran
+  run();
+  store.Buy("no_ads");
+  run();
+  EXPECT_TRUE(events.empty());
+  store.SetCompletedListener([this](const std::string& id) { events.push_back("second " + id); });
+  run();
+  run();
+  EXPECT_EQ(events, (std::vector<std::string>{"second coins_small", "second no_ads"}));
 }
 
 TEST_F(TestStoreTest, RefusedPurchasesLeaveThePendingOneAlone) {

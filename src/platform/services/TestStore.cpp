@@ -58,7 +58,8 @@ const Product* TestStore::FindProduct(const std::string& productId) const {
 }
 
 void TestStore::SetCompletedListener(CompletedListener listener) {
-  completed_ = std::move(listener);
+  deliveries_->listener = std::move(listener);
+  if (deliveries_->listener && !deliveries_->waiting.empty()) ScheduleDelivery();
 }
 
 void TestStore::SetFailedListener(FailedListener listener) { failed_ = std::move(listener); }
@@ -120,8 +121,22 @@ void TestStore::CancelPending() {
 }
 
 void TestStore::Complete(const std::string& productId) {
-  if (!completed_) return;
-  Dispatch(dispatcher_, [listener = completed_, productId] { listener(productId); });
+  deliveries_->waiting.push_back(productId);
+  ScheduleDelivery();
+}
+
+// The listener is looked up when the delivery runs, not when it is posted: one cleared in
+// between leaves the purchase waiting for the next listener instead of dropping it.
+void TestStore::ScheduleDelivery() {
+  Dispatch(dispatcher_, [weak = std::weak_ptr<Deliveries>(deliveries_)] {
+    std::shared_ptr<Deliveries> deliveries = weak.lock();
+    while (deliveries && deliveries->listener && !deliveries->waiting.empty()) {
+      std::string productId = std::move(deliveries->waiting.front());
+      deliveries->waiting.pop_front();
+      CompletedListener listener = deliveries->listener;
+      listener(productId);
+    }
+  });
 }
 
 void TestStore::Fail(const std::string& productId, const std::string& reason) {

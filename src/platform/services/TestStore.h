@@ -1,6 +1,8 @@
 #pragma once
 
+#include <deque>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,7 +16,8 @@ namespace pl::services {
 
 // A store without money: Buy leaves the purchase pending until ConfirmPending (the
 // simulator's confirm dialog) or CancelPending. Owned non-consumables are kept in
-// "purchases.json" in the data folder.
+// "purchases.json" in the data folder. A completion that finds no listener waits for the next
+// one set, so every grant is handed over exactly once.
 class TestStore : public Purchases {
  public:
   // `catalogPath` is the products file (the shipped data/products.json): a JSON object with
@@ -42,6 +45,13 @@ class TestStore : public Purchases {
   void LoadOwned();
   void Complete(const std::string& productId);
   void Fail(const std::string& productId, const std::string& reason);
+  void ScheduleDelivery();
+
+  // Shared with the dispatched deliveries, which may run after the store is gone.
+  struct Deliveries {
+    std::deque<std::string> waiting;
+    CompletedListener listener;
+  };
 
   JsonFile ownedFile_;
   Dispatcher dispatcher_;
@@ -49,7 +59,7 @@ class TestStore : public Purchases {
   std::set<std::string> owned_;
   std::optional<std::string> pending_;
   bool autoConfirm_ = false;
-  CompletedListener completed_;
+  std::shared_ptr<Deliveries> deliveries_ = std::make_shared<Deliveries>();
   FailedListener failed_;
 };
 
