@@ -6,6 +6,7 @@
 #include "app/core/PlatformServices.h"
 #include "app/core/SimulatorOverlay.h"
 #include "platform/services/LocalGameServices.h"
+#include "platform/services/LocalNotifications.h"
 #include "platform/services/TestStore.h"
 #include "platform/engine/ui/EventSystem.h"
 #include "support/SceneFixture.h"
@@ -63,6 +64,25 @@ TEST_F(SimulatorOverlayTest, ModalScreensBlockTheGameControlsUntilAnswered) {
   services->gameServices().CloseScreen();
   Step();
   EXPECT_TRUE(events->enabled());
+}
+
+// The game clock is a year past the host's: a day's reminder fires a day after the game's now.
+TEST_F(SimulatorOverlayTest, NotificationsFollowTheGameClock) {
+  using namespace std::chrono_literals;
+  engine.clock().SetFixed(std::chrono::system_clock::now() + 24h * 365);
+  services::Notification reminder;
+  reminder.id = 1;
+  reminder.title = "Daily Bonus";
+  reminder.message = "Come back";
+  reminder.delay = 24h;
+  engine.Service<services::Notifications>()->Schedule(reminder);
+  ASSERT_EQ(services->notifications().Pending().size(), 1u);
+  EXPECT_EQ(services->notifications().Pending()[0].fireTime, engine.clock().Now() + 24h);
+  StepSeconds(1.5f);
+  EXPECT_FALSE(Drew("Come back"));
+  engine.clock().Advance(24h);
+  StepSeconds(1.5f);
+  EXPECT_TRUE(Drew("Come back"));
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ PlatformServices::PlatformServices(Engine& engine, const GameOptions& options, c
   shop_->SetAutoConfirm(immediate);
   engine.SetService<services::Purchases>(shop_.get());
 
-  notifications_ = std::make_unique<services::LocalNotifications>(dataDir);
+  // Fire times follow the game's clock, which scripts and tests move, as the due check does.
+  notifications_ = std::make_unique<services::LocalNotifications>(dataDir, [&engine] { return engine.clock().Now(); });
   engine.SetService<services::Notifications>(notifications_.get());
 }
 
