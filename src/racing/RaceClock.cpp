@@ -1,25 +1,18 @@
 #include "racing/RaceClock.h"
 
 #include <cmath>
-#include <sstream>
-
-#include "platform/engine/Math.h"
+#include <cstdio>
 
 namespace pl {
 
 std::string RaceClock::Text(float seconds) {
-  float minutes = std::floor(seconds / 60.0f);
-  std::string minuteText;
-  if (std::abs(minutes) < 1e9f) {
-    minuteText = std::to_string(static_cast<long long>(minutes));
-  } else {
-    std::ostringstream s;
-    s << minutes;
-    minuteText = s.str();
-  }
-  int secs = RoundToInt(std::fmod(seconds, 60.0f));
-  int millis = RoundToInt(std::fmod(seconds * 1000.0f, 1000.0f));
-  return minuteText + ":" + std::to_string(secs) + ":" + std::to_string(millis);
+  // About three million years: far past any race, and the milliseconds still fit 64 bits.
+  constexpr double kLongest = 1e14;
+  double clamped = std::isnan(seconds) ? 0.0 : std::fmin(std::fmax(static_cast<double>(seconds), 0.0), kLongest);
+  long long millis = std::llround(clamped * 1000.0);
+  char text[48];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%03lld", millis / 60000, millis / 1000 % 60, millis % 1000);
+  return text;
 }
 
 }  // namespace pl

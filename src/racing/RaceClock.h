@@ -5,11 +5,12 @@
 namespace pl {
 
 // The race clock text of every race label: minutes, seconds and milliseconds joined by ":",
-// without zero-filling ("0:5:40" for 5.04 s, "1:16:500" for 75.5 s).
+// seconds to two digits and milliseconds to three ("0:05:040" for 5.04 s, "1:15:500" for 75.5 s).
 class RaceClock {
  public:
-  // Seconds and milliseconds are the single-precision remainders rounded to the nearest
-  // integer, halves to even, so a remainder of 59.6 s reads 60.
+  // The time is taken to the nearest millisecond and then split, so the seconds are whole
+  // seconds (56.799 s reads "0:56:799", never "0:57:799"). Negative or not-a-number times read
+  // as zero.
   static std::string Text(float seconds);
 };
 

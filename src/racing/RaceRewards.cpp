@@ -1,6 +1,5 @@
 #include "racing/RaceRewards.h"
 
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -9,19 +8,13 @@
 
 namespace pl {
 
-int RaceRewards::BestLap(float t) {
-  return std::fmod(t, 60.0f) <= 30.0f && std::floor(t / 60.0f) == 0.0f ? 500 : 250;
-}
+int RaceRewards::BestLap(float t) { return t <= kBestLapLimit ? 500 : 250; }
 
-int RaceRewards::RaceTime(float t) {
-  return std::fmod(t, 60.0f) <= 20.0f && std::floor(t / 60.0f) <= 1.0f ? 500 : 250;
-}
+int RaceRewards::RaceTime(float t) { return t <= kRaceTimeLimit ? 500 : 250; }
 
 int RaceRewards::Position(int position) { return position == 1 ? 1000 : 500; }
 
-int RaceRewards::TimeAttack(float t) {
-  return std::fmod(t, 60.0f) <= 35.0f && std::floor(t / 60.0f) <= 1.0f ? 2000 : 1500;
-}
+int RaceRewards::TimeAttack(float t) { return t <= kTimeAttackLimit ? 2000 : 1500; }
 
 void RaceRewards::AddToStoredMoney(int amount) {
   SettingsStore& store = Prefs();

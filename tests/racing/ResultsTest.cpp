@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "RaceFixture.h"
@@ -12,23 +13,25 @@
 namespace pl::testing {
 namespace {
 
-TEST(RaceClockText, SecondsAndMillisecondsAreRoundedRemaindersWithoutZeroFilling) {
+TEST(RaceClockText, WholeSecondsTwoDigitsAndMillisecondsThree) {
   struct Row {
     float t;
     const char* text;
-  } rows[] = {{0.0f, "0:0:0"},     {5.04f, "0:5:40"},     {12.7f, "0:13:700"}, {75.5f, "1:16:500"},
-              {2.5f, "0:2:500"},   {3.5f, "0:4:500"},     {59.6f, "0:60:600"}, {725.25f, "12:5:250"}};
+  } rows[] = {{0.0f, "0:00:000"},   {5.04f, "0:05:040"},   {12.7f, "0:12:700"},   {56.799f, "0:56:799"},
+              {59.6f, "0:59:600"},  {59.9996f, "1:00:000"}, {64.966f, "1:04:966"}, {75.5f, "1:15:500"},
+              {725.25f, "12:05:250"}, {-3.0f, "0:00:000"},  {NAN, "0:00:000"}};
   for (const Row& row : rows) EXPECT_EQ(RaceClock::Text(row.t), row.text) << row.t;
 }
 
-TEST(RaceRewardTables, TimesTestTheMinutesAndTheSecondsRemainderApart) {
+// Each rule compares the whole time: a faster time never pays less than a slower one.
+TEST(RaceRewardTables, WholeTimesAgainstTheirLimits) {
   struct Row {
     float t;
     int bestLap, raceTime, timeAttack;
   } rows[] = {
-      {15.0f, 500, 500, 2000},  {20.0f, 500, 500, 2000},   {21.0f, 500, 250, 2000},  {30.0f, 500, 250, 2000},
-      {30.5f, 250, 250, 2000},  {50.0f, 250, 250, 1500},   {75.0f, 250, 500, 2000},  {80.0f, 250, 500, 2000},
-      {90.0f, 250, 250, 2000},  {96.0f, 250, 250, 1500},   {105.0f, 250, 250, 1500}, {130.0f, 250, 250, 1500},
+      {15.0f, 500, 500, 2000},  {30.0f, 500, 500, 2000},   {30.5f, 250, 500, 2000},  {45.0f, 250, 500, 2000},
+      {48.0f, 250, 500, 2000},  {64.0f, 250, 500, 2000},   {73.0f, 250, 500, 2000},  {80.0f, 250, 500, 2000},
+      {80.5f, 250, 250, 2000},  {95.0f, 250, 250, 2000},   {95.5f, 250, 250, 1500},  {130.0f, 250, 250, 1500},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.t);

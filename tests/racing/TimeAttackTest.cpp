@@ -64,9 +64,9 @@ TEST_F(TimeAttack, TheClockRunsFromCheckpointZeroToTheLastOneReachedInOrder) {
   EXPECT_EQ(engine.app().masterVolume(), 0.0f);
   EXPECT_TRUE(Shown(rm->raceEndPanel));
   EXPECT_EQ(TextOf(rm->raceTimeEndText), RaceClock::Text(t));
-  EXPECT_EQ(TextOf(rm->time_money), "1500");
-  EXPECT_EQ(TextOf(rm->total_money), "1500");
-  EXPECT_EQ(store.GetInt("money"), 1600);
+  EXPECT_EQ(TextOf(rm->time_money), "2000");
+  EXPECT_EQ(TextOf(rm->total_money), "2000");
+  EXPECT_EQ(store.GetInt("money"), 2100);
   EXPECT_FLOAT_EQ(store.GetFloat("mountain_best_time_atak"), t);
   EXPECT_EQ(rm->lb->time, static_cast<std::int64_t>(t * 1000.0f));
   StepSeconds(1.0f);
