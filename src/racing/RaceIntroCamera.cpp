@@ -7,6 +7,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/vehicle/CarController.h"
 #include "racing/AiDriver.h"
 
 namespace pl {
@@ -27,9 +28,31 @@ void RaceIntroCamera::Start() {
   WakeAll(cars, false);
   SetEnabled(true);
   if (chaseCamera) chaseCamera->enabled = false;
+  HoldPlayerCars();
 }
 
+void RaceIntroCamera::FixedUpdate() {
+  if (!handed_over_) HoldPlayerCars();
+}
+
+void RaceIntroCamera::HoldPlayerCars() {
+  for (CarController* car : engine().FindObjectsOfType<CarController>()) {
+    if (!car->canControl || car->held) continue;
+    car->held = true;
+    held_.emplace_back(car);
+  }
+}
+
+void RaceIntroCamera::ReleasePlayerCars() {
+  for (const Ref<CarController>& car : held_)
+    if (car) car->held = false;
+  held_.clear();
+}
+
+void RaceIntroCamera::OnDestroy() { ReleasePlayerCars(); }
+
 void RaceIntroCamera::Update() {
+  if (!handed_over_) HoldPlayerCars();
   if (countDown && time >= 1 && time <= 3) countDown->text = std::to_string(time);
   double now = engine().time().time();
   if (now < nextUpdate) return;
@@ -74,6 +97,7 @@ void RaceIntroCamera::HandOver() {
   if (chaseCamera) chaseCamera->enabled = true;
   if (allCanvas) allCanvas->SetActive(true);
   WakeAll(cars, true);
+  ReleasePlayerCars();
   if (Camera* own = GetComponent<Camera>()) own->enabled = false;
   StartCoroutine(FadeOutRoutine());
 }

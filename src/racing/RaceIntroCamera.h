@@ -9,13 +9,14 @@ namespace pl {
 
 class AiDriver;
 class Camera;
+class CarController;
 class Text;
 class Transform;
 
 // The race intro: a fly-by over pairs of camera points with a 3-2-1-"GO!" count-down on whole
-// seconds of game time, the opponents asleep and the chase camera and driving interface hidden;
-// then the chase camera takes over, the opponents wake and the label fades before the intro
-// object removes itself. Sits on the intro camera object, which has its own Camera.
+// seconds of game time, the opponents asleep, the player's car held (its inputs ignored, parked
+// with the brake on) and the chase camera and driving interface hidden; then the chase camera
+// takes over, the cars are let go and the label fades before the intro object removes itself. Sits on the intro camera object, which has its own Camera.
 class RaceIntroCamera : public Behaviour {
   PL_BEHAVIOUR(RaceIntroCamera)
  public:
@@ -34,17 +35,24 @@ class RaceIntroCamera : public Behaviour {
   float fadeOutTime = 1.0f;
 
   void Start() override;
+  void FixedUpdate() override;
   void Update() override;
   void LateUpdate() override;
+  // Lets the held cars go if the intro is removed before it hands over.
+  void OnDestroy() override;
 
  private:
   void CameraTransition(Transform* p1, Transform* p2);
   void CutTo(int index);
   void HandOver();
+  // The player's car is spawned by another behaviour's start, so it is looked for every step.
+  void HoldPlayerCars();
+  void ReleasePlayerCars();
   Coroutine FadeOutRoutine();
   int PointCount() const { return static_cast<int>(cameraPositions.size()); }
 
   bool handed_over_ = false;
+  std::vector<Ref<CarController>> held_;
 };
 
 }  // namespace pl

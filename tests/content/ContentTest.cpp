@@ -18,7 +18,10 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/services/TestStore.h"
+#include "platform/vehicle/CarController.h"
 #include "progress/Keys.h"
+#include "racing/RaceManager.h"
+#include "racing/SpawnSinglePlayer.h"
 #include "support/SceneFixture.h"
 
 namespace pl::testing {
@@ -190,13 +193,35 @@ TEST_F(ContentTest, FreshGarageBuysCarOneStepsTheCarsAndDrivesOffThroughTheLoadi
 
 TEST_F(ContentTest, ShopProductsGrantThroughTheStore) {
   Open("Garage");
+  // The panel opens and a product is pressed in the same frame, before the shop has started.
   Press("ShopButton");
   EXPECT_TRUE(Named("Shop")->activeSelf());
-  Step();
   Press("Product_coins_small");
+  Step();
   int coins = purchases.FindProduct("coins_small")->coins;
   EXPECT_EQ(store.GetInt(keys::kMoney), 10000 + coins);
   EXPECT_EQ(TextOf("Money"), std::to_string(10000 + coins));
+}
+
+// Gas held from the first frame: the car stays on the grid and the clock at zero until "GO!".
+TEST_F(ContentTest, ThePlayersCarIsHeldThroughTheRaceIntro) {
+  Open("WinterCircuit");
+  CarController* car = engine.FindObjectOfType<SpawnSinglePlayer>()->spawnedCar.get();
+  ASSERT_NE(car, nullptr);
+  auto* race = engine.FindObjectOfType<RaceManager>();
+  engine.input().KeyDown("w");
+  Vec3 grid = car->transform()->position();
+  Text* countDown = Named("CountDown")->GetComponent<Text>();
+  for (int i = 0; i < 60 * 10 && countDown->text != "GO!"; ++i) {
+    Step();
+    Vec3 at = car->transform()->position();
+    ASSERT_LT(glm::distance(Vec3(at.x, 0, at.z), Vec3(grid.x, 0, grid.z)), 0.2f) << "moved at " << countDown->text;
+    ASSERT_FALSE(race->isCount) << "the clock started at " << countDown->text;
+  }
+  ASSERT_EQ(countDown->text, "GO!");
+  StepSeconds(3.0f);
+  EXPECT_GT(glm::distance(car->transform()->position(), grid), 5.0f);
+  EXPECT_FALSE(car->held);
 }
 
 }  // namespace

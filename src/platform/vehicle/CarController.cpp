@@ -83,8 +83,8 @@ void CarController::FixedUpdate() {
 }
 
 void CarController::ReadInputs(float dt) {
-  if (externalController) return;
-  if (!canControl) {
+  if (externalController && !held) return;
+  if (!canControl || held) {
     gasInput = brakeInput = steerInput = boostInput = 0.0f;
     handbrakeInput = 1.0f;  // a car nobody drives stays parked
     return;

@@ -20,7 +20,7 @@ class WheelCollider;
 // One car controller for every driver. Each physics step it takes its control inputs from the
 // player (keyboard and on-screen controls) when `canControl` is on, leaves them as set from
 // outside when `externalController` is on (the computer driver, the online copy), and parks the
-// car otherwise; then it turns the inputs into wheel torques and steering through its gearbox.
+// car otherwise or while `held`; then it turns the inputs into wheel torques and steering through its gearbox.
 // It also keeps the odometer: the "km" total and the label tagged "km_text".
 class CarController : public Behaviour {
   PL_BEHAVIOUR(CarController)
@@ -32,6 +32,7 @@ class CarController : public Behaviour {
 
   bool canControl = false;  // the local player drives this car
   bool externalController = false;  // inputs come from outside; wins over canControl
+  bool held = false;  // parked with the brake on whoever drives, e.g. until a race starts
 
   // Control inputs: gas, brake, handbrake, boost, clutch and fuel 0 to 1, steer -1 (left) to 1.
   float gasInput = 0, brakeInput = 0, steerInput = 0, handbrakeInput = 0, boostInput = 0;
