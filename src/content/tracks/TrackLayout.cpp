@@ -143,6 +143,20 @@ std::vector<Vec3> TrackLayout::SmoothLine(int perSegment) const {
   return out;
 }
 
+float TrackLayout::RoadHeightAt(Vec2 xz) const {
+  std::vector<Vec3> line = SmoothLine(8);
+  float best = 1e30f, height = 0.0f;
+  for (size_t i = 0; i + 1 < line.size(); ++i) {
+    Vec2 a(line[i].x, line[i].z), b(line[i + 1].x, line[i + 1].z);
+    Vec2 ab = b - a;
+    float len2 = glm::dot(ab, ab);
+    float k = len2 > 1e-8f ? std::clamp(glm::dot(xz - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    float d = glm::distance(xz, a + ab * k);
+    if (d < best) best = d, height = line[i].y + (line[i + 1].y - line[i].y) * k;
+  }
+  return line.size() == 1 ? line[0].y : height;
+}
+
 std::vector<Vec3> TrackLayout::Resampled(float spacing) const {
   std::vector<Vec3> line = SmoothLine(8);
   std::vector<Vec3> out;
@@ -196,10 +210,69 @@ std::optional<TrackLayout> TrackLayout::FromJson(std::string_view text, std::str
 
   int points = static_cast<int>(t.centerline.size());
   if (points < 2) return fail("\"centerline\" needs at least two points");
+  if (auto el = j.find("elevation"); el != j.end()) {
+    if (!el->is_array() || el->size() != t.centerline.size())
+      return fail("\"elevation\" must give one height per centre-line point");
+    for (size_t i = 0; i < el->size(); ++i) {
+      if (!(*el)[i].is_number()) return fail("\"elevation\" must give one height per centre-line point");
+      t.centerline[i].y = (*el)[i].get<float>();
+    }
+  }
+  if (auto ter = j.find("terrain"); ter != j.end()) {
+    if (!ter->is_object()) return fail("\"terrain\" must be an object");
+    TrackTerrainSpec& g = t.terrain;
+    r.Number(*ter, "hills", g.hills);
+    r.Number(*ter, "hillSize", g.hillSize);
+    r.Number(*ter, "bank", g.bank);
+    r.Number(*ter, "margin", g.margin);
+    r.Number(*ter, "cell", g.cell);
+    r.Number(*ter, "rim", g.rim);
+    r.Number(*ter, "seed", g.seed);
+    r.Color3(*ter, "rock", g.rock);
+    r.Color3(*ter, "shoulder", g.shoulder);
+    if (!r.ok()) return std::nullopt;
+    if (g.cell < 1.0f || g.cell > 50.0f) return fail("\"terrain\" \"cell\" must be 1 to 50 metres");
+    if (g.margin < 0.0f || g.margin > 2000.0f) return fail("\"terrain\" \"margin\" must be 0 to 2000 metres");
+    if (g.hillSize < 1.0f) return fail("\"terrain\" \"hillSize\" must be at least 1 metre");
+  }
+  if (auto sky = j.find("sky"); sky != j.end()) {
+    if (!sky->is_object()) return fail("\"sky\" must be an object");
+    r.Color3(*sky, "zenith", t.sky.zenith);
+    r.Color3(*sky, "horizon", t.sky.horizon);
+    r.Color3(*sky, "fogColor", t.sky.fogColor);
+    r.Number(*sky, "clouds", t.sky.clouds);
+    r.Number(*sky, "fogStart", t.sky.fogStart);
+    r.Number(*sky, "fogEnd", t.sky.fogEnd);
+    if (!r.ok()) return std::nullopt;
+  }
+  if (auto sc = j.find("scatter"); sc != j.end()) {
+    if (!sc->is_array()) return fail("\"scatter\" must be a list");
+    for (const json& item : *sc) {
+      if (!item.is_object()) return fail("each scatter entry must be an object");
+      TrackScatter s;
+      std::string kind;
+      r.String(item, "kind", kind, true);
+      if (r.ok() && kind == "pine") s.kind = TrackScatter::Kind::Pine;
+      else if (r.ok() && kind == "rock") s.kind = TrackScatter::Kind::Rock;
+      else if (r.ok()) r.Fail("a scatter \"kind\" must be \"pine\" or \"rock\"");
+      r.Number(item, "count", s.count);
+      r.Number(item, "seed", s.seed);
+      r.Number(item, "near", s.nearRoad);
+      r.Number(item, "far", s.farRoad);
+      r.Number(item, "sizeMin", s.sizeMin);
+      r.Number(item, "sizeMax", s.sizeMax);
+      if (!r.ok()) return std::nullopt;
+      if (s.count < 0 || s.count > 5000) return fail("a scatter \"count\" must be 0 to 5000");
+      if (s.farRoad < s.nearRoad || s.sizeMax < s.sizeMin) return fail("a scatter's ranges must not run backwards");
+      t.scatter.push_back(s);
+    }
+  }
   if (t.laps < 0) return fail("\"laps\" must not be negative");
   if (t.roadWidth <= 0.0f) return fail("\"roadWidth\" must be above 0");
   if (t.waypointSpacing < 1.0f) return fail("\"waypointSpacing\" must be at least 1 metre");
   if (t.waypoints.empty()) t.waypoints = t.Resampled(t.waypointSpacing);
+  else
+    for (Vec3& w : t.waypoints) w.y = t.RoadHeightAt({w.x, w.z});
 
   auto cps = j.find("checkpoints");
   if (cps == j.end() || !cps->is_array() || cps->empty()) return fail("\"checkpoints\" must list centre-line points");
@@ -217,6 +290,7 @@ std::optional<TrackLayout> TrackLayout::FromJson(std::string_view text, std::str
     r.GroundPoint(slot.value("at", json()), "a grid slot's \"at\"", g.position);
     r.Number(slot, "heading", g.heading);
     if (!r.ok()) return std::nullopt;
+    g.position.y = t.RoadHeightAt({g.position.x, g.position.z});
     t.grid.push_back(g);
   }
   if (t.kind == Kind::Circuit && t.grid.size() < 2) return fail("a circuit needs two grid slots");
@@ -263,6 +337,11 @@ std::optional<TrackLayout> TrackLayout::FromJson(std::string_view text, std::str
     }
   }
   if (!r.ok()) return std::nullopt;
+  // Camera heights in the file are above the road below them.
+  auto lift = [&](Vec3& p) { p.y += t.RoadHeightAt({p.x, p.z}); };
+  lift(t.endCameraAt);
+  lift(t.endCameraLookAt);
+  for (IntroShot& shot : t.intro) lift(shot.from), lift(shot.to), lift(shot.lookAt);
   return t;
 }
 

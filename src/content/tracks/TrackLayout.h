@@ -30,6 +30,41 @@ struct TrackProp {
   Color color{1, 1, 1, 1};
 };
 
+// The land round a track: a height field that meets the road at its edges and rolls into hills
+// further out. Heights in metres, distances from the road's edge.
+struct TrackTerrainSpec {
+  float hills = 0.0f;  // hill height, up or down from the road
+  float hillSize = 120.0f;  // metres across one hill
+  float bank = 0.0f;  // height of the ridge (a snow bank) along both road sides
+  float margin = 220.0f;  // land beyond the road's bounds
+  float cell = 5.0f;  // grid spacing of the height field
+  float rim = 40.0f;  // the rise at the land's edge, which hides where it ends
+  uint32_t seed = 1;
+  Color rock{0.46f, 0.44f, 0.41f, 1};  // steep ground
+  Color shoulder{0.45f, 0.42f, 0.38f, 1};  // gravel beside the road
+};
+
+// The sky and the air of the track (display colours); fog from `fogStart` to `fogEnd` metres.
+struct TrackSky {
+  Color zenith{0.3f, 0.5f, 0.85f, 1};
+  Color horizon{0.78f, 0.86f, 0.95f, 1};
+  Color fogColor{0.78f, 0.86f, 0.95f, 1};
+  float clouds = 0.5f;
+  float fogStart = 120.0f;
+  float fogEnd = 700.0f;
+};
+
+// Scenery strewn over the land, kept `near` to `far` metres from the road's edge. The same seed
+// always gives the same places.
+struct TrackScatter {
+  enum class Kind { Pine, Rock };
+  Kind kind = Kind::Pine;
+  int count = 0;
+  uint32_t seed = 1;
+  float nearRoad = 14.0f, farRoad = 160.0f;
+  float sizeMin = 6.0f, sizeMax = 12.0f;  // height of a tree, width of a rock
+};
+
 // One shot of a race intro: the camera starts at `from` and heads for `to`, looking at `lookAt`.
 struct IntroShot {
   Vec3 from{0.0f};
@@ -37,8 +72,9 @@ struct IntroShot {
   Vec3 lookAt{0.0f};
 };
 
-// One race track of data/tracks: a flat road through the centre-line points (x, z; the ground
-// is y = 0), its checkpoints, the computer driver's waypoints and the start grid.
+// One race track of data/tracks: a road through the centre-line points (x, z, and the road's
+// height from "elevation"), its checkpoints, the computer driver's waypoints and the start grid.
+// Grid slots, waypoints and the cameras' heights are taken above the road at their place.
 struct TrackLayout {
   enum class Kind { Circuit, TimeAttack };
   struct GridSlot {
@@ -67,6 +103,12 @@ struct TrackLayout {
   OpponentTuning opponent;
   std::vector<IntroShot> intro;  // the circuit's fly-by before the start
   std::vector<TrackProp> props;
+  TrackTerrainSpec terrain;
+  TrackSky sky;
+  std::vector<TrackScatter> scatter;
+
+  // Height of the road's centre line nearest to the ground point (x, z).
+  float RoadHeightAt(Vec2 xz) const;
 
   // The road's direction at centre-line point i (towards the next point; the last point of a
   // route keeps its incoming direction).

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/engine/Color.h"
 #include "platform/engine/Math.h"
 
 namespace pl {
@@ -16,6 +17,10 @@ struct Mesh {
   // Triangles: positions and indices. Ribbon: the centre line, with `width`.
   std::vector<Vec3> vertices;
   std::vector<uint32_t> indices;
+  // Triangles only, used when they match the vertices one for one: texture coordinates (else
+  // the ground position x, z) and vertex colours that tint the material's colour (else white).
+  std::vector<Vec2> uvs;
+  std::vector<Color> colors;
   float width = 1.0f;
   int segments = 24;  // round shapes
   uint32_t version = 0;

@@ -14,6 +14,8 @@ struct Texture {
   int height = 0;
   std::vector<uint8_t> rgba;
   bool renderTarget = false;
+  // Tiles when sampled past 0..1 (road surfaces, facades); otherwise the edges stretch.
+  bool repeat = false;
   // Bumped whenever the pixels change, so the renderer re-uploads.
   uint32_t version = 0;
   // The renderer's own handle, opaque to everyone else.

@@ -146,11 +146,13 @@ void Triangles(Geometry& g, const Mesh& m) {
     g.indices.insert(g.indices.end(), {a, b, c});
   }
   g.vertices.reserve(m.vertices.size());
+  bool uvs = m.uvs.size() == m.vertices.size(), colors = m.colors.size() == m.vertices.size();
   for (size_t i = 0; i < m.vertices.size(); ++i) {
     float len = glm::length(normals[i]);
     Vec3 n = len > 1e-12f ? normals[i] / len : Vec3(0, 1, 0);
     const Vec3& p = m.vertices[i];
-    g.vertices.push_back({p, n, {p.x, p.z}});
+    Vec4 c = colors ? Vec4(m.colors[i].r, m.colors[i].g, m.colors[i].b, m.colors[i].a) : Vec4(1.0f);
+    g.vertices.push_back({p, n, uvs ? m.uvs[i] : Vec2(p.x, p.z), c});
   }
 }
 

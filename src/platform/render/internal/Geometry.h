@@ -14,6 +14,7 @@ struct Geometry {
     Vec3 position;
     Vec3 normal;
     Vec2 uv;
+    Vec4 color{1.0f};
   };
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;

@@ -52,6 +52,8 @@ std::shared_ptr<GpuMesh> GpuCache::Upload(const Mesh& mesh) {
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Geometry::Vertex, normal)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Geometry::Vertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Geometry::Vertex, color)));
   glBindVertexArray(0);
   return gm;
 }
@@ -85,7 +87,7 @@ GpuTexture* GpuCache::TextureFor(Texture& t) {
   if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
   if (!t.renderTarget && t.rgba.size() != static_cast<size_t>(w) * h * 4) return nullptr;
   bool stale = !gt || gt->owner.lock() != token_ || gt->renderTarget != t.renderTarget || gt->width != w ||
-               gt->height != h || (!t.renderTarget && gt->version != t.version);
+               gt->height != h || gt->repeat != t.repeat || (!t.renderTarget && gt->version != t.version);
   if (!stale) return gt;
 
   auto fresh = std::make_shared<GpuTexture>();
@@ -94,10 +96,12 @@ GpuTexture* GpuCache::TextureFor(Texture& t) {
   fresh->height = h;
   fresh->version = t.version;
   fresh->renderTarget = t.renderTarget;
+  fresh->repeat = t.repeat;
   glGenTextures(1, &fresh->texture);
   glBindTexture(GL_TEXTURE_2D, fresh->texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  GLint wrap = t.repeat && !t.renderTarget ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   if (t.renderTarget) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -27,6 +27,7 @@ struct GpuTexture {
   int width = 0, height = 0;
   uint32_t version = 0;
   bool renderTarget = false;
+  bool repeat = false;
   std::weak_ptr<void> owner;
   ~GpuTexture();
 };

@@ -10,6 +10,7 @@
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/render/ModelPicture.h"
+#include "platform/engine/render/SkyAndFog.h"
 #include "platform/render/internal/ShaderSources.h"
 
 namespace pl::render {
@@ -155,6 +156,7 @@ void SceneRenderer::BeginFrame(Engine& engine) {
   stats_ = RenderStats{};
   Collect(engine.FindObjectsOfType<MeshRenderer>(), items_);
   GatherLights(engine, lights_);
+  sky_settings_ = engine.FindObjectOfType<SkyAndFog>();
 }
 
 void SceneRenderer::ShadowPass(const std::vector<Item>& items, const Lights& lights, const View& view,
@@ -198,6 +200,7 @@ void SceneRenderer::SetEnvironment(Shader& s, const Lights& lights, const Enviro
   s.Set("uEnvHorizon", env.horizon);
   s.Set("uEnvBottom", env.bottom);
   s.Set("uStudio", env.studio);
+  s.Set("uClouds", env.clouds);
   s.Set("uSunDir", -lights.direction);
   s.Set("uSunColor", lights.color * lights.intensity);
 }
@@ -237,7 +240,7 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
   lit_.Set("uShadows", shadows ? 1 : 0);
   lit_.Set("uShadowTexel", Vec2(shadowSize_ > 0 ? 1.0f / shadowSize_ : 0.0f));
   lit_.Set("uFog", env.fog ? 1 : 0);
-  lit_.Set("uFogColor", env.horizon);
+  lit_.Set("uFogColor", env.fogColor);
   lit_.Set("uFogRange", env.fogRange);
   SetEnvironment(lit_, lights, env);
   glActiveTexture(GL_TEXTURE1);
@@ -276,13 +279,25 @@ void SceneRenderer::DrawCamera(const Camera& camera, GLuint framebuffer, int wid
 
   Environment env;
   Color bg = camera.backgroundColor;
-  if (camera.clearToSky) {
+  if (camera.clearToSky && sky_settings_) {
+    const SkyAndFog& sky = *sky_settings_;
+    env.top = Linear(sky.zenith);
+    env.horizon = Linear(sky.horizon);
+    env.bottom = Linear(sky.ground);
+    env.clouds = std::clamp(sky.clouds, 0.0f, 1.0f);
+    env.fog = true;
+    env.fogColor = Linear(sky.fogColor);
+    float end = std::min(view.farPlane, std::max(sky.fogEnd, 1.0f));
+    env.fogRange = {std::clamp(sky.fogStart, 0.0f, end - 0.5f), end};
+    bg = sky.horizon;
+  } else if (camera.clearToSky) {
     Vec3 b = Linear(bg);
     env.top = b * 0.8f;
     env.horizon = Linear({bg.r * 0.45f + 0.5f, bg.g * 0.45f + 0.52f, bg.b * 0.45f + 0.55f, 1});
     env.bottom = Linear({0.3f, 0.29f, 0.27f, 1}) * 0.6f;
     env.studio = 0.0f;
     env.fog = true;
+    env.fogColor = env.horizon;
     env.fogRange = {view.farPlane * 0.25f, view.farPlane};
   } else {
     Vec3 b = Linear(bg);

@@ -18,6 +18,7 @@ class GameObject;
 class Light;
 class Material;
 class MeshRenderer;
+class SkyAndFog;
 struct ModelPicture;
 }  // namespace pl
 
@@ -74,7 +75,9 @@ class SceneRenderer {
   struct Environment {
     Vec3 top, horizon, bottom;
     float studio = 0.0f;
+    float clouds = 0.0f;
     bool fog = false;
+    Vec3 fogColor{0.0f};
     Vec2 fogRange{0.0f};
   };
 
@@ -94,6 +97,7 @@ class SceneRenderer {
   int shadowSize_ = 0;
   std::vector<Item> items_;
   Lights lights_;
+  const SkyAndFog* sky_settings_ = nullptr;
   RenderStats stats_;
 };
 

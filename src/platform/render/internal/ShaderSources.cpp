@@ -6,6 +6,7 @@ const char* const kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
@@ -14,11 +15,13 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vLight;
+out vec4 vColor;
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = uNormalMatrix * aNormal;
   vUv = aUv;
+  vColor = aColor;
   vLight = uLightViewProj * world;
   gl_Position = uViewProj * world;
 }
@@ -32,6 +35,14 @@ void main() {
   "uniform float uStudio;\n"                                                                     \
   "uniform vec3 uSunDir;\n"                                                                      \
   "uniform vec3 uSunColor;\n"                                                                    \
+  "uniform float uClouds;\n"                                                                     \
+  "float hash2(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }\n"       \
+  "float noise2(vec2 p) {\n"                                                                     \
+  "  vec2 i = floor(p), f = fract(p);\n"                                                         \
+  "  f = f * f * (3.0 - 2.0 * f);\n"                                                             \
+  "  return mix(mix(hash2(i), hash2(i + vec2(1, 0)), f.x),\n"                                    \
+  "             mix(hash2(i + vec2(0, 1)), hash2(i + vec2(1, 1)), f.x), f.y);\n"                 \
+  "}\n"                                                                                          \
   "vec3 environment(vec3 d, float sharp) {\n"                                                    \
   "  float up = d.y;\n"                                                                          \
   "  vec3 c = up > 0.0 ? mix(uEnvHorizon, uEnvTop, pow(clamp(up, 0.0, 1.0), 0.6))\n"             \
@@ -50,6 +61,13 @@ void main() {
   "    float band = exp(-pow((up - 0.1) / (0.035 + 0.08 * (1.0 - sharp)), 2.0));\n"              \
   "    c += vec3(0.75, 0.77, 0.8) * band * uStudio;\n"                                           \
   "  }\n"                                                                                        \
+  "  if (uClouds > 0.0 && up > 0.0) {\n"                                                         \
+  "    vec2 p = d.xz / (up + 0.15) * 1.4;\n"                                                     \
+  "    float n = noise2(p) * 0.55 + noise2(p * 2.3 + 7.0) * 0.3 + noise2(p * 5.1 + 3.0) * 0.15;\n" \
+  "    float cover = smoothstep(1.05 - uClouds, 1.25 - uClouds, n) * smoothstep(0.0, 0.12, up);\n" \
+  "    vec3 cloud = mix(vec3(0.62, 0.66, 0.72), vec3(1.05, 1.04, 1.02), smoothstep(0.4, 0.9, n));\n" \
+  "    c = mix(c, cloud, cover * 0.92);\n"                                                        \
+  "  }\n"                                                                                        \
   "  float s = max(dot(d, uSunDir), 0.0);\n"                                                     \
   "  c += uSunColor * (pow(s, 900.0) * 6.0 + pow(s, 12.0) * 0.12) * (1.0 - uStudio);\n"          \
   "  return c;\n"                                                                                \
@@ -67,6 +85,7 @@ const char* const kLitFragment = "#version 330 core\n"
     "in vec3 vNormal;\n"
     "in vec2 vUv;\n"
     "in vec4 vLight;\n"
+    "in vec4 vColor;\n"
     "out vec4 fragColor;\n"
     "uniform vec4 uColor;\n"
     "uniform float uMetallic;\n"
@@ -105,7 +124,7 @@ float shadowAt(vec3 n, vec3 l) {
 vec3 srgbToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 
 void main() {
-  vec4 base = uColor;
+  vec4 base = uColor * vColor;
   if (uHasTexture != 0) base *= texture(uTexture, vUv);
   vec3 albedo = srgbToLinear(base.rgb);
   if (uEmissive != 0) {

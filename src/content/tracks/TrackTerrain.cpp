@@ -1,0 +1,161 @@
+#include "content/tracks/TrackTerrain.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "content/tracks/TrackLayout.h"
+
+namespace pl {
+namespace {
+
+float Smooth(float a, float b, float x) {
+  float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
+  return t * t * (3.0f - 2.0f * t);
+}
+
+float Hash(int x, int y, uint32_t seed) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f;
+}
+
+float Noise(Vec2 p, uint32_t seed) {
+  float x0 = std::floor(p.x), y0 = std::floor(p.y);
+  float fx = p.x - x0, fy = p.y - y0;
+  fx = fx * fx * (3 - 2 * fx);
+  fy = fy * fy * (3 - 2 * fy);
+  int i = static_cast<int>(x0), j = static_cast<int>(y0);
+  float a = Hash(i, j, seed), b = Hash(i + 1, j, seed), c = Hash(i, j + 1, seed), d = Hash(i + 1, j + 1, seed);
+  return (a + (b - a) * fx) * (1 - fy) + (c + (d - c) * fx) * fy;
+}
+
+// Rolling hills from -1 to 1.
+float Hills(Vec2 p, uint32_t seed) {
+  float n = Noise(p, seed) * 0.6f + Noise(p * 2.1f + Vec2(5.3f), seed + 1) * 0.3f + Noise(p * 4.3f, seed + 2) * 0.1f;
+  return n * 2.0f - 1.0f;
+}
+
+// The road surface sits this far above the land beside it, so the land never shows through.
+constexpr float kUnderRoad = 0.08f;
+constexpr float kShoulder = 3.0f;   // gravel strip beyond the road edge
+constexpr float kLandStart = 6.0f;  // where banks and hills may begin
+
+}  // namespace
+
+TrackTerrain::TrackTerrain(const TrackLayout& track) : track_(track), line_(track.SmoothLine(8)) {
+  const TrackTerrainSpec& spec = track.terrain;
+  cell_ = spec.cell;
+  Vec2 lo(1e9f), hi(-1e9f);
+  for (Vec3 p : line_) lo = glm::min(lo, Vec2(p.x, p.z)), hi = glm::max(hi, Vec2(p.x, p.z));
+  lo -= Vec2(spec.margin + track.roadWidth);
+  hi += Vec2(spec.margin + track.roadWidth);
+  columns_ = static_cast<int>(std::ceil((hi.x - lo.x) / cell_)) + 1;
+  rows_ = static_cast<int>(std::ceil((hi.y - lo.y) / cell_)) + 1;
+  min_ = lo;
+  max_ = lo + Vec2(static_cast<float>(columns_ - 1), static_cast<float>(rows_ - 1)) * cell_;
+  heights_.resize(static_cast<size_t>(columns_) * rows_);
+  for (int j = 0; j < rows_; ++j)
+    for (int i = 0; i < columns_; ++i)
+      heights_[static_cast<size_t>(j) * columns_ + i] = Sample(min_ + Vec2(static_cast<float>(i), static_cast<float>(j)) * cell_);
+}
+
+TrackTerrain::RoadPlace TrackTerrain::NearestRoad(Vec2 xz) const {
+  RoadPlace out;
+  float best = 1e30f;
+  for (size_t i = 0; i + 1 < line_.size(); ++i) {
+    Vec2 a(line_[i].x, line_[i].z), b(line_[i + 1].x, line_[i + 1].z);
+    Vec2 ab = b - a;
+    float len2 = glm::dot(ab, ab);
+    if (len2 < 1e-8f) continue;
+    float k = std::clamp(glm::dot(xz - a, ab) / len2, 0.0f, 1.0f);
+    float d = glm::distance(xz, a + ab * k);
+    if (d < best) {
+      best = d;
+      out.height = line_[i].y + (line_[i + 1].y - line_[i].y) * k;
+      out.direction = ab / std::sqrt(len2);
+    }
+  }
+  out.edge = best - track_.roadWidth * 0.5f;
+  return out;
+}
+
+float TrackTerrain::Sample(Vec2 p) const {
+  const TrackTerrainSpec& spec = track_.terrain;
+  RoadPlace road = NearestRoad(p);
+  // Far from the road, heights follow all of it (weighted by nearness) rather than the nearest
+  // piece, so the land between two stretches at different heights has no step.
+  float weight = 0.0f, sum = 0.0f;
+  for (Vec3 q : line_) {
+    float d2 = glm::dot(Vec2(q.x, q.z) - p, Vec2(q.x, q.z) - p) + 400.0f;
+    float w = 1.0f / (d2 * d2);
+    weight += w;
+    sum += w * q.y;
+  }
+  float spread = weight > 0.0f ? sum / weight : road.height;
+  float land = Smooth(kLandStart, kLandStart + 40.0f, road.edge);
+  float h = road.height + (spread - road.height) * land;
+  h -= kUnderRoad + 0.3f * Smooth(0.0f, kShoulder, road.edge);
+  h += spec.bank * std::exp(-std::pow((road.edge - 11.0f) / 3.5f, 2.0f)) * Smooth(kLandStart, kLandStart + 3.0f, road.edge);
+  h += spec.hills * Hills(p / spec.hillSize, spec.seed) * land;
+  // The land's edge climbs, so its end never shows.
+  Vec2 lo = glm::min(min_, max_), hi = glm::max(min_, max_);
+  float toEdge = std::min({p.x - lo.x, hi.x - p.x, p.y - lo.y, hi.y - p.y});
+  if (hi.x > lo.x) h += spec.rim * Smooth(spec.margin * 0.55f, 0.0f, toEdge) * Smooth(20.0f, 60.0f, road.edge);
+  return h;
+}
+
+float TrackTerrain::HeightAt(Vec2 xz) const {
+  if (columns_ < 2 || rows_ < 2) return 0.0f;
+  Vec2 g = (xz - min_) / cell_;
+  g.x = std::clamp(g.x, 0.0f, static_cast<float>(columns_ - 1) - 1e-3f);
+  g.y = std::clamp(g.y, 0.0f, static_cast<float>(rows_ - 1) - 1e-3f);
+  int i = static_cast<int>(g.x), j = static_cast<int>(g.y);
+  float fx = g.x - i, fy = g.y - j;
+  // The same two triangles per cell as the mesh: split along the (i, j)-(i+1, j+1) diagonal.
+  float h00 = Vertex(i, j), h10 = Vertex(i + 1, j), h01 = Vertex(i, j + 1), h11 = Vertex(i + 1, j + 1);
+  if (fx >= fy) return h00 + (h10 - h00) * fx + (h11 - h10) * fy;
+  return h00 + (h11 - h01) * fx + (h01 - h00) * fy;
+}
+
+std::vector<std::shared_ptr<Mesh>> TrackTerrain::Pieces(int cellsPerPiece, Color ground) const {
+  std::vector<std::shared_ptr<Mesh>> out;
+  cellsPerPiece = std::max(cellsPerPiece, 1);
+  const TrackTerrainSpec& spec = track_.terrain;
+  for (int pj = 0; pj < rows_ - 1; pj += cellsPerPiece)
+    for (int pi = 0; pi < columns_ - 1; pi += cellsPerPiece) {
+      int i1 = std::min(pi + cellsPerPiece, columns_ - 1), j1 = std::min(pj + cellsPerPiece, rows_ - 1);
+      auto mesh = std::make_shared<Mesh>();
+      mesh->kind = Mesh::Kind::Triangles;
+      int w = i1 - pi + 1;
+      for (int j = pj; j <= j1; ++j)
+        for (int i = pi; i <= i1; ++i) {
+          Vec2 xz = min_ + Vec2(static_cast<float>(i), static_cast<float>(j)) * cell_;
+          float h = Vertex(i, j);
+          mesh->vertices.push_back({xz.x, h, xz.y});
+          mesh->uvs.push_back(xz / 8.0f);
+          float dx = Vertex(std::min(i + 1, columns_ - 1), j) - Vertex(std::max(i - 1, 0), j);
+          float dz = Vertex(i, std::min(j + 1, rows_ - 1)) - Vertex(i, std::max(j - 1, 0));
+          float slope = std::sqrt(dx * dx + dz * dz) / (2.0f * cell_);
+          float edge = NearestRoad(xz).edge;
+          float tint = 0.93f + 0.14f * Noise(xz / 23.0f, spec.seed + 9);
+          Color c{ground.r * tint, ground.g * tint, ground.b * tint, 1};
+          float rock = Smooth(0.45f, 0.8f, slope);
+          float gravel = 1.0f - Smooth(kShoulder - 1.0f, kShoulder + 2.0f, edge);
+          auto mix = [](Color a, Color b, float k) {
+            return Color{a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k, 1};
+          };
+          c = mix(mix(c, spec.rock, rock), spec.shoulder, gravel);
+          mesh->colors.push_back(c);
+        }
+      for (int j = 0; j < j1 - pj; ++j)
+        for (int i = 0; i < i1 - pi; ++i) {
+          uint32_t a = static_cast<uint32_t>(j * w + i), b = a + 1, c = a + w, d = c + 1;
+          // Counter-clockwise from above, split along (i, j)-(i+1, j+1) as HeightAt assumes.
+          mesh->indices.insert(mesh->indices.end(), {a, d, b, a, c, d});
+        }
+      out.push_back(mesh);
+    }
+  return out;
+}
+
+}  // namespace pl

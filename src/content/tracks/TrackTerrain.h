@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/engine/Color.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/render/Mesh.h"
+
+namespace pl {
+
+struct TrackLayout;
+
+// The land round a track: heights on a grid that meet the road just below its surface, rise
+// into banks and hills away from it and climb at the edges. The road itself is a separate mesh.
+class TrackTerrain {
+ public:
+  explicit TrackTerrain(const TrackLayout& track);
+
+  // Ground height at (x, z); outside the grid, the height at its nearest edge.
+  float HeightAt(Vec2 xz) const;
+  // Metres from the nearest road edge (negative on the road) and the road's height there.
+  struct RoadPlace {
+    float edge = 0.0f;
+    float height = 0.0f;
+    Vec2 direction{0, 1};  // along the road at that place
+  };
+  RoadPlace NearestRoad(Vec2 xz) const;
+
+  Vec2 boundsMin() const { return min_; }
+  Vec2 boundsMax() const { return max_; }
+  // The land in square pieces of about `cellsPerPiece` grid cells, with vertex colours (the
+  // ground colour, gravel by the road, rock on steep slopes) and texture coordinates every 8 m.
+  std::vector<std::shared_ptr<Mesh>> Pieces(int cellsPerPiece, Color ground) const;
+
+ private:
+  float Sample(Vec2 xz) const;
+  float Vertex(int i, int j) const { return heights_[static_cast<size_t>(j) * columns_ + i]; }
+
+  const TrackLayout& track_;
+  std::vector<Vec3> line_;
+  Vec2 min_{0.0f}, max_{0.0f};
+  int columns_ = 0, rows_ = 0;
+  float cell_ = 5.0f;
+  std::vector<float> heights_;
+};
+
+}  // namespace pl

@@ -1,0 +1,91 @@
+// The land and road of the race tracks: files that describe them, the land meeting the road
+// without showing through it, and the road's height being what the cars drive on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "TrackFixture.h"
+#include "content/tracks/TrackLayout.h"
+#include "content/tracks/TrackTerrain.h"
+
+namespace pl::testing {
+namespace {
+
+constexpr const char* kBase = R"("scene": "T", "centerline": [[0, 0], [0, 100], [100, 100]], "checkpoints": [0],
+  "grid": [{"at": [0, 0]}, {"at": [3, 0]}])";
+
+TEST(TrackLand, BrokenLandOrSkyIsRefusedWithTheReason) {
+  struct Case {
+    const char* extra;
+    const char* reason;
+  } cases[] = {
+      {R"("elevation": [0, 1])", "\"elevation\" must give one height per centre-line point"},
+      {R"("elevation": [0, "high", 2])", "\"elevation\" must give one height per centre-line point"},
+      {R"("terrain": {"cell": 0.1})", "\"terrain\" \"cell\" must be 1 to 50 metres"},
+      {R"("terrain": {"hills": "big"})", "\"hills\" must be a number"},
+      {R"("sky": {"zenith": [1, 1]})", "\"zenith\" must be a list of 3 numbers"},
+      {R"("scatter": [{"kind": "palm", "count": 3}])", "a scatter \"kind\" must be \"pine\" or \"rock\""},
+      {R"("scatter": [{"kind": "pine", "count": 3, "near": 50, "far": 10}])", "a scatter's ranges must not run backwards"},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_FALSE(TrackLayout::FromJson(std::string("{") + kBase + ", " + c.extra + "}", &why)) << c.extra;
+    EXPECT_EQ(why, c.reason) << c.extra;
+  }
+}
+
+TEST(TrackLand, GridAndCamerasStandAboveTheRoadAtTheirPlace) {
+  auto t = TrackLayout::FromJson(std::string("{") + kBase +
+                                 R"(, "elevation": [10, 20, 30], "endCamera": {"at": [0, 5, 100], "lookAt": [0, 0, 0]}})");
+  ASSERT_TRUE(t);
+  EXPECT_NEAR(t->grid[0].position.y, 10.0f, 0.3f);
+  EXPECT_NEAR(t->endCameraAt.y, 25.0f, 0.3f);
+  EXPECT_NEAR(t->endCameraLookAt.y, 10.0f, 0.3f);
+  for (Vec3 w : t->waypoints) EXPECT_NEAR(w.y, t->RoadHeightAt({w.x, w.z}), 0.3f);
+}
+
+// Along both shipped tracks, the land under the road and at its edges stays just below the road
+// surface (never through it, never a step a wheel falls into).
+class ShippedTrackLand : public TrackFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ShippedTrackLand, TheLandMeetsTheRoadJustBelowItsSurface) {
+  auto track = TrackLayout::LoadFile(ShippedData() / "tracks" / GetParam());
+  ASSERT_TRUE(track);
+  TrackTerrain land(*track);
+  std::vector<Vec3> line = track->SmoothLine(8);
+  float half = track->roadWidth * 0.5f;
+  for (size_t i = 0; i + 1 < line.size(); ++i) {
+    Vec3 p = line[i], along = line[i + 1] - line[i];
+    Vec3 left = glm::normalize(glm::cross(Vec3(0, 1, 0), Vec3(along.x, 0, along.z)));
+    for (float across : {-half, -half * 0.5f, 0.0f, half * 0.5f, half}) {
+      Vec3 q = p + left * across;
+      float gap = p.y - land.HeightAt({q.x, q.z});
+      EXPECT_GT(gap, 0.02f) << "the land shows through the road at point " << i;
+      EXPECT_LT(gap, 0.6f) << "a step under the road at point " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, ShippedTrackLand, ::testing::Values("winter_circuit.json", "mountain_time_attack.json"));
+
+class MountainRoad : public TrackFixture {};
+
+TEST_F(MountainRoad, TheCarsDriveOnTheRoadsHeightAlongTheClimb) {
+  LoadNow(tracks::kMountainTimeAttack);
+  Step();
+  auto track = engine.resources().Load<TrackLayout>(std::string("Tracks/") + tracks::kMountainTimeAttack);
+  float lo = 1e9f, hi = -1e9f;
+  for (Vec3 p : track->centerline) lo = std::min(lo, p.y), hi = std::max(hi, p.y);
+  EXPECT_GT(hi - lo, 20.0f) << "the mountain road climbs";
+  auto* physics = PhysicsWorld::Of(engine);
+  ASSERT_NE(physics, nullptr);
+  for (Vec3 p : track->Resampled(40.0f)) {
+    RaycastHit hit;
+    ASSERT_TRUE(physics->Raycast(p + Vec3(0, 30, 0), Vec3(0, -1, 0), 60.0f, &hit)) << "no ground at " << p.z;
+    EXPECT_NEAR(hit.point.y, p.y, 0.15f) << "at " << p.x << ", " << p.z;
+  }
+}
+
+}  // namespace
+}  // namespace pl::testing
