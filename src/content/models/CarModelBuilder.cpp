@@ -270,6 +270,34 @@ void BuildDetails(const BodyProfile& p, const CarBodyShape& b, MeshBuilder& body
   }
 }
 
+// What shows through the glass of a closed car: the dashboard, the seats with their head rests
+// and the steering wheel.
+void BuildInterior(const BodyProfile& p, const CarBodyShape& b, MeshBuilder& seats, MeshBuilder& dark) {
+  if (b.openTop) return;
+  const float floor = p.belt() - 0.02f;
+  const float s0 = b.cabinStart, s1 = b.cabinEnd;
+  const float dashS = s0 + (b.roofStart - s0) * 0.45f;
+  const float w = p.GlassHalfWidth(dashS) - 0.04f;
+  dark.Box({0.0f, floor + 0.07f, p.Z(dashS)}, {w * 2.0f, 0.14f, 0.3f});
+  const float frontS = std::min(b.roofStart + 0.04f, (b.roofStart + b.roofEnd) * 0.5f);
+  const float headroom = std::max(0.25f, p.RoofLine(frontS) - floor);
+  auto seat = [&](float x, float s, float width) {
+    float z = p.Z(s);
+    float back = std::min(0.42f, headroom * 0.62f);
+    seats.Box({x, floor + back * 0.5f, z}, {width, back, 0.12f});
+    seats.Box({x, floor + back + 0.08f, z - 0.02f}, {width * 0.55f, 0.14f, 0.1f});
+  };
+  for (float sx : {-1.0f, 1.0f}) seat(sx * w * 0.48f, frontS, w * 0.78f);
+  const bool twoRows = !b.bed && s1 - s0 > 0.36f && b.archetype != CarBodyShape::Archetype::Supercar;
+  if (twoRows) {
+    float rearS = std::min(s1 - 0.08f, frontS + 0.85f / b.length);
+    if (p.RoofLine(rearS) - floor > 0.3f)
+      for (float sx : {-1.0f, 1.0f}) seat(sx * w * 0.48f, rearS, w * 0.8f);
+  }
+  const float wheelZ = p.Z(dashS) - 0.22f;
+  dark.CylinderZ(wheelZ - 0.02f, wheelZ + 0.02f, 0.17f, {-w * 0.48f, floor + 0.22f}, 16);
+}
+
 }  // namespace
 
 float CarModelBuilder::WheelSize(const CarBodyShape& shape) { return shape.wheelRadius * 2.0f; }
@@ -283,16 +311,23 @@ CarModel CarModelBuilder::Build(Engine& engine, const std::string& name, const C
   CarModel car;
   car.root = engine.CreateObject(name, parent);
   Transform* root = car.root->transform();
-  car.paint = sharedPaint ? std::move(sharedPaint) : Mat("CarPaint", paint, 0.88f, 0.45f);
+  if (sharedPaint) {
+    car.paint = std::move(sharedPaint);
+  } else {
+    car.paint = Mat("CarPaint", paint, 0.8f, 0.3f);
+    car.paint->clearCoat = 1.0f;
+  }
   car.wheelSize = WheelSize(b);
 
-  MeshBuilder body, glass, trim, chrome, lamps, tails, plates;
+  MeshBuilder body, glass, trim, chrome, lamps, tails, plates, seats;
   BuildBody(p, b, body, glass, trim);
   BuildDetails(p, b, body, trim, chrome, lamps, tails, plates);
+  BuildInterior(p, b, seats, trim);
 
   Part(engine, root, "Body", body, car.paint, &car.body);
   car.body->tag = "ColorBody";
-  Part(engine, root, "Glass", glass, Mat("CarGlass", {0.03f, 0.04f, 0.05f, 1}, 0.96f, 0.2f));
+  Part(engine, root, "Interior", seats, Mat("CarSeats", {0.16f, 0.15f, 0.15f, 1}, 0.25f));
+  Part(engine, root, "Glass", glass, Mat("CarGlass", {0.1f, 0.14f, 0.18f, 0.55f}, 0.97f, 0.0f));
   Part(engine, root, "Trim", trim, Mat("CarTrim", {0.035f, 0.035f, 0.04f, 1}, 0.3f));
   Part(engine, root, "Chrome", chrome, Mat("CarChrome", {0.85f, 0.86f, 0.88f, 1}, 0.92f, 1.0f));
   Part(engine, root, "HeadLights", lamps, Mat("HeadLight", {1.0f, 0.97f, 0.88f, 1}, 0.9f, 0.0f, true));

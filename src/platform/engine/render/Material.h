@@ -9,7 +9,8 @@
 
 namespace pl {
 
-// Named colour properties ("_Color" is the main one) and a few surface values.
+// Named colour properties ("_Color" is the main one) and a few surface values. A "_Color" alpha
+// below 1 draws the surface see-through, after the opaque ones, farthest first.
 class Material {
  public:
   std::string name;
@@ -17,6 +18,8 @@ class Material {
   float metallic = 0.0f;
   float smoothness = 0.5f;
   bool emissive = false;
+  // A lacquer over the base colour (car paint): a sharp sky reflection at any metallic value.
+  float clearCoat = 0.0f;
   std::shared_ptr<Texture> mainTexture;
 
   Material() = default;

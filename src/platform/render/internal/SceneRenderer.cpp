@@ -19,6 +19,8 @@ namespace {
 Vec3 Linear(Color c) { return glm::pow(glm::max(Vec3(c.r, c.g, c.b), Vec3(0.0f)), Vec3(2.2f)); }
 Vec3 Rgb(Color c) { return {c.r, c.g, c.b}; }
 
+bool IsSeeThrough(const Material& m) { return m.HasProperty("_Color") && m.color().a < 0.995f; }
+
 // The engine's cameras look along +z; GL's look along -z.
 glm::mat4 ViewMatrix(Vec3 position, Quat rotation) {
   glm::mat4 world = glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation);
@@ -249,28 +251,49 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
   lit_.Set("uTexture", 0);
   glActiveTexture(GL_TEXTURE0);
 
+  std::vector<std::pair<float, const Item*>> seeThrough;
   for (const Item& it : items) {
     if (!frustum.Sees(it.centre, it.radius)) continue;
-    lit_.Set("uModel", it.model);
-    lit_.Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(it.model))));
-    glBindVertexArray(it.mesh->vao);
-    for (const auto& m : it.materials) {
-      if (!m) continue;
-      Color c = m->HasProperty("_Color") ? m->color() : Color{1, 1, 1, 1};
-      // Surfaces are opaque, as the platform's default shader draws them.
-      lit_.Set("uColor", Vec4(c.r, c.g, c.b, 1.0f));
-      lit_.Set("uMetallic", m->metallic);
-      lit_.Set("uSmoothness", m->smoothness);
-      lit_.Set("uEmissive", m->emissive ? 1 : 0);
-      GpuTexture* tex = m->mainTexture ? cache_.TextureFor(*m->mainTexture) : nullptr;
-      lit_.Set("uHasTexture", tex ? 1 : 0);
-      if (tex) glBindTexture(GL_TEXTURE_2D, tex->texture);
-      glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-      stats_.drawCalls += 1;
-      stats_.triangles += it.mesh->indexCount / 3;
-    }
+    bool anyClear = false;
+    for (const auto& m : it.materials) anyClear |= m && IsSeeThrough(*m);
+    if (anyClear) seeThrough.emplace_back(glm::length(it.centre - view.position), &it);
+    DrawMaterials(it, false);
+  }
+  if (!seeThrough.empty()) {
+    std::stable_sort(seeThrough.begin(), seeThrough.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const auto& [distance, it] : seeThrough) DrawMaterials(*it, true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
   }
   glBindVertexArray(0);
+}
+
+void SceneRenderer::DrawMaterials(const Item& it, bool transparent) {
+  bool bound = false;
+  for (const auto& m : it.materials) {
+    if (!m || IsSeeThrough(*m) != transparent) continue;
+    if (!bound) {
+      lit_.Set("uModel", it.model);
+      lit_.Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(it.model))));
+      glBindVertexArray(it.mesh->vao);
+      bound = true;
+    }
+    Color c = m->HasProperty("_Color") ? m->color() : Color{1, 1, 1, 1};
+    lit_.Set("uColor", Vec4(c.r, c.g, c.b, transparent ? std::max(0.0f, c.a) : 1.0f));
+    lit_.Set("uMetallic", m->metallic);
+    lit_.Set("uSmoothness", m->smoothness);
+    lit_.Set("uClearCoat", m->clearCoat);
+    lit_.Set("uEmissive", m->emissive ? 1 : 0);
+    GpuTexture* tex = m->mainTexture ? cache_.TextureFor(*m->mainTexture) : nullptr;
+    lit_.Set("uHasTexture", tex ? 1 : 0);
+    if (tex) glBindTexture(GL_TEXTURE_2D, tex->texture);
+    glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    stats_.drawCalls += 1;
+    stats_.triangles += it.mesh->indexCount / 3;
+  }
 }
 
 void SceneRenderer::DrawCamera(const Camera& camera, GLuint framebuffer, int width, int height, bool clearColor) {

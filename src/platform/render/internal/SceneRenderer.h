@@ -84,8 +84,10 @@ class SceneRenderer {
   void Collect(const std::vector<MeshRenderer*>& renderers, std::vector<Item>& out);
   void GatherLights(Engine& engine, Lights& out);
   void ShadowPass(const std::vector<Item>& items, const Lights& lights, const View& view, glm::mat4* lightViewProj);
+  // Opaque materials first, then see-through ones sorted farthest first with blending.
   void DrawItems(const std::vector<Item>& items, const View& view, const Lights& lights, const Environment& env,
                  const glm::mat4& lightViewProj, bool shadows);
+  void DrawMaterials(const Item& item, bool transparent);
   void DrawSky(const View& view, const Lights& lights, const Environment& env);
   void SetEnvironment(Shader& s, const Lights& lights, const Environment& env);
   bool EnsureShadowMap(int size);

@@ -90,6 +90,7 @@ const char* const kLitFragment = "#version 330 core\n"
     "uniform vec4 uColor;\n"
     "uniform float uMetallic;\n"
     "uniform float uSmoothness;\n"
+    "uniform float uClearCoat;\n"
     "uniform int uEmissive;\n"
     "uniform int uHasTexture;\n"
     "uniform sampler2D uTexture;\n"
@@ -173,12 +174,24 @@ void main() {
   float occlusion = mix(0.35, 1.0, shade) * mix(0.6, 1.0, clamp(r.y * 2.0 + 1.0, 0.0, 1.0));
   color += environment(r, smooth_) * envF * smooth_ * smooth_ * occlusion;
 
+  float alpha = base.a;
+  if (uClearCoat > 0.0) {
+    // The lacquer: a mirror-sharp sky and a tight sun glint over the base, strongest at grazing angles.
+    float coatF = 0.04 + 0.96 * pow(1.0 - ndv, 5.0);
+    float glint = pow(max(dot(n, h), 0.0), 900.0) * 40.0 * ndl * shade;
+    color += (environment(r, 1.0) * coatF * occlusion + lightColor * glint * 0.04) * uClearCoat;
+  }
+  if (alpha < 0.995) {
+    // Glass shows more of what it reflects, and less of what is behind it, at grazing angles.
+    alpha = clamp(alpha + (1.0 - alpha) * pow(1.0 - ndv, 3.0) * 0.8, 0.0, 1.0);
+  }
+
   if (uFog != 0) {
     float dist = length(uCameraPos - vWorld);
     float fog = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
     color = mix(color, uFogColor, fog * fog);
   }
-  fragColor = vec4(tonemap(color), base.a);
+  fragColor = vec4(tonemap(color), alpha);
 }
 )";
 
