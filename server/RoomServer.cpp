@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/engine/Log.h"
+#include "platform/net/CarSnapshot.h"
 #include "platform/net/NetStream.h"
 #include "server/SeatToken.h"
 
@@ -38,18 +39,41 @@ RoomServer::RoomServer(ServerTransport& transport, RoomDirectory& directory, Ser
 
 void RoomServer::Poll(int timeoutMs) {
   TransportEvent event;
-  int wait = timeoutMs;
-  while (transport_.Poll(event, wait)) {
+  double untilTick = RunTicks();
+  int wait = std::min(timeoutMs, static_cast<int>(std::ceil(untilTick * 1000.0)));
+  int handled = 0;
+  while (transport_.Poll(event, std::max(wait, 0))) {
     wait = 0;
     switch (event.kind) {
       case TransportEvent::Kind::Connected: Connected(event.peer, event.address); break;
       case TransportEvent::Kind::Received: Received(event.peer, event.data); break;
       case TransportEvent::Kind::Disconnected: Disconnected(event.peer); break;
     }
+    // Under a flood of events the tick still goes out on time.
+    if (++handled % 64 == 0) RunTicks();
   }
+  RunTicks();
   DropSilentLinks();
   directory_.Maintain([this] { return OwnListings(); });
   transport_.Flush();
+}
+
+double RoomServer::RunTicks() {
+  double now = clock();
+  double period = 1.0 / std::max(1, limits_.ticksPerSecond);
+  auto tick = static_cast<int64_t>(std::floor(now / period));
+  if (tick != last_tick_) {
+    last_tick_ = tick;
+    auto wire = static_cast<uint16_t>(tick);
+    for (auto& [key, room] : rooms_) {
+      if (!room.snapshots.hasReceivers()) continue;
+      room.snapshots.Tick(wire, [&](int actor, const msg::Snapshots& snapshot) {
+        auto member = room.members.find(actor);
+        if (member != room.members.end()) SendTo(member->second, snapshot, Delivery::Unreliable);
+      });
+    }
+  }
+  return (static_cast<double>(tick + 1) * period) - now;
 }
 
 int RoomServer::PlayersIn(const std::string& version, const std::string& labelOrId) const {
@@ -212,6 +236,21 @@ void RoomServer::SendTo(PeerId id, const NetMessage& message, Delivery delivery)
   transport_.Send(id, EncodeMessage(message), delivery);
 }
 
+void RoomServer::SendToPlainMembers(const Room& room, const NetMessage& message, int exceptActor) {
+  if (room.plainMembers == 0) return;
+  auto bytes = EncodeMessage(message);
+  for (const auto& [actor, id] : room.members) {
+    if (actor == exceptActor) continue;
+    auto peer = peers_.find(id);
+    if (peer != peers_.end() && !peer->second.snapshots) transport_.Send(id, bytes, Delivery::Unreliable);
+  }
+}
+
+const std::vector<uint8_t>& RoomServer::LastStream(Object& object) {
+  if (object.lastState.empty() && object.packed) object.lastState = object.packed->Unpack().ToStream();
+  return object.lastState;
+}
+
 void RoomServer::SendToRoom(const Room& room, const NetMessage& message, int exceptActor, Delivery delivery) {
   auto bytes = EncodeMessage(message);
   for (const auto& [actor, id] : room.members)
@@ -300,6 +339,8 @@ void RoomServer::On(Peer& peer, const msg::JoinRoom& m) {
 void RoomServer::On(Peer& peer, const msg::ClientFeatures& m) {
   if (peer.stage != Stage::Greeted) return Refuse(peer, m, "features come right after the greeting");
   peer.features = m.bits;
+  peer.snapshots = (m.bits & msg::ClientFeatures::kSnapshots) != 0;
+  if (peer.snapshots) SendTo(peer.id, msg::ServerFeatures{msg::ClientFeatures::kSnapshots});
 }
 
 void RoomServer::On(Peer& peer, const msg::CreateRoom& m) {
@@ -328,6 +369,8 @@ void RoomServer::On(Peer& peer, const msg::CreateRoom& m) {
 void RoomServer::Join(Peer& peer, Room& room) {
   int actor = room.nextActor++;
   room.members[actor] = peer.id;
+  if (peer.snapshots) room.snapshots.AddReceiver(actor);
+  else ++room.plainMembers;
   peer.stage = Stage::InRoom;
   peer.room = room.id;
   peer.actor = actor;
@@ -339,9 +382,9 @@ void RoomServer::Join(Peer& peer, Room& room) {
   SendTo(peer.id, joined);
   if (peer.features & msg::ClientFeatures::kRoomIds) SendTo(peer.id, msg::RoomIdentity{room.id});
   SendToRoom(room, msg::PlayerJoined{actor, peer.nickName}, actor);
-  for (const auto& [viewId, object] : room.objects) {
+  for (auto& [viewId, object] : room.objects) {
     SendTo(peer.id, object.made);
-    if (!object.lastState.empty()) SendTo(peer.id, msg::State{object.owner, viewId, object.lastState});
+    if (!LastStream(object).empty()) SendTo(peer.id, msg::State{object.owner, viewId, object.lastState});
   }
 }
 
@@ -349,9 +392,12 @@ void RoomServer::Leave(Peer& peer, bool tellPeer) {
   Room* room = RoomOf(peer);
   if (room) {
     room->members.erase(peer.actor);
+    if (peer.snapshots) room->snapshots.RemoveReceiver(peer.actor);
+    else --room->plainMembers;
     SendToRoom(*room, msg::PlayerLeft{peer.actor}, peer.actor);
     for (auto it = room->objects.begin(); it != room->objects.end();) {
       if (it->second.owner == peer.actor) {
+        room->snapshots.Forget(it->first);
         SendToRoom(*room, msg::Destroy{peer.actor, it->first}, peer.actor);
         it = room->objects.erase(it);
       } else {
@@ -395,7 +441,7 @@ void RoomServer::On(Peer& peer, const msg::Instantiate& m) {
   if (owned >= limits_.maxObjectsPerPlayer) return Refuse(peer, m, "owns too many objects");
   if (m.prefab.empty() || !Printable(m.prefab)) return Refuse(peer, m, "no usable prefab path");
   if (!Finite(m.position) || !Finite(m.rotation)) return Refuse(peer, m, "the pose is not a number");
-  room->objects[m.viewId] = Object{peer.actor, m, {}};
+  room->objects[m.viewId] = Object{peer.actor, m, {}, std::nullopt, 0};
   SendToRoom(*room, m, peer.actor);
 }
 
@@ -425,6 +471,7 @@ void RoomServer::On(Peer& peer, const msg::Destroy& m) {
   Room* room = nullptr;
   if (!OwnObject(peer, m, m.actor, m.viewId, &room)) return;
   room->objects.erase(m.viewId);
+  room->snapshots.Forget(m.viewId);
   SendToRoom(*room, m, peer.actor);
 }
 
@@ -434,7 +481,38 @@ void RoomServer::On(Peer& peer, const msg::State& m) {
   if (!object) return;
   if (!NetStream::WellFormed(m.payload)) return Refuse(peer, m, "the state is not a stream of values");
   object->lastState = m.payload;
-  SendToRoom(*room, m, peer.actor, Delivery::Unreliable);
+  object->packed.reset();
+  // A car's state reaches the snapshot receivers in the next tick; anything else, or a car
+  // the packed form cannot hold, goes to everyone as it came.
+  std::optional<PackedCar> packed;
+  if (room->snapshots.hasReceivers())
+    if (auto car = CarSnapshot::FromStream(m.payload)) packed = PackedCar::Pack(*car);
+  if (!packed) return SendToRoom(*room, m, peer.actor, Delivery::Unreliable);
+  auto tenths = static_cast<int64_t>(std::floor(clock() * 10000.0));
+  room->snapshots.Put(peer.actor, SnapshotEntry{m.viewId, ++object->sequence, static_cast<uint16_t>(tenths), *packed});
+  SendToPlainMembers(*room, m, peer.actor);
+}
+
+void RoomServer::On(Peer& peer, const msg::PackedState& m) {
+  if (!peer.snapshots) return Refuse(peer, m, "snapshots were not agreed");
+  auto entries = ReadSnapshotEntries(m.entry.data(), m.entry.size(), nullptr);
+  if (!entries || entries->size() != 1 || (*entries)[0].baselineAge != 0)
+    return Refuse(peer, m, "the packed state is not one whole car");
+  const SnapshotEntry& entry = (*entries)[0].entry;
+  Room* room = nullptr;
+  Object* object = OwnObject(peer, m, peer.actor, entry.viewId, &room);
+  if (!object) return;
+  room->snapshots.Acknowledge(peer.actor, m.ackTick, m.ackMask);
+  object->packed = entry.car;
+  object->lastState.clear();
+  room->snapshots.Put(peer.actor, entry);
+  if (room->plainMembers > 0) SendToPlainMembers(*room, msg::State{peer.actor, entry.viewId, LastStream(*object)}, peer.actor);
+}
+
+void RoomServer::On(Peer& peer, const msg::SnapshotAck& m) {
+  Room* room = RoomOf(peer);
+  if (!room || !peer.snapshots) return Refuse(peer, m, "not in a room, or snapshots were not agreed");
+  room->snapshots.Acknowledge(peer.actor, m.tick, m.mask);
 }
 
 }  // namespace pl

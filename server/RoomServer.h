@@ -9,6 +9,7 @@
 #include "platform/net/NetMessage.h"
 #include "platform/net/Transport.h"
 #include "server/RoomDirectory.h"
+#include "server/RoomSnapshots.h"
 #include "server/ServerLimits.h"
 
 namespace pl {
@@ -63,11 +64,15 @@ class RoomServer {
     double lastRefill = 0;
     int malformed = 0;
     int refusals = 0;
+    // Takes car states per tick (declared kSnapshots, and agreed); else one State per state.
+    bool snapshots = false;
   };
   struct Object {
     int owner = 0;
     msg::Instantiate made;
-    std::vector<uint8_t> lastState;
+    std::vector<uint8_t> lastState;  // empty while `packed` holds the newest state
+    std::optional<PackedCar> packed;
+    uint8_t sequence = 0;  // counts the states of an owner that sends the plain stream
   };
   struct Room {
     std::string version, id, label;
@@ -75,6 +80,8 @@ class RoomServer {
     int nextActor = 1;
     std::map<int, PeerId> members;  // actor -> peer
     std::map<int, Object> objects;  // view id -> object
+    RoomSnapshots snapshots;  // receivers: the members that take snapshots
+    int plainMembers = 0;  // members that take one State per state
   };
   using RoomKey = std::pair<std::string, std::string>;  // version, id
 
@@ -91,6 +98,12 @@ class RoomServer {
   void Kick(Peer& peer, const std::string& why);
   void SendTo(PeerId id, const NetMessage& message, Delivery delivery = Delivery::Reliable);
   void SendToRoom(const Room& room, const NetMessage& message, int exceptActor, Delivery delivery = Delivery::Reliable);
+  // The members that take one State per state, `exceptActor` left out.
+  void SendToPlainMembers(const Room& room, const NetMessage& message, int exceptActor);
+  // Sends each snapshot room its tick when one is due; the seconds until the next are returned.
+  double RunTicks();
+  // The newest state of an object as the plain stream, for late joiners.
+  const std::vector<uint8_t>& LastStream(Object& object);
   Room* RoomOf(const Peer& peer);
   // The object an owner-only message (state, destroy) names in the sender's room, with that
   // room; null, and the message refused, unless the sender speaks for itself and owns it.
@@ -106,6 +119,8 @@ class RoomServer {
   void On(Peer& peer, const msg::Instantiate& m);
   void On(Peer& peer, const msg::Destroy& m);
   void On(Peer& peer, const msg::State& m);
+  void On(Peer& peer, const msg::PackedState& m);
+  void On(Peer& peer, const msg::SnapshotAck& m);
   void On(Peer& peer, const msg::ClientFeatures& m);
   void On(Peer& peer, const msg::JoinRoom& m);
   RoomListing ListingOf(const Room& room) const;
@@ -123,6 +138,7 @@ class RoomServer {
   std::map<PeerId, Peer> peers_;
   std::map<RoomKey, Room> rooms_;
   uint64_t unnamed_rooms_ = 0;
+  int64_t last_tick_ = -1;
   std::map<std::string, size_t> linksByAddress_;
   double nextSilenceCheck_ = 0;
   double linkLogWindowStart_ = -1e300;

@@ -13,6 +13,9 @@ struct ServerLimits {
   int maxObjectsPerPlayer = 16;
   size_t maxPacketBytes = 4096;  // from a client; ENet drops longer ones before assembling them
   int messagesPerSecond = 200;  // per client, with a burst of as many
+  // Snapshot ticks a second. Tick n is sent at n / ticksPerSecond seconds of the steady clock,
+  // so a client on the same machine can tell when a tick left.
+  int ticksPerSecond = 20;
   int maxMalformedPerPeer = 16;  // undecodable packets before the client is disconnected
   int maxRefusedPerPeer = 200;  // refused messages before the client is disconnected
   int loggedRefusalsPerPeer = 8;  // log lines about one client's refused messages

@@ -34,6 +34,10 @@ std::vector<NetMessage> OneOfEach() {
       msg::JoinRoom{"r-5f3a", "t-91c0"},
       msg::RoomIdentity{"r-5f3a"},
       msg::ServerClosing{"The host has left"},
+      msg::ServerFeatures{msg::ClientFeatures::kSnapshots},
+      msg::PackedState{7, 0x5, {3, 4, 5}},
+      msg::Snapshots{9, 1, 2, {8, 9}},
+      msg::SnapshotAck{9, 0x80000001},
   };
 }
 

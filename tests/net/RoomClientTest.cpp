@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/net/CarSnapshot.h"
 #include "platform/net/LoopbackNetwork.h"
 #include "platform/net/NetObserver.h"
 #include "platform/net/NetworkView.h"
@@ -54,6 +55,29 @@ class Probe : public Behaviour, public NetObserver {
   }
 };
 
+// A networked car: the owner sends `car` as the car snapshot's 21 values, the copies keep the
+// last one received and when it was sent.
+class CarProbe : public Behaviour, public NetObserver {
+  PL_BEHAVIOUR(CarProbe)
+ public:
+  CarSnapshot car;
+  int received = 0;
+  bool stamped = false;
+  void OnSerializeView(NetStream& s, const NetMessageInfo& info) override {
+    if (s.isWriting()) {
+      NetStream values(car.ToStream());
+      while (auto v = values.ReceiveNext()) std::visit([&](const auto& x) { s.SendNext(x); }, *v);
+      return;
+    }
+    std::vector<uint8_t> rest(s.bytes());
+    if (auto got = CarSnapshot::FromStream(rest)) {
+      car = *got;
+      ++received;
+      stamped = info.stamped;
+    }
+  }
+};
+
 const RoomProperties kLevel1{{"levelIndex", int32_t{1}}};
 
 class RoomClientTest : public testing::SceneFixture {
@@ -64,9 +88,17 @@ class RoomClientTest : public testing::SceneFixture {
       go->AddComponent<Probe>();
       return go;
     });
+    engine.RegisterPrefab("Net/Car", [](Engine& e) {
+      GameObject* go = e.CreateObject("Car");
+      go->AddComponent<CarProbe>();
+      return go;
+    });
+    server.clock = [this] { return engine.time().realtimeSinceStartup(); };
   }
-  std::unique_ptr<RoomClient> Client(const std::string& name, Recorder* recorder = nullptr) {
-    auto c = std::make_unique<RoomClient>(engine, net.CreateClient());
+  std::unique_ptr<RoomClient> Client(const std::string& name, Recorder* recorder = nullptr, bool snapshots = true) {
+    RoomSettings settings;
+    settings.snapshots = snapshots;
+    auto c = std::make_unique<RoomClient>(engine, net.CreateClient(), settings);
     c->SetNickName(name);
     if (recorder) c->AddListener(recorder);
     return c;
@@ -165,6 +197,39 @@ TEST_F(RoomClientTest, NetworkedObjectsAreCopiedUpdatedAndDestroyedByTheirOwner)
   EXPECT_TRUE(a->Destroy(mine));
   Pump();
   EXPECT_TRUE(engine.FindObjectsOfType<Probe>().empty());
+}
+
+TEST_F(RoomClientTest, AnOlderGameAndANewOneSeeEachOthersCars) {
+  auto a = Client("Ana");
+  auto b = Client("Bo", nullptr, false);  // a game from before snapshots
+  Enter(*a);
+  Enter(*b);
+  EXPECT_TRUE(a->usesSnapshots());
+  EXPECT_FALSE(b->usesSnapshots());
+  CarProbe* ana = a->Instantiate("Net/Car", Vec3(0), Quat(1, 0, 0, 0))->GetComponent<CarProbe>();
+  CarProbe* bo = b->Instantiate("Net/Car", Vec3(0), Quat(1, 0, 0, 0))->GetComponent<CarProbe>();
+  ana->car.position = Vec3(5, 0, 1);
+  ana->car.wheelSet = 2;
+  bo->car.position = Vec3(-7, 0, 2);
+  bo->car.gear = 4;
+  Pump(20);
+
+  CarProbe* anaSeenByBo = nullptr;
+  CarProbe* boSeenByAna = nullptr;
+  for (CarProbe* p : engine.FindObjectsOfType<CarProbe>()) {
+    NetworkView* v = p->GetComponent<NetworkView>();
+    if (v->isMine()) continue;
+    (v->client() == b.get() ? anaSeenByBo : boSeenByAna) = p;
+  }
+  ASSERT_TRUE(anaSeenByBo && boSeenByAna);
+  EXPECT_GE(anaSeenByBo->received, 1);
+  EXPECT_NEAR(anaSeenByBo->car.position.x, 5.0f, 0.005f);
+  EXPECT_EQ(anaSeenByBo->car.wheelSet, 2);
+  EXPECT_FALSE(anaSeenByBo->stamped);  // the plain stream, as the older game always got it
+  EXPECT_GE(boSeenByAna->received, 1);
+  EXPECT_EQ(boSeenByAna->car.position.x, -7.0f);
+  EXPECT_EQ(boSeenByAna->car.gear, 4);
+  EXPECT_TRUE(boSeenByAna->stamped);  // in the tick's snapshot
 }
 
 TEST_F(RoomClientTest, APlayerWhoLeavesIsReportedWhileTheirCarIsStillThere) {

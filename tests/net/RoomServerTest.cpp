@@ -5,6 +5,7 @@
 #include "platform/engine/Log.h"
 #include "platform/net/LoopbackNetwork.h"
 #include "platform/net/NetStream.h"
+#include "platform/net/SnapshotReceiver.h"
 #include "server/InMemoryRoomDirectory.h"
 
 namespace pl {
@@ -313,6 +314,143 @@ TEST_F(RoomServerTest, AFloodIsDroppedPastTheRateAndServedAgainLater) {
   p->Send(msg::LeaveRoom{});
   server.Poll();
   EXPECT_EQ(p->TakeOf<msg::RoomLeft>().size(), 1u);
+}
+
+// Ana and Bo take snapshots, Cy (an older game) one State per state; each owns a car.
+class RoomServerSnapshotsTest : public RoomServerTest {
+ protected:
+  static constexpr uint32_t kSnap = msg::ClientFeatures::kSnapshots;
+  void SetUp() override {
+    a = Greeted("Ana", "v1", kSnap);
+    Enter(*a, "1500");
+    b = Greeted("Bo", "v1", kSnap);
+    Enter(*b);
+    c = Greeted("Cy");
+    Enter(*c);
+    int actor = 1;
+    for (RawPeer* p : {a.get(), b.get(), c.get()}) {
+      p->Send(msg::Instantiate{actor, actor * 1000 + 1, "NetworkedVehicles/Car", Vec3(0), Quat(1, 0, 0, 0), 0});
+      ++actor;
+    }
+    server.Poll();
+    for (RawPeer* p : {a.get(), b.get(), c.get()}) p->Take();
+  }
+  static CarSnapshot Car(float x) {
+    CarSnapshot car;
+    car.position = Vec3(x, 0.5f, -3.0f);
+    car.velocity = Vec3(12.0f, 0, 0);
+    car.gas = 0.6f;
+    car.paint = Vec3(0.2f, 0.4f, 0.6f);
+    car.wheelSet = 3;
+    return car;
+  }
+  static msg::PackedState Packed(int viewId, float x, uint8_t seq, std::pair<uint16_t, uint32_t> ack = {}) {
+    msg::PackedState m{ack.first, ack.second, {}};
+    WriteSnapshotEntry(m.entry, SnapshotEntry{viewId, seq, 0, *PackedCar::Pack(Car(x))});
+    return m;
+  }
+  // Runs the server into the next tick; what each snapshot peer got is in `got`.
+  void NextTick() {
+    server.Poll();
+    now = (std::floor(now * 20) + 1) / 20 + 1e-6;
+    server.Poll();
+  }
+  std::unique_ptr<RawPeer> a, b, c;
+};
+
+TEST_F(RoomServerSnapshotsTest, EachReceiverGetsOneDatagramPerTickWithItsRoomMatesCars) {
+  a->Send(Packed(1001, 10.0f, 1));
+  b->Send(Packed(2001, 20.0f, 1));
+  c->Send(msg::State{3, 3001, Car(30.0f).ToStream()});
+  NextTick();
+
+  struct Case {
+    RawPeer* peer;
+    std::vector<int> views;
+  };
+  for (Case k : {Case{a.get(), {2001, 3001}}, Case{b.get(), {1001, 3001}}}) {
+    auto snapshots = k.peer->TakeOf<msg::Snapshots>();
+    ASSERT_EQ(snapshots.size(), 1u);
+    auto entries = ReadSnapshotEntries(snapshots[0].entries.data(), snapshots[0].entries.size(), nullptr);
+    ASSERT_TRUE(entries);
+    std::vector<int> views;
+    for (const ReadEntry& e : *entries) {
+      views.push_back(e.entry.viewId);
+      EXPECT_NEAR(e.entry.car.Unpack().position.x, (e.entry.viewId / 1000) * 10.0f, 0.005f);
+    }
+    EXPECT_EQ(views, k.views);
+    EXPECT_TRUE(k.peer->TakeOf<msg::State>().empty());
+  }
+  // The older game gets each packed car as its plain stream, at once and whole.
+  auto states = c->TakeOf<msg::State>();
+  ASSERT_EQ(states.size(), 2u);
+  auto car = CarSnapshot::FromStream(states[0].payload);
+  ASSERT_TRUE(car);
+  EXPECT_EQ(states[0].viewId, 1001);
+  EXPECT_NEAR(car->position.x, 10.0f, 0.005f);
+  EXPECT_EQ(car->wheelSet, 3);
+  EXPECT_TRUE(c->TakeOf<msg::Snapshots>().empty());
+}
+
+TEST_F(RoomServerSnapshotsTest, OnceEveryoneHoldsATickOnlyWhatChangedTravels) {
+  SnapshotReceiver bo;
+  auto receive = [&] {
+    auto snapshots = b->TakeOf<msg::Snapshots>();
+    EXPECT_EQ(snapshots.size(), 1u);
+    auto cars = snapshots.empty() ? std::nullopt : bo.Receive(snapshots[0], now);
+    EXPECT_TRUE(cars && cars->size() == 1u);
+    return std::make_pair(snapshots.empty() ? 0 : snapshots[0].entries.size(),
+                          cars && !cars->empty() ? (*cars)[0].entry.car.Unpack().position.x : -1.0f);
+  };
+  a->Send(Packed(1001, 10.0f, 1));
+  NextTick();
+  auto [wholeBytes, x1] = receive();
+  EXPECT_NEAR(x1, 10.0f, 0.005f);
+
+  // Bo acknowledges; Ana's car has only moved, so Bo gets the pose alone.
+  b->Send(Packed(2001, 20.0f, 1, bo.TakeAcknowledgement()));
+  a->Send(Packed(1001, 11.0f, 2));
+  NextTick();
+  auto [deltaBytes, x2] = receive();
+  EXPECT_NEAR(x2, 11.0f, 0.005f);
+  EXPECT_LT(deltaBytes, wholeBytes - 10);
+
+  // A newcomer holds nothing yet: everyone gets whole cars again until it acknowledges.
+  auto d = Greeted("Di", "v1", kSnap);
+  Enter(*d);
+  auto [tick, mask] = bo.TakeAcknowledgement();
+  b->Send(msg::SnapshotAck{tick, mask});
+  a->Send(Packed(1001, 12.0f, 3));
+  NextTick();
+  auto [bytes3, x3] = receive();
+  EXPECT_NEAR(x3, 12.0f, 0.005f);
+  EXPECT_EQ(bytes3, wholeBytes);
+  EXPECT_EQ(d->TakeOf<msg::Snapshots>().size(), 1u);
+}
+
+TEST_F(RoomServerSnapshotsTest, PackedStatesAreCheckedLikeEveryOther) {
+  struct Case {
+    const char* what;
+    RawPeer* from;
+    msg::PackedState message;
+  };
+  msg::PackedState damaged = Packed(1001, 1.0f, 1);
+  damaged.entry.pop_back();
+  msg::PackedState two = Packed(1001, 1.0f, 1);
+  two.entry.insert(two.entry.end(), two.entry.begin(), two.entry.end());
+  const Case cases[] = {
+      {"someone else's car", a.get(), Packed(2001, 1.0f, 1)},
+      {"from a game that did not ask for snapshots", c.get(), Packed(3001, 1.0f, 1)},
+      {"a damaged entry", a.get(), damaged},
+      {"two cars in one", a.get(), two},
+  };
+  for (const Case& k : cases) {
+    uint64_t refused = server.stats().refused;
+    k.from->Send(k.message);
+    NextTick();
+    EXPECT_EQ(server.stats().refused, refused + 1) << k.what;
+    for (RawPeer* p : {a.get(), b.get(), c.get()}) EXPECT_TRUE(p->Take().empty()) << k.what;
+  }
 }
 
 TEST(InMemoryRoomDirectoryTest, HeldSeatsCountUntilTakenOrRunOut) {

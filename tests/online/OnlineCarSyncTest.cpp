@@ -138,7 +138,8 @@ TEST_F(OnlineCarSyncTest, TheSnapshotsArriveAtTheSendRate) {
   owner->carController->gasInput = 0.75f;
   ownerObject->transform()->SetPosition(Vec3(6, 0, 6));
   Pump(7);  // 0.1 s of frames at 60 a second: one send
-  EXPECT_EQ(remote->gasInput, 0.75f);
+  Pump(3);  // and the server's next tick (20 a second) passes it on
+  EXPECT_NEAR(remote->gasInput, 0.75f, 0.5f / 255);
   EXPECT_EQ(remote->correctPlayerPos, Vec3(6, 0, 6));
 }
 
@@ -183,7 +184,7 @@ TEST_F(OnlineCarSyncTest, BeforeTheFirstSnapshotTheCopyStaysWhereItWasMade) {
 TEST_F(OnlineCarSyncTest, TheCopyWearsTheOwnersPaintTheOwnerKeepsItsOwn) {
   Speak();
   owner->m_MyCarColor = Color(0.2f, 0.4f, 0.6f, 0.3f);
-  Pump(7);
+  Pump(10);
   Step(1, 0.02f);
   EXPECT_EQ(remote->current_material->color(), Color(0.2f, 0.4f, 0.6f, 1.0f));
   EXPECT_EQ(owner->current_material->color(), Color(0.9f, 0.1f, 0.1f, 0.5f));

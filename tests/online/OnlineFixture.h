@@ -46,6 +46,8 @@ struct OnlineServices {
 class OnlineFixture : public OnlineServices, public SceneFixture {
  protected:
   OnlineFixture() {
+    // The server ticks on the frames' clock, so a test sees ticks as frames go by.
+    server.clock = [this] { return engine.time().realtimeSinceStartup(); };
     ads.SetImmediate(true);
     engine.SetService<ads::AdsSdk>(&ads);
     engine.resources().Add<AdsSettings>(

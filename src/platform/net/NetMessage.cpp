@@ -159,6 +159,22 @@ struct Writer {
   }
   void operator()(const msg::RoomIdentity& m) { w.Str(Cut(m.roomId, L::kMaxRoomIdLength)); }
   void operator()(const msg::ServerClosing& m) { w.Str(Cut(m.message, L::kMaxMessageTextLength)); }
+  void operator()(const msg::ServerFeatures& m) { w.U32(m.bits); }
+  void operator()(const msg::PackedState& m) {
+    w.U16(m.ackTick);
+    w.U32(m.ackMask);
+    w.Bytes(m.entry.size() > L::kMaxPackedEntry ? std::vector<uint8_t>() : m.entry);
+  }
+  void operator()(const msg::Snapshots& m) {
+    w.U16(m.tick);
+    w.U8(m.part);
+    w.U8(m.parts);
+    w.Bytes(m.entries.size() > L::kMaxSnapshotBytes ? std::vector<uint8_t>() : m.entries);
+  }
+  void operator()(const msg::SnapshotAck& m) {
+    w.U16(m.tick);
+    w.U32(m.mask);
+  }
 };
 
 template <size_t I = 0>
@@ -268,6 +284,29 @@ NetMessage Read(msg::JoinRoom, ByteReader& r) {
 }
 NetMessage Read(msg::RoomIdentity, ByteReader& r) { return msg::RoomIdentity{r.Str(L::kMaxRoomIdLength)}; }
 NetMessage Read(msg::ServerClosing, ByteReader& r) { return msg::ServerClosing{r.Str(L::kMaxMessageTextLength)}; }
+NetMessage Read(msg::ServerFeatures, ByteReader& r) { return msg::ServerFeatures{r.U32()}; }
+NetMessage Read(msg::PackedState, ByteReader& r) {
+  msg::PackedState m;
+  m.ackTick = r.U16();
+  m.ackMask = r.U32();
+  m.entry = r.Bytes(L::kMaxPackedEntry);
+  return m;
+}
+NetMessage Read(msg::Snapshots, ByteReader& r) {
+  msg::Snapshots m;
+  m.tick = r.U16();
+  m.part = r.U8();
+  m.parts = r.U8();
+  if (m.parts == 0 || m.part >= m.parts) r.Fail();
+  m.entries = r.Bytes(L::kMaxSnapshotBytes);
+  return m;
+}
+NetMessage Read(msg::SnapshotAck, ByteReader& r) {
+  msg::SnapshotAck m;
+  m.tick = r.U16();
+  m.mask = r.U32();
+  return m;
+}
 
 template <size_t I>
 std::optional<NetMessage> ReadBody(uint8_t kind, ByteReader& r) {
@@ -282,7 +321,8 @@ std::optional<NetMessage> ReadBody(uint8_t kind, ByteReader& r) {
 constexpr const char* kNames[] = {"Hello",    "Welcome",   "JoinLobby",    "LobbyJoined", "JoinRandom", "CreateRoom",
                                   "JoinFailed", "RoomJoined", "LeaveRoom",  "RoomLeft",    "PlayerJoined",
                                   "PlayerLeft", "SetName",   "Instantiate", "Destroy",     "State",       "ClientFeatures",
-                                  "Redirect",   "JoinRoom",  "RoomIdentity", "ServerClosing"};
+                                  "Redirect",   "JoinRoom",  "RoomIdentity", "ServerClosing", "ServerFeatures", "PackedState",
+                                  "Snapshots",  "SnapshotAck"};
 static_assert(std::size(kNames) == std::variant_size_v<NetMessage>, "name every message");
 
 }  // namespace

@@ -31,6 +31,8 @@ struct NetLimits {
   static constexpr size_t kMaxAddressLength = 64;
   static constexpr size_t kMaxRoomIdLength = 32;
   static constexpr size_t kMaxTokenLength = 64;
+  static constexpr size_t kMaxPackedEntry = 64;  // one car's packed state
+  static constexpr size_t kMaxSnapshotBytes = 1200;  // the entries of one snapshot datagram
 };
 
 // The messages between room clients and the server. Messages that name a sender (`actor`)
@@ -98,7 +100,8 @@ struct State {
 // Sent by a client right after Hello: what it understands beyond the first protocol. The
 // server sends a client only what it has declared.
 struct ClientFeatures {
-  enum : uint32_t { kRedirects = 1, kRoomIds = 2, kServerClosing = 4 };
+  // kSnapshots: car states gathered per server tick, quantised, one Snapshots datagram a tick.
+  enum : uint32_t { kRedirects = 1, kRoomIds = 2, kServerClosing = 4, kSnapshots = 8 };
   uint32_t bits = 0;
 };
 // Instead of JoinFailed for a join-random, to a client that understands it: the seat is held
@@ -122,6 +125,32 @@ struct RoomIdentity {
 struct ServerClosing {
   std::string message;
 };
+// The server's answer to ClientFeatures: the declared features that need the server's consent
+// (snapshots) and that it will use. An older server never answers; the client then keeps the
+// first form.
+struct ServerFeatures {
+  uint32_t bits = 0;
+};
+// A client's own car state in the packed form (one whole SnapshotEntry), with the client's
+// acknowledgement of the snapshots it has received. Only after the server agreed to snapshots.
+struct PackedState {
+  uint16_t ackTick = 0;  // the newest server tick received whole
+  uint32_t ackMask = 0;  // bit i: tick ackTick - 1 - i was received whole too
+  std::vector<uint8_t> entry;
+};
+// The car states of one server tick for one receiver: a run of SnapshotEntry, perhaps in
+// several parts when the room is large.
+struct Snapshots {
+  uint16_t tick = 0;
+  uint8_t part = 0;
+  uint8_t parts = 1;
+  std::vector<uint8_t> entries;
+};
+// The acknowledgement of PackedState, for a client that has no car state to send with it.
+struct SnapshotAck {
+  uint16_t tick = 0;
+  uint32_t mask = 0;
+};
 }  // namespace msg
 
 // The position of each alternative is its kind byte on the wire (index + 1): append only.
@@ -129,7 +158,8 @@ using NetMessage = std::variant<msg::Hello, msg::Welcome, msg::JoinLobby, msg::L
                                 msg::CreateRoom, msg::JoinFailed, msg::RoomJoined, msg::LeaveRoom, msg::RoomLeft,
                                 msg::PlayerJoined, msg::PlayerLeft, msg::SetName, msg::Instantiate, msg::Destroy,
                                 msg::State, msg::ClientFeatures, msg::Redirect, msg::JoinRoom, msg::RoomIdentity,
-                                msg::ServerClosing>;
+                                msg::ServerClosing, msg::ServerFeatures, msg::PackedState, msg::Snapshots,
+                                msg::SnapshotAck>;
 
 // Error codes of JoinFailed.
 enum class JoinError : int32_t {

@@ -1,9 +1,12 @@
 #include "platform/net/RoomClient.h"
 
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/net/CarSnapshot.h"
 #include "platform/net/EnetTransport.h"
 #include "platform/net/NetObserver.h"
 #include "platform/net/NetworkView.h"
@@ -15,6 +18,9 @@ namespace {
 // View ids are the owner's actor number times this plus a running number, so each player
 // names its own objects without asking the server.
 constexpr int kViewsPerActor = 1000;
+// A client without a car of its own acknowledges snapshots this often; one that sends its car
+// state acknowledges with it.
+constexpr double kAcknowledgementPeriod = 0.1;
 
 std::string Cut(const std::string& s, size_t limit) { return s.substr(0, std::min(s.size(), limit)); }
 
@@ -132,6 +138,7 @@ void RoomClient::Disconnect() {
 
 void RoomClient::Lost(const std::string& cause) {
   ClearRoom();
+  snapshots_ = false;
   state_ = ClientState::Disconnected;
   Notify([&](RoomListener& l) { l.OnDisconnected(cause); });
 }
@@ -294,6 +301,8 @@ void RoomClient::ClearRoom() {
   for (auto& [id, ref] : views_)
     if (NetworkView* v = ref.get()) v->destroy_sent_ = true;
   views_.clear();
+  sequences_.clear();
+  snapshot_receiver_.Clear();
   players_.clear();
   room_name_.clear();
   room_options_ = {};
@@ -348,9 +357,11 @@ void RoomClient::Service() {
   while (transport_ && transport_->Poll(event)) {
     switch (event.kind) {
       case TransportEvent::Kind::Connected:
+        snapshots_ = false;
         Send(msg::Hello{kRoomProtocolVersion, game_version_, nick_name_});
         Send(msg::ClientFeatures{msg::ClientFeatures::kRedirects | msg::ClientFeatures::kRoomIds |
-                                 msg::ClientFeatures::kServerClosing});
+                                 msg::ClientFeatures::kServerClosing |
+                                 (settings_.snapshots ? msg::ClientFeatures::kSnapshots : 0u)});
         break;
       case TransportEvent::Kind::Disconnected:
         if (state_ == ClientState::ConnectingToServer && after_lobby_ == AfterLobby::TakeHeldSeat) {
@@ -376,6 +387,7 @@ void RoomClient::Service() {
     }
   }
   SendStates();
+  SendAcknowledgement();
   if (transport_) transport_->Flush();
 }
 
@@ -526,8 +538,43 @@ void RoomClient::Handle(const msg::State& m) {
   if (!v || v->owner_ != m.actor || m.actor == actor_ || !v->alive()) return;
   NetStream stream(m.payload);
   NetMessageInfo info{m.actor, engine_.time().realtimeSinceStartup()};
-  for (const auto& c : v->gameObject()->components())
+  Deliver(*v, stream, info);
+}
+
+void RoomClient::Deliver(NetworkView& view, NetStream& stream, const NetMessageInfo& info) {
+  for (const auto& c : view.gameObject()->components())
     if (auto* observer = dynamic_cast<NetObserver*>(c.get()); observer && c->alive()) observer->OnSerializeView(stream, info);
+}
+
+void RoomClient::Handle(const msg::ServerFeatures& m) {
+  if (settings_.snapshots && isConnected()) snapshots_ = (m.bits & msg::ClientFeatures::kSnapshots) != 0;
+}
+
+void RoomClient::Handle(const msg::Snapshots& m) {
+  if (!inRoom() || !snapshots_) return;
+  double now = engine_.time().realtimeSinceStartup();
+  auto cars = snapshot_receiver_.Receive(m, now);
+  if (!cars) {
+    Log::Warning("Room service: a snapshot from the server is refused (malformed entries)");
+    return;
+  }
+  for (const SnapshotReceiver::Car& car : *cars) {
+    NetworkView* v = FindView(car.entry.viewId);
+    // The owner is the actor whose range the view id lies in; the server checked the sender.
+    if (!v || v->owner_ != car.entry.viewId / kViewsPerActor || v->owner_ == actor_ || !v->alive()) continue;
+    NetStream stream(car.entry.car.Unpack().ToStream());
+    NetMessageInfo info{v->owner_, now, true, car.sentTime};
+    Deliver(*v, stream, info);
+  }
+}
+
+void RoomClient::SendAcknowledgement() {
+  if (!snapshots_ || !inRoom() || !snapshot_receiver_.acknowledgementDue()) return;
+  double now = engine_.time().realtimeSinceStartup();
+  if (now - last_ack_ < kAcknowledgementPeriod) return;
+  last_ack_ = now;
+  auto [tick, mask] = snapshot_receiver_.TakeAcknowledgement();
+  Send(msg::SnapshotAck{tick, mask}, Delivery::Unreliable);
 }
 
 void RoomClient::SendStates() {
@@ -553,7 +600,19 @@ void RoomClient::SendStates() {
                  std::to_string(NetLimits::kMaxStatePayload) + " bytes and is not sent");
       continue;
     }
-    Send(msg::State{actor_, id, stream.bytes()}, Delivery::Unreliable);
+    std::optional<PackedCar> packed;
+    if (snapshots_)
+      if (auto car = CarSnapshot::FromStream(stream.bytes())) packed = PackedCar::Pack(*car);
+    if (!packed) {
+      Send(msg::State{actor_, id, stream.bytes()}, Delivery::Unreliable);
+      continue;
+    }
+    SnapshotEntry entry{id, ++sequences_[id], static_cast<uint16_t>(static_cast<int64_t>(std::floor(now * 1e4))), *packed};
+    msg::PackedState out;
+    std::tie(out.ackTick, out.ackMask) = snapshot_receiver_.TakeAcknowledgement();
+    last_ack_ = now;
+    WriteSnapshotEntry(out.entry, entry);
+    Send(out, Delivery::Unreliable);
   }
 }
 

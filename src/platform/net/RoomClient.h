@@ -15,6 +15,7 @@
 #include "platform/net/NetPlayer.h"
 #include "platform/net/RoomOptions.h"
 #include "platform/net/RoomSettings.h"
+#include "platform/net/SnapshotReceiver.h"
 #include "platform/net/Transport.h"
 
 namespace pl {
@@ -22,7 +23,9 @@ namespace pl {
 class Component;
 class Engine;
 class GameObject;
+class NetStream;
 class NetworkView;
+struct NetMessageInfo;
 class RoomListener;
 
 // The game's client of the room service: connects with a game version (only clients of the
@@ -97,6 +100,8 @@ class RoomClient : public EngineSystem {
   std::function<std::unique_ptr<ClientTransport>(const std::string& host, uint16_t port)> transportFactory;
   const RoomSettings& settings() const { return settings_; }
   void SetSerializationRate(int perSecond);
+  // True once the server has agreed to send car states as per-tick snapshots.
+  bool usesSnapshots() const { return snapshots_; }
 
   // Receives and handles what arrived, then sends owned objects' state when it is due.
   // The frame loop calls it; tests without frames may call it themselves.
@@ -129,6 +134,8 @@ class RoomClient : public EngineSystem {
   void Handle(const msg::Redirect& m);
   void Handle(const msg::RoomIdentity& m);
   void Handle(const msg::ServerClosing& m);
+  void Handle(const msg::ServerFeatures& m);
+  void Handle(const msg::Snapshots& m);
   bool Reconnect(const std::string& host, uint16_t port);
   void RedirectFailed();
   template <typename M>
@@ -139,6 +146,8 @@ class RoomClient : public EngineSystem {
   void DestroyLocal(int viewId);
   int NextViewId();
   void SendStates();
+  void SendAcknowledgement();
+  void Deliver(NetworkView& view, NetStream& stream, const NetMessageInfo& info);
   void SceneLoaded();
 
   Engine& engine_;
@@ -162,6 +171,10 @@ class RoomClient : public EngineSystem {
   std::map<int, Ref<NetworkView>> views_;
   int next_view_ = 0;
   double next_send_ = 0.0;
+  bool snapshots_ = false;
+  SnapshotReceiver snapshot_receiver_;
+  std::map<int, uint8_t> sequences_;  // per owned view, the running count of sent states
+  double last_ack_ = 0.0;
   std::vector<Listener> listeners_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -17,6 +17,9 @@ struct RoomSettings {
   // A room belongs to the scene that joined it: loading another scene leaves it, so no seat
   // stays taken by a player who has no car any more.
   bool leaveRoomOnSceneLoad = true;
+  // Offer the server the compact form: car states gathered per server tick, quantised, one
+  // datagram per tick. Off, the client speaks only the first protocol (one State per state).
+  bool snapshots = true;
 
   // "HOST:PORT", "HOST" or ":PORT"; nullopt when the port is not 1 to 65535 or the host is empty.
   static std::optional<RoomSettings> Parse(const std::string& address);
