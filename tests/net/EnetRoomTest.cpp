@@ -12,6 +12,7 @@
 #include "platform/net/NetObserver.h"
 #include "platform/net/NetworkView.h"
 #include "platform/net/RoomClient.h"
+#include "platform/net/RoomListener.h"
 #include "support/SceneFixture.h"
 
 extern char** environ;
@@ -46,8 +47,13 @@ class ServerProcess {
     auto colon = line.rfind(':');
     if (colon != std::string::npos) port_ = static_cast<uint16_t>(std::stoi(line.substr(colon + 1)));
   }
+  // Stops the process where it stands: it neither answers nor closes its links.
+  void Freeze() {
+    if (pid_ > 0) kill(pid_, SIGSTOP);
+  }
   ~ServerProcess() {
     if (pid_ > 0) {
+      kill(pid_, SIGCONT);
       kill(pid_, SIGTERM);
       int status = 0;
       waitpid(pid_, &status, 0);
@@ -138,6 +144,29 @@ TEST_F(EnetRoomTest, TwoGamesMeetAndDriveThroughTheServerProgram) {
 
   a->Disconnect();
   EXPECT_TRUE(Until([&] { return b->playerCount() == 1 && !copyOf(); }));
+}
+
+TEST_F(EnetRoomTest, ASilentServerIsNoticedWithinAboutThreeSeconds) {
+  ASSERT_NE(server.port(), 0) << "pitlane-server did not start";
+  auto a = Client("Ana");
+  std::string cause;
+  struct Lost : RoomListener {
+    std::string* cause;
+    void OnDisconnected(const std::string& c) override { *cause = c; }
+  } listener;
+  listener.cause = &cause;
+  a->AddListener(&listener);
+  a->ConnectUsingSettings("enet-test");
+  ASSERT_TRUE(Until([&] { return a->insideLobby(); }));
+
+  server.Freeze();
+  auto frozenAt = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Until([&] { return !cause.empty(); }));
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - frozenAt).count();
+  EXPECT_EQ(cause, "connection lost");
+  EXPECT_LE(seconds, 4.0);
+  EXPECT_GE(seconds, 1.0) << "a short hiccup must not end the link";
+  a->RemoveListener(&listener);
 }
 
 }  // namespace

@@ -44,31 +44,42 @@ Camera* MapCamera(Engine& e, const char* name, std::shared_ptr<Texture> target, 
   return camera;
 }
 
-// The name entry over everything until the player has a name: the input, its OK button.
-InputField* NameOverlay(Engine& e, GameObject* manager) {
+// Over everything until the player has a name: the connection's status, the name input with
+// its DRIVE button once there is a room, and GARAGE and RETRY, so that no state of the
+// connection keeps the player here.
+void NameOverlay(Engine& e, OnlineRoomManager* manager, GameObject* drivingCanvas) {
+  GameObject* managerObject = manager->gameObject();
   GameObject* canvas = UiKit::AddCanvas(e, "NameCanvas", 5);
   GameObject* overlay = UiKit::AddStretched(e, online::kOverlayPanelName, canvas->transform());
   overlay->AddComponent<Image>()->color = {0, 0, 0, 0.55f};
   Image* card =
-      UiKit::AddImage(e, "NameCard", overlay->transform(), UiKit::kCenter, {0, 40}, {560, 260}, UiKit::kPanelColor);
+      UiKit::AddImage(e, "NameCard", overlay->transform(), UiKit::kCenter, {0, 20}, {600, 360}, UiKit::kPanelColor);
   Transform* t = card->transform();
-  Text* title = UiKit::AddLabel(e, "NameTitle", t, UiKit::kTop, {0, -40}, {500, 44}, "ONLINE FREE ROAM", 30);
+  Text* title = UiKit::AddLabel(e, "NameTitle", t, UiKit::kTop, {0, -40}, {540, 44}, "ONLINE FREE ROAM", 30);
   title->bold = true;
   title->color = UiKit::kAccentColor;
-  UiKit::AddLabel(e, "NameHint", t, UiKit::kTop, {0, -84}, {500, 30}, "The other players see your car by this name",
+  UiKit::AddLabel(e, "NameHint", t, UiKit::kTop, {0, -84}, {540, 30}, "The other players see your car by this name",
                   18);
+  manager->statusText = UiKit::AddLabel(e, "OnlineStatus", t, UiKit::kTop, {0, -134}, {540, 62}, "", 17);
 
   Image* field =
       UiKit::AddImage(e, "PlayerName", t, UiKit::kCenter, {-60, -20}, {330, 54}, {0.93f, 0.94f, 0.96f, 1}, 10.0f);
   auto* input = field->gameObject()->AddComponent<InputField>();
   input->targetGraphic = field;
   input->characterLimit = static_cast<int>(NetLimits::kMaxNameLength);
-  input->onEndEdit.AddPersistent(manager, "SetPlayerName");
+  input->onEndEdit.AddPersistent(managerObject, "SetPlayerName");
   Text* placeholder =
       UiKit::AddLabel(e, "Placeholder", field->transform(), UiKit::kCenter, {0, 0}, {300, 40}, "Your name", 22);
   placeholder->color = {0.45f, 0.46f, 0.5f, 1};
-  MapUi::ButtonTo(e, "PlayerNameOk", t, UiKit::kCenter, {175, -20}, {120, 54}, "DRIVE", manager, "ConfirmPlayerName");
-  return input;
+  Button* ok = MapUi::ButtonTo(e, "PlayerNameOk", t, UiKit::kCenter, {175, -20}, {120, 54}, "DRIVE", managerObject,
+                               "ConfirmPlayerName");
+  MapUi::ButtonTo(e, "NameGarageButton", t, UiKit::kBottom, {-90, 45}, {150, 52}, "GARAGE", drivingCanvas,
+                  "load_scene", "Garage");
+  Button* retry =
+      MapUi::ButtonTo(e, "RetryButton", t, UiKit::kBottom, {90, 45}, {150, 52}, "RETRY", managerObject, "Retry");
+  manager->playerName = input;
+  manager->nameOkButton = ok->gameObject();
+  manager->retryButton = retry->gameObject();
 }
 
 }  // namespace
@@ -145,7 +156,7 @@ void OnlineMapScene::Build(Engine& e) {
 
   GameObject* roomObject = e.CreateObject("OnlineRoomManager");
   auto* room = roomObject->AddComponent<OnlineRoomManager>();
-  room->playerName = NameOverlay(e, roomObject);
+  NameOverlay(e, room, canvas);
   room->startButton = respawn->gameObject();
   room->chat = chat->gameObject();
 

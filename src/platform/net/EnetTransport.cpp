@@ -11,6 +11,10 @@ constexpr size_t kChannels = 2;
 // A dead or absent server shows within about ten seconds instead of ENet's half minute; a
 // game that stops polling longer (a loading stall, an app in the background) loses its seat.
 constexpr enet_uint32 kTimeoutLimit = 32, kTimeoutMinimumMs = 3000, kTimeoutMaximumMs = 10000;
+// The game's side notices a silent server sooner: ENet pings every half second while nothing
+// else is sent (the heartbeat), and a ping unanswered for three seconds ends the link, so the
+// player hears of the loss and the game reconnects instead of showing a frozen room.
+constexpr enet_uint32 kClientTimeoutMinimumMs = 1500, kClientTimeoutMaximumMs = 3000, kHeartbeatMs = 500;
 
 void InitEnet() {
   static std::once_flag once;
@@ -79,7 +83,8 @@ bool EnetClientTransport::Connect() {
     Close();
     return false;
   }
-  enet_peer_timeout(peer_, kTimeoutLimit, kTimeoutMinimumMs, kTimeoutMaximumMs);
+  enet_peer_timeout(peer_, kTimeoutLimit, kClientTimeoutMinimumMs, kClientTimeoutMaximumMs);
+  enet_peer_ping_interval(peer_, kHeartbeatMs);
   return true;
 }
 

@@ -14,6 +14,7 @@ struct LoopbackNetwork::State {
   std::map<PeerId, Client> clients;
   PeerId nextId = 0;
   bool open = true;
+  bool answers = true;
 };
 
 namespace {
@@ -58,6 +59,10 @@ class LoopbackClient : public ClientTransport {
     if (!state_->open) return false;
     id_ = ++state_->nextId;
     auto& client = state_->clients[id_];
+    if (!state_->answers) {
+      client.inbox.push_back({Kind::Disconnected, 0, {}});
+      return true;
+    }
     client.connected = true;
     client.inbox.push_back({Kind::Connected, 0, {}});
     state_->serverInbox.push_back({Kind::Connected, id_, {}});
@@ -108,6 +113,13 @@ LoopbackNetwork::~LoopbackNetwork() {
 }
 
 ServerTransport& LoopbackNetwork::server() { return *server_; }
+
+void LoopbackNetwork::SetServerAnswers(bool answers) {
+  state_->answers = answers;
+  if (answers) return;
+  for (auto& [id, client] : state_->clients)
+    if (client.connected) server_->DisconnectPeer(id);
+}
 
 std::unique_ptr<ClientTransport> LoopbackNetwork::CreateClient() { return std::make_unique<LoopbackClient>(state_); }
 

@@ -265,7 +265,18 @@ bool RoomClient::Destroy(GameObject* networked) {
                "': it is not a networked object of this client");
     return false;
   }
-  if (view->owner_ != actor_ || !inRoom()) {
+  if (FindView(view->view_id_) != view) {
+    // Left over from a room this client has lost or left: the server took it away already.
+    view->destroy_sent_ = true;
+    engine_.Destroy(networked);
+    return true;
+  }
+  if (!inRoom()) {
+    Log::Error("Room service: can't destroy view " + std::to_string(view->view_id_) + ": the client is " +
+               ClientStateName(state_) + ", not in a room");
+    return false;
+  }
+  if (view->owner_ != actor_) {
     Log::Error("Room service: can't destroy view " + std::to_string(view->view_id_) + ": it belongs to player " +
                std::to_string(view->owner_));
     return false;

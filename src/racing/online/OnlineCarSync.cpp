@@ -62,6 +62,9 @@ void OnlineCarSync::Awake() {
 }
 
 void OnlineCarSync::OnDestroy() {
+  // A copy taken away without its owner leaving (a lost link) must not leave its marker behind.
+  if (!marker_owner_.empty())
+    if (GameUI* ui = game_ui_minimap.get()) ui->DeleteMarker(marker_owner_);
   if (NetworkView* view = view_.get())
     if (RoomClient* client = view->client()) client->RemoveListener(this);
 }
@@ -180,7 +183,10 @@ void OnlineCarSync::FixedUpdate() {
       fitted_wheel_id_ = wheel_id;
     }
   }
-  if (GameUI* ui = game_ui_minimap.get()) ui->SetMarker(transform(), view_->owner().nickName);
+  if (GameUI* ui = game_ui_minimap.get()) {
+    marker_owner_ = view_->owner().nickName;
+    ui->SetMarker(transform(), marker_owner_);
+  }
 }
 
 void OnlineCarSync::FollowSnapshot() {

@@ -90,6 +90,8 @@ class OnlineCarSync : public Behaviour, public NetObserver, public RoomListener 
   Ref<NetworkView> view_;
   bool has_snapshot_ = false;
   int fitted_wheel_id_ = -1;
+  // The owner's name the map marker of this copy carries; the marker goes with the copy.
+  std::string marker_owner_;
 };
 
 }  // namespace pl

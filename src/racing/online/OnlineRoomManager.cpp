@@ -1,5 +1,8 @@
 #include "racing/online/OnlineRoomManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/InputField.h"
@@ -14,6 +17,15 @@ void OnlineRoomManager::Bind(Registry& r) {
   r.Bind("ConnectToServer", &OnlineRoomManager::ConnectToServer);
   r.Bind("SetPlayerName", &OnlineRoomManager::SetPlayerName);
   r.Bind("ConfirmPlayerName", &OnlineRoomManager::ConfirmPlayerName);
+  r.Bind("Retry", &OnlineRoomManager::Retry);
+  r.Bind("StatusLine", &OnlineRoomManager::StatusLine);
+}
+
+double OnlineRoomManager::Now() { return engine().time().realtimeSinceStartup(); }
+
+void OnlineRoomManager::ShowNameEntry(bool shown) {
+  if (InputField* input = playerName.get()) input->gameObject()->SetActive(shown);
+  if (GameObject* ok = nameOkButton.get()) ok->SetActive(shown);
 }
 
 RoomClient& OnlineRoomManager::Client() { return RoomClient::Of(engine()); }
@@ -24,7 +36,7 @@ Text* OnlineRoomManager::LabelOf(const char* objectName) {
 }
 
 void OnlineRoomManager::Start() {
-  if (InputField* input = playerName.get()) input->gameObject()->SetActive(false);
+  ShowNameEntry(false);
   if (GameObject* b = startButton.get()) b->SetActive(false);
   if (GameObject* c = chat.get()) c->SetActive(false);
   Client().AddListener(this);
@@ -85,14 +97,82 @@ void OnlineRoomManager::OnCreateRoomFailed(int, const std::string& message) {
 
 void OnlineRoomManager::OnJoinedRoom() {
   Log::Info("Joined Room");
-  if (InputField* input = playerName.get()) input->gameObject()->SetActive(true);
+  noServer_ = false;
+  if (lost_) Log::Info("Back in room " + Client().roomName() + " after the lost connection");
+  lost_ = false;
+  reconnectDelay_ = kFirstReconnectDelay;
   if (Text* label = text_connection.get()) label->gameObject()->SetActive(false);
+  if (named_) {
+    // Back after a lost link: the player's car comes into the room again where it stands.
+    if (GameObject* canvas = engine().Find(online::kDrivingCanvas))
+      if (auto* spawner = canvas->GetComponent<OnlineSpawner>()) spawner->Spawn();
+    return;
+  }
+  ShowNameEntry(true);
+}
+
+void OnlineRoomManager::OnDisconnected(const std::string& cause) {
+  if (cause == "disconnected by the client") return;
+  bool neverJoined = !named_ && !lost_ && cause == "no server";
+  if (neverJoined) {
+    noServer_ = true;
+    ShowNameEntry(false);
+    Log::Warning("No room server answered at " + Client().settings().address() +
+                 "; press RETRY once one runs there (PITLANE_ROOM_SERVER or --room-server names another)");
+    return;
+  }
+  if (!lost_) {
+    Log::Warning("Connection lost: " + cause + "; reconnecting");
+    reconnectDelay_ = kFirstReconnectDelay;
+  }
+  lost_ = true;
+  ShowNameEntry(false);
+  if (Text* label = text_connection.get()) label->gameObject()->SetActive(true);
+  reconnectAt_ = Now() + reconnectDelay_;
+  reconnectDelay_ = std::min(reconnectDelay_ * 2, kLongestReconnectDelay);
+}
+
+void OnlineRoomManager::Update() {
+  if (lost_ && Client().connectionState() == ConnectionState::Disconnected && Now() >= reconnectAt_)
+    ConnectToServer();
+}
+
+void OnlineRoomManager::Retry() {
+  noServer_ = false;
+  reconnectDelay_ = kFirstReconnectDelay;
+  reconnectAt_ = Now();
+  RoomClient& client = Client();
+  if (client.connectionState() != ConnectionState::Disconnected) client.Disconnect();
+  ConnectToServer();
+}
+
+std::string OnlineRoomManager::StatusLine() {
+  RoomClient& client = Client();
+  std::string where = client.settings().address();
+  bool down = client.connectionState() == ConnectionState::Disconnected;
+  if (lost_ && down) {
+    int seconds = std::max(1, static_cast<int>(std::ceil(reconnectAt_ - Now())));
+    return "Connection lost. Reconnecting in " + std::to_string(seconds) + " s";
+  }
+  if (lost_ && !client.inRoom()) return "Connection lost. Reconnecting to " + where + "...";
+  if (noServer_ && down)
+    return "No room server answered at " + where +
+           ". Start pitlane-server there, or name another with PITLANE_ROOM_SERVER=HOST:PORT or --room-server "
+           "HOST:PORT, then press RETRY.";
+  if (client.clientState() == ClientState::ConnectingToServer) return "Connecting to " + where + "...";
+  if (client.inRoom()) return "Type your name and press DRIVE";
+  return ClientStateName(client.clientState());
 }
 
 void OnlineRoomManager::OnGUI() {
   RoomClient& client = Client();
   if (!client.isConnected()) Gui::SetColor(Color(1, 0, 0, 1));
-  if (Text* label = text_connection.get()) label->text = ClientStateName(client.clientState());
+  bool down = client.connectionState() == ConnectionState::Disconnected;
+  if (Text* label = text_connection.get())
+    label->text = (lost_ || (noServer_ && down)) ? StatusLine() : ClientStateName(client.clientState());
+  if (Text* label = statusText.get()) label->text = StatusLine();
+  if (GameObject* retry = retryButton.get())
+    if (retry->activeSelf() != down) retry->SetActive(down);
   if (Text* label = Number_Of_Players.get()) label->text = "Players: " + std::to_string(client.playerCount());
   if (Text* label = Ping_Text.get()) label->text = "Ping: " + std::to_string(client.roundTripTime());
 }
@@ -107,7 +187,8 @@ void OnlineRoomManager::SetPlayerName(std::string name) {
     return;
   }
   Client().SetNickName(name);
-  if (InputField* input = playerName.get()) input->gameObject()->SetActive(false);
+  named_ = true;
+  ShowNameEntry(false);
   if (GameObject* c = chat.get()) c->SetActive(true);
   if (GameObject* b = startButton.get()) b->SetActive(true);
   if (GameObject* canvas = engine().Find(online::kDrivingCanvas))

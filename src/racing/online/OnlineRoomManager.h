@@ -17,6 +17,9 @@ class Text;
 
 // The online map's connection: connects to the room service, joins a random room of the level
 // or creates one, asks for the player's name, shows the connection state, player count and ping.
+// When no server answers it says so and where it looked, and waits for RETRY; a link lost
+// later is tried again on its own, at growing intervals, back into the same room while it
+// lasts, and the player's car comes back there.
 class OnlineRoomManager : public Behaviour, public RoomListener {
   PL_BEHAVIOUR(OnlineRoomManager)
  public:
@@ -29,8 +32,18 @@ class OnlineRoomManager : public Behaviour, public RoomListener {
   Ref<Text> text_connection;
   Ref<Text> Number_Of_Players;
   Ref<Text> Ping_Text;
+  // On the name overlay: what the connection is doing, and the button that tries again.
+  Ref<Text> statusText;
+  Ref<GameObject> retryButton;
+  // Hidden with the name input until there is a room to drive in.
+  Ref<GameObject> nameOkButton;
+
+  // Seconds before each automatic reconnect after a lost link: 1, 2, 4, 8, then 15 at most.
+  static constexpr double kFirstReconnectDelay = 1.0;
+  static constexpr double kLongestReconnectDelay = 15.0;
 
   void Start() override;
+  void Update() override;
   void OnGUI() override;
   void OnDestroy() override;
 
@@ -45,17 +58,30 @@ class OnlineRoomManager : public Behaviour, public RoomListener {
   void SetPlayerName(std::string name);
   // SetPlayerName with the text of playerName, for a button beside the input.
   void ConfirmPlayerName();
+  // Connects again at once, whatever the connection is doing.
+  void Retry();
+  // The status line the player reads: the state, or why there is no room and what to do.
+  std::string StatusLine();
 
   void OnJoinedLobby() override;
   void OnJoinRandomFailed(int code, const std::string& message) override;
   void OnCreateRoomFailed(int code, const std::string& message) override;
   void OnJoinRoomFailed(int code, const std::string& message) override;
   void OnJoinedRoom() override;
+  void OnDisconnected(const std::string& cause) override;
 
  private:
   RoomClient& Client();
   void CreateRandomRoom();
   Text* LabelOf(const char* objectName);
+  void ShowNameEntry(bool shown);
+  double Now();
+
+  bool named_ = false;  // the player has a name and a car in this scene
+  bool noServer_ = false;  // the last attempt found no server and nothing was ever joined
+  bool lost_ = false;  // a link was lost and is being tried again
+  double reconnectAt_ = 0;
+  double reconnectDelay_ = kFirstReconnectDelay;
 };
 
 }  // namespace pl

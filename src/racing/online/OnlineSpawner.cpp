@@ -35,6 +35,13 @@ void OnlineSpawner::Spawn() {
     index = 0;
   }
   Engine& e = engine();
+  RoomClient& client = RoomClient::Of(e);
+  if (!client.inRoom()) {
+    // The car in hand stays: without a room there is nowhere to make its replacement.
+    Log::Warning(std::string("Respawn refused: the game is not in a room (the room service is ") +
+                 ClientStateName(client.clientState()) + "); the car comes back once it has reconnected");
+    return;
+  }
   std::vector<CarController*> cars = e.FindObjectsOfType<CarController>();
 
   Vec3 position(0.0f);
@@ -45,7 +52,6 @@ void OnlineSpawner::Spawn() {
       rotation = car->transform()->rotation();
       break;
     }
-  RoomClient& client = RoomClient::Of(e);
   int actor = client.localPlayer().actorNumber;
   if (!spawnPoints.empty() && actor > 0) spawnPoint = spawnPoints[(actor - 1) % spawnPoints.size()];
   if (glm::dot(position, position) < 1e-10f) {
