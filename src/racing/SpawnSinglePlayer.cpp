@@ -9,6 +9,7 @@
 #include "platform/vehicle/VehicleSettings.h"
 #include "progress/Keys.h"
 #include "progress/Prefs.h"
+#include "racing/RaceAutopilot.h"
 #include "shell/loading/TransitionLoader.h"
 
 namespace pl {
@@ -19,6 +20,7 @@ void SpawnSinglePlayer::Bind(Registry& r) {
   r.Bind("InitBehavior", &SpawnSinglePlayer::InitBehavior);
   r.Bind("RestartScene", &SpawnSinglePlayer::RestartScene);
   r.Bind("load_scene", &SpawnSinglePlayer::load_scene);
+  r.Bind("Autopilot", &SpawnSinglePlayer::Autopilot);
 }
 
 void SpawnSinglePlayer::Start() {
@@ -60,6 +62,15 @@ void SpawnSinglePlayer::Spawn() {
   car->canControl = true;
   spawnedCar = car;
   if (ChaseCamera* chase = ChaseCamera::Find(e)) chase->SetPlayerCar(car);
+}
+
+void SpawnSinglePlayer::Autopilot() {
+  CarController* car = spawnedCar.get();
+  if (!car) {
+    Log::Warning("Autopilot: no car has been spawned yet");
+    return;
+  }
+  if (!car->GetComponent<RaceAutopilot>()) car->gameObject()->AddComponent<RaceAutopilot>();
 }
 
 void SpawnSinglePlayer::SelectBehavior(int index) { selectedBehaviorIndex = index; }

@@ -35,6 +35,8 @@ class SpawnSinglePlayer : public Behaviour {
   // driven by the player and followed by the scene's chase camera. An id without a template
   // spawns car 0 instead.
   void Spawn();
+  // Hands the spawned car to the computer driver (RaceAutopilot) for scripted and demo runs.
+  void Autopilot();
   void SelectBehavior(int index);
   // Sets the preset and restarts the scene when selectedBehaviorIndex is 0 to 5.
   void InitBehavior();

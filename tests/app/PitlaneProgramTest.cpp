@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,9 +35,20 @@ class PitlaneProgram : public ::testing::Test {
     std::string err;
   };
 
+  // Runs the program with `args` in the test's data folder, `script` on its standard input.
   Result Run(const std::string& args, const std::string& script) {
-    std::string command = std::string("'") + PITLANE_BINARY + "' --data-dir '" + (dir_ / "data").string() + "' " +
-                          args + " >'" + (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
+    return RunCommand("'" + std::string(PITLANE_BINARY) + "' --data-dir '" + (dir_ / "data").string() + "' " + args,
+                      script);
+  }
+  // Runs the program as a player would start it, with no display and the test's folder as home.
+  Result RunAsPlayer(const std::string& args) {
+    return RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u PITLANE_DATA_DIR HOME='" + dir_.string() +
+                          "' XDG_DATA_HOME='" + (dir_ / "share").string() + "' TMPDIR='" + (dir_ / "tmp").string() +
+                          "' '" + PITLANE_BINARY + "' " + args,
+                      "");
+  }
+  Result RunCommand(const std::string& program, const std::string& script) {
+    std::string command = program + " >'" + (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
     Result r;
     FILE* pipe = popen(command.c_str(), "w");
     if (!pipe) return r;
@@ -67,6 +79,42 @@ TEST_F(PitlaneProgram, AnswersScriptOnStdinAndKeepsPrefsInTheDataFolder) {
   EXPECT_EQ(second.out[0], R"({"scene":"Garage"})") << "a fresh start opens the garage";
   EXPECT_EQ(second.out[1], R"({"key":"laps","type":"int","value":3})");
   EXPECT_THAT(second.out[2], ::testing::HasSubstr("unknown command 'fly'"));
+}
+
+TEST_F(PitlaneProgram, TheDemoTellsItsStoryAndLeavesThePlayersDataAlone) {
+  fs::create_directories(dir_ / "tmp");
+  Result r = RunAsPlayer("");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string story;
+  for (const std::string& line : r.out) story += line + "\n";
+  for (const char* step : {"Garage opened", "Daily reward claimed: +500", "Bought the next car", "Tuned its top speed",
+                           "lap 1 / 3 done", "lap 3 / 3 done", "Finished in position", "Back in the garage: the race paid",
+                           "make play"})
+    EXPECT_THAT(story, ::testing::HasSubstr(step));
+  EXPECT_THAT(story, ::testing::Not(::testing::HasSubstr("[info]")));
+  EXPECT_THAT(r.err, ::testing::HasSubstr("running headless, the demo"));
+  EXPECT_FALSE(fs::exists(dir_ / "share" / "pitlane")) << "the demo must not write the player's data folder";
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp")) << "the demo's own folder is removed at the end";
+}
+
+TEST_F(PitlaneProgram, ABadOptionSaysInOneShortLineWhatIsWrongAndWhatIsAllowed) {
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  for (const Case& c : {Case{"--dt abc", "--dt: 'abc' is not a number of seconds: give one above 0"},
+                        Case{"--dt 0", "--dt: '0' is not a number of seconds"},
+                        Case{"--frames -3", "--frames: '-3' is not a frame count: give a whole number, 0 or more"},
+                        Case{"--frames 1.5", "--frames: '1.5' is not a frame count"},
+                        Case{"--seed 4294967296", "--seed: '4294967296' is not a seed"},
+                        Case{"--fly", "--fly"}}) {
+    SCOPED_TRACE(c.args);
+    Result r = Run(std::string("--headless ") + c.args, "");
+    EXPECT_EQ(r.status, 64);
+    EXPECT_THAT(r.err, ::testing::HasSubstr(c.says));
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_LT(r.err.size(), 160u) << r.err;
+  }
 }
 
 TEST_F(PitlaneProgram, BadStoreFileStopsWithCode2AndStaysUntouched) {

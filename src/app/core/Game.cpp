@@ -1,5 +1,7 @@
 #include "app/core/Game.h"
 
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -7,6 +9,7 @@
 
 #include "app/core/Automation.h"
 #include "app/core/GameScenes.h"
+#include "app/core/HeadlessDemo.h"
 #include "app/core/PlatformServices.h"
 #include "app/core/SimulatorOverlay.h"
 #include "platform/engine/Engine.h"
@@ -23,6 +26,16 @@ bool DisplayAvailable() {
     if (v && *v) return true;
   }
   return false;
+}
+
+Game::TemporaryFolder::TemporaryFolder(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (::mkdtemp(pattern.data())) path = pattern;
+}
+
+Game::TemporaryFolder::~TemporaryFolder() {
+  std::error_code ec;
+  if (!path.empty()) std::filesystem::remove_all(path, ec);
 }
 
 Game::Game(GameOptions options) : options_(std::move(options)) {}
@@ -73,7 +86,6 @@ int Game::Run(std::istream& in, std::ostream& out, std::ostream& err) {
 
   // A script's `log` reports from start-up on, so the automation starts listening first.
   std::ifstream file;
-  std::istringstream demo(kHeadlessDemo);
   std::istream* script = nullptr;
   if (options_.script == "-") {
     script = &in;
@@ -86,10 +98,34 @@ int Game::Run(std::istream& in, std::ostream& out, std::ostream& err) {
     script = &file;
   }
   std::unique_ptr<Automation> automation;
-  auto startAutomation = [&] {
-    automation = std::make_unique<Automation>(*engine_, out, [this] { Step(options_.dt); });
+  std::ostringstream demoResults;
+  auto startAutomation = [&](std::ostream& to) {
+    automation = std::make_unique<Automation>(*engine_, to, [this] { Step(options_.dt); });
   };
-  if (script) startAutomation();
+  if (script) startAutomation(out);
+
+  // Without a window, and with nothing else asked for, the demo plays; it keeps away from the
+  // player's progress in a data folder of its own, removed at the end.
+  bool runDemo = false;
+  std::unique_ptr<HeadlessDemo> demo;
+  if (!options_.headless) {
+    std::string why;
+    if (!DisplayAvailable()) why = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+    else if (!WindowBuilt()) why = "this build has no window";
+    else window_ = OpenGameWindow(*engine_, options_, &why);
+    if (!window_) {
+      runDemo = !script && !options_.frames;
+      err << "pitlane: " << why << ": running headless" << (runDemo ? ", the demo" : "") << "\n";
+    }
+  }
+  if (runDemo) {
+    if (options_.dataDir.empty()) {
+      demoDir_ = std::make_unique<TemporaryFolder>("pitlane-demo");
+      options_.dataDir = demoDir_->path.string();
+    }
+    startAutomation(demoResults);
+    demo = std::make_unique<HeadlessDemo>(*automation, demoResults, out);
+  }
 
   if (!OpenStore(err)) return kExitStoreUnusable;
   // The platform services the game reaches through the engine are set here, before any scene.
@@ -98,20 +134,6 @@ int Game::Run(std::istream& in, std::ostream& out, std::ostream& err) {
   services_ = std::make_unique<PlatformServices>(*engine_, options_, store_->File().parent_path());
   if (auto* purchases = engine_->Service<services::Purchases>()) IAP::RestoreOwnedProducts(*store_, *purchases);
 
-  if (!options_.headless) {
-    std::string why;
-    if (!DisplayAvailable()) why = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
-    else if (!WindowBuilt()) why = "this build has no window";
-    else window_ = OpenGameWindow(*engine_, options_, &why);
-    if (!window_) {
-      bool runDemo = !script && !options_.frames;
-      err << "pitlane: " << why << ": running headless" << (runDemo ? ", the demo" : "") << "\n";
-      if (runDemo) {
-        script = &demo;
-        startAutomation();
-      }
-    }
-  }
   if (window_) {
     engine_->time().useSteadyClock = true;
     // A player at the window closes the ads, answers the consent form and confirms purchases,
@@ -126,6 +148,7 @@ int Game::Run(std::istream& in, std::ostream& out, std::ostream& err) {
   RegisterGameScenes(*engine_, options_);
   StartScene();
 
+  if (demo) return demo->Run();
   if (automation) return automation->Run(*script);
   if (options_.frames) {
     for (int i = 0; i < *options_.frames && !engine_->app().quitRequested(); ++i)

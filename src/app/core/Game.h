@@ -1,7 +1,9 @@
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 #include "app/core/GameOptions.h"
 #include "app/core/GameWindow.h"
@@ -25,19 +27,22 @@ class Game {
   // --script -, `out` takes the automation's JSON lines, `err` the program's own messages.
   int Run(std::istream& in, std::ostream& out, std::ostream& err);
 
-  // The automation script of the demo that runs when there is no window.
-  // The headless demo: the garage, the city map through the loading screen, and back.
-  static constexpr const char* kHeadlessDemo =
-      "scene\nframes 60\ntext Money\ncall GarageController load_scene CityMap\nwait 8\nscene\nwait 4\n"
-      "press GarageButton\nwait 8\nscene\n";
-
  private:
   bool OpenStore(std::ostream& err);
   void StartScene();
   // One frame of dt seconds, then the store commits what the frame wrote.
   void Step(float dt);
 
+  // A folder removed with everything in it when the game ends (the demo's data folder).
+  struct TemporaryFolder {
+    explicit TemporaryFolder(const std::string& prefix);
+    ~TemporaryFolder();
+    std::filesystem::path path;
+  };
+
   GameOptions options_;
+  // Declared before the store, so the folder goes only after the store has closed its file.
+  std::unique_ptr<TemporaryFolder> demoDir_;
   // Declared before the engine so it outlives it: destroy hooks may still write.
   std::unique_ptr<SqliteStore> store_;
   std::unique_ptr<Engine> engine_;
