@@ -139,10 +139,29 @@ TEST(MapData, BrokenMapsAreRefusedWithTheirReason) {
                 "a scatter \"count\" must be 0 to 5000"},
            Case{R"({"scene": "M", "spawn": [0, 0], "destinations": [{"object": "P", "name": "N", "at": [0, 0]}]})",
                 "\"mapName\" is missing"},
+           Case{R"({"scene": "M", "spawn": [0, 0], "pavement": -2})", "\"pavement\" must be 0 to 20 metres"},
+           Case{R"({"scene": "M", "spawn": [0, 0], "fogStart": 500, "fogEnd": 100})", "\"fogEnd\" must be beyond"},
+           Case{R"({"scene": "M", "spawn": [0, 0], "parking": {"spacing": 1}})", "\"parking\" \"spacing\" must be 0 or"},
        }) {
     std::string error;
     EXPECT_FALSE(MapData::FromJson(c.json, &error).has_value()) << c.json;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.json << " gave: " << error;
+  }
+}
+
+TEST(MapData, ParkedCarsStandAtTheKerbsClearOfCrossingsAndPlaces) {
+  const char* json = R"({"scene": "M", "spawn": [-80, 0], "parking": {"spacing": 10, "chance": 1, "seed": 2},
+    "roads": [{"width": 14, "closed": false, "points": [[-100, 0], [100, 0]]},
+              {"width": 12, "closed": false, "points": [[0, -100], [0, 100]]}]})";
+  auto map = MapData::FromJson(json);
+  ASSERT_TRUE(map);
+  auto cars = map->ParkedCars();
+  EXPECT_GT(cars.size(), 20u);
+  for (const auto& [at, heading] : cars) {
+    bool onMain = std::abs(at.y) < 7.0f, onCross = std::abs(at.x) < 6.0f;
+    EXPECT_TRUE(onMain != onCross) << at.x << ", " << at.y << " is on one road, not in the crossing";
+    EXPECT_GT(std::abs(onMain ? at.y : at.x), 4.0f) << "at the kerb, out of the driving lanes";
+    EXPECT_GT(glm::distance(at, Vec2(-80, 0)), 25.0f) << "clear of the spawn";
   }
 }
 

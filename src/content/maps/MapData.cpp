@@ -146,9 +146,13 @@ float Between(std::mt19937& rng, float a, float b) {
 
 }  // namespace
 
-float MapData::DistanceToRoad(Vec2 p) const {
+float MapData::DistanceToRoad(Vec2 p) const { return DistanceToOtherRoads(p, roads.size()); }
+
+float MapData::DistanceToOtherRoads(Vec2 p, size_t skip) const {
   float best = 1e9f;
-  for (const MapRoad& road : roads) {
+  for (size_t k = 0; k < roads.size(); ++k) {
+    if (k == skip) continue;
+    const MapRoad& road = roads[k];
     size_t n = road.points.size();
     if (n == 1) best = std::min(best, glm::distance(p, road.points[0]) - road.width * 0.5f);
     for (size_t i = 0; i + 1 < n; ++i)
@@ -156,6 +160,36 @@ float MapData::DistanceToRoad(Vec2 p) const {
     if (road.closed && n > 2) best = std::min(best, DistanceToSegment(p, road.points[n - 1], road.points[0]) - road.width * 0.5f);
   }
   return best;
+}
+
+std::vector<std::pair<Vec2, float>> MapData::ParkedCars() const {
+  std::vector<std::pair<Vec2, float>> out;
+  if (parking.spacing <= 0.0f) return out;
+  std::mt19937 rng(parking.seed);
+  std::vector<Vec2> places{spawnAt};
+  for (const MapDestination& d : destinations) places.push_back(d.at);
+  if (showcase) places.push_back(showcaseAt);
+  for (size_t k = 0; k < roads.size(); ++k) {
+    const MapRoad& road = roads[k];
+    size_t n = road.points.size();
+    size_t legs = road.closed ? n : n - 1;
+    for (size_t i = 0; i < legs; ++i) {
+      Vec2 a = road.points[i], b = road.points[(i + 1) % n];
+      float length = glm::distance(a, b);
+      if (length < 1e-3f) continue;
+      Vec2 dir = (b - a) / length, left(-dir.y, dir.x);
+      float heading = glm::degrees(std::atan2(dir.x, dir.y));
+      for (float along = parking.spacing * 0.5f; along < length; along += parking.spacing)
+        for (float side : {-1.0f, 1.0f}) {
+          if (Between(rng, 0.0f, 1.0f) > parking.chance) continue;
+          Vec2 at = a + dir * along + left * side * (road.width * 0.5f - 1.3f);
+          bool clear = DistanceToOtherRoads(at, k) > 8.0f;
+          for (Vec2 place : places) clear = clear && glm::distance(place, at) > 25.0f;
+          if (clear) out.emplace_back(at, side > 0 ? heading + 180.0f : heading);
+        }
+    }
+  }
+  return out;
 }
 
 std::vector<MapProp> MapData::ScatteredProps() const {
@@ -214,7 +248,22 @@ std::optional<MapData> MapData::FromJson(std::string_view text, std::string* err
   r.Point(j, "bigMapCenter", m.bigMapCenter);
   r.Number(j, "bigMapSize", m.bigMapSize);
   r.Number(j, "miniMapSize", m.miniMapSize);
+  r.Color3(j, "fogColor", m.fogColor);
+  r.Number(j, "fogStart", m.fogStart);
+  r.Number(j, "fogEnd", m.fogEnd);
+  r.Number(j, "clouds", m.clouds);
+  r.Number(j, "pavement", m.pavement);
+  if (auto it = j.find("parking"); r.ok() && it != j.end() && r.Object(*it, "\"parking\"")) {
+    r.Number(*it, "spacing", m.parking.spacing, true);
+    r.Number(*it, "chance", m.parking.chance);
+    double seed = m.parking.seed;
+    r.Number(*it, "seed", seed);
+    m.parking.seed = static_cast<uint32_t>(std::clamp(seed, 0.0, 4294967295.0));
+    if (r.ok() && m.parking.spacing != 0.0f && m.parking.spacing < 5.0f) r.Fail("\"parking\" \"spacing\" must be 0 or at least 5 metres");
+  }
   if (!r.ok()) return std::nullopt;
+  if (m.pavement < 0 || m.pavement > 20) return fail("\"pavement\" must be 0 to 20 metres");
+  if (m.fogEnd <= m.fogStart) return fail("\"fogEnd\" must be beyond \"fogStart\"");
   if (m.scene.empty()) return fail("\"scene\" is empty");
   if (m.groundSize <= 0) return fail("\"groundSize\" must be positive");
   if (m.bigMapSize >= 0) return fail("\"bigMapSize\" must be negative (the big map's camera works with negative sizes)");

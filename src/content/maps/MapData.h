@@ -54,6 +54,14 @@ struct MapDestination {
   Color color{0.95f, 0.62f, 0.1f, 1};
 };
 
+// Cars parked along the kerbs, one every `spacing` metres where `chance` says so, kept clear of
+// crossings and of the map's places.
+struct MapParking {
+  float spacing = 0.0f;  // 0: none
+  float chance = 0.5f;
+  uint32_t seed = 1;
+};
+
 struct MapData {
   std::string scene;
   std::string title;
@@ -61,6 +69,11 @@ struct MapData {
   Color groundColor{0.4f, 0.5f, 0.35f, 1};
   Color roadColor{0.16f, 0.16f, 0.18f, 1};
   Color skyColor{0.55f, 0.7f, 0.9f, 1};
+  Color fogColor{0.78f, 0.84f, 0.92f, 1};
+  float fogStart = 150.0f, fogEnd = 850.0f;  // metres from the camera
+  float clouds = 0.5f;
+  float pavement = 0.0f;  // width of the pavements along the roads; 0 for none
+  MapParking parking;
   Vec2 spawnAt{0.0f};
   float spawnHeading = 0.0f;
   Vec2 bigMapCenter{0.0f};
@@ -79,6 +92,10 @@ struct MapData {
   std::vector<MapProp> ScatteredProps() const;
   // Distance from a ground point to the nearest road's edge (negative on a road).
   float DistanceToRoad(Vec2 p) const;
+  // The same, leaving out road `skip`.
+  float DistanceToOtherRoads(Vec2 p, size_t skip) const;
+  // Where the parked cars stand (x, z) and which way they face (degrees).
+  std::vector<std::pair<Vec2, float>> ParkedCars() const;
 
   // Nullopt, with the reason in `error`, when a field is missing, mistyped or out of range.
   static std::optional<MapData> FromJson(std::string_view text, std::string* error = nullptr);
