@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ads/internal/MainThreadRelay.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/ads_sdk/TestAdNetwork.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -121,6 +122,7 @@ void AdsManager::Awake() {
 }
 
 void AdsManager::OnDestroy() {
+  CoverSound(false);
   relay_->Close();
   if (instanceEngine == Engine::CurrentOrNull() && instance.get() == this) {
     instance.reset();
@@ -174,6 +176,14 @@ void AdsManager::HandleInitCompleteAction(const ads::AdapterStatusMap& status) {
     // Due now: the first pass runs in this frame's Update.
     m.preloadSchedules_.push_back(engine().time().time());
   });
+}
+
+void AdsManager::LateUpdate() { CoverSound(isInterstialShowing || isRewardedShowing || isShowingAppOpenAd); }
+
+void AdsManager::CoverSound(bool on) {
+  if (on == soundCovered_) return;
+  soundCovered_ = on;
+  if (AudioSystem* audio = AudioSystem::Of(engine())) audio->Cover(on);
 }
 
 void AdsManager::Update() {

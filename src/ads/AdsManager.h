@@ -136,6 +136,8 @@ class AdsManager : public Behaviour {
 
   void Awake() override;
   void Update() override;
+  // While a full-screen ad covers the game, the game is silent, as a phone's ad SDK keeps it.
+  void LateUpdate() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationFocus(bool focus) override;
   void OnDestroy() override;
@@ -184,6 +186,8 @@ class AdsManager : public Behaviour {
   FloorWalk bannerWalk_;
   FloorWalk nativeWalk_;
   FloorWalk appOpenWalk_;
+  bool soundCovered_ = false;
+  void CoverSound(bool on);
   // A show was asked for and has not closed or failed yet: the preload pass must not destroy
   // that ad, or its closing events would never come.
   bool interstitialShowAsked_ = false;

@@ -5,13 +5,16 @@
 #include "content/GarageSceneParts.h"
 #include "content/common/UiKit.h"
 #include "garage/GarageController.h"
+#include "garage/SoundSetting.h"
 #include "garage/UIController.h"
 #include "garage/UnlockFreeCar.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/Toggle.h"
 #include "platform/services/Purchases.h"
 #include "progress/DailyReward.h"
 #include "progress/DailyRewardSlot.h"
@@ -143,10 +146,30 @@ void BuildNoMoney(P& p) {
   p.ui->noMoney = noMoney.root;
 }
 
+// The menu's Sound row: an on/off toggle and the volume slider.
+void BuildSoundRow(Engine& e, Transform* parent, float y) {
+  GameObject* row = UiKit::AddBox(e, "SoundSetting", parent, UiKit::kCenter, {0, y}, {440, 70});
+  auto* setting = row->AddComponent<SoundSetting>();
+  Image* face = UiKit::AddImage(e, "SoundToggle", row->transform(), UiKit::kLeft, {75, 0}, {150, 56}, UiKit::kButtonColor, 10.0f);
+  auto* toggle = face->gameObject()->AddComponent<Toggle>();
+  toggle->targetGraphic = face;
+  toggle->onValueChanged.AddPersistent(row, "SetSoundOn");
+  toggle->graphic = UiKit::AddPanel(e, "Checkmark", face->transform(), UiKit::kLeft, {24, 0}, {24, 24}, UiKit::kAccentColor);
+  UiKit::AddLabel(e, "Label", face->transform(), UiKit::kCenter, {16, 0}, {110, 56}, "SOUND", 20)->bold = true;
+  GameObject* bar = UiKit::AddBox(e, "SoundVolume", row->transform(), UiKit::kRight, {-140, 0}, {260, 30});
+  auto* slider = bar->AddComponent<Slider>();
+  slider->minValue = 0.0f;
+  slider->maxValue = 1.0f;
+  slider->SetValueWithoutNotify(1.0f);
+  slider->onValueChanged.AddPersistent(row, "SetSoundVolume");
+  setting->toggle = toggle;
+  setting->volume = slider;
+}
+
 void BuildSettings(P& p) {
   Engine& e = p.e;
   GameObject* ui = p.screensObject;
-  Modal settings = BuildModal(e, p.canvas, "SettingsPanel", "MENU", {560, 460}, ui, "ShowHideSettings");
+  Modal settings = BuildModal(e, p.canvas, "SettingsPanel", "MENU", {560, 560}, ui, "ShowHideSettings");
   struct Entry {
     const char* name;
     const char* label;
@@ -155,12 +178,13 @@ void BuildSettings(P& p) {
   } entries[] = {{"SettingsSteeringButton", "STEERING", "ShowCanvas", "1"},
                  {"SettingsAboutButton", "ABOUT", "ShowCanvas", "2"},
                  {"SettingsTermsButton", "TERMS & PRIVACY", "ShowTos", std::nullopt}};
-  float y = 70.0f;
+  float y = 130.0f;
   for (const Entry& entry : entries) {
     Button* b = Action(e, entry.name, settings.t, {0, y}, {380, 76}, entry.label, ui, entry.op, entry.arg);
     b->onClick.AddPersistent(ui, "ShowHideSettings");
-    y -= 100.0f;
+    y -= 96.0f;
   }
+  BuildSoundRow(e, settings.t, -190.0f);
   settings.root->SetActive(false);
   p.ui->settingsPanel = settings.root;
 }

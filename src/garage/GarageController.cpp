@@ -6,6 +6,7 @@
 #include "garage/CarPriceAndStats.h"
 #include "car/TuningStages.h"
 #include "garage/UIController.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/services/GameServices.h"
@@ -153,6 +154,7 @@ void GarageController::BuyCar() {
     return;
   }
   if (wallet->RemoveMoney(stats->GetPrice())) {
+    AudioSystem::PlayInterface("buy");
     Prefs().SetInt(keys::BoughtCar(current_car_id), 0);
     SetShown(buy_panel, false);
     SetShown(maps_panel, true);
@@ -170,7 +172,9 @@ bool GarageController::TryBuyWheels(int sum) {
     Log::Error("The garage has no wallet: the wheels cannot be bought");
     return false;
   }
-  return wallet->RemoveMoney(sum);
+  if (!wallet->RemoveMoney(sum)) return false;
+  AudioSystem::PlayInterface("buy");
+  return true;
 }
 
 bool GarageController::IsDesertLocked() { return Prefs().GetInt(keys::kDesertMapLocked) == 0; }
@@ -231,8 +235,10 @@ void GarageController::UpgradeStages(std::string type) {
     Log::Error("The garage has no wallet: the tuning stage cannot be bought");
     return;
   }
-  if (wallet->RemoveMoney(TuningStages::PriceOfNextStage(stage)))
+  if (wallet->RemoveMoney(TuningStages::PriceOfNextStage(stage))) {
     store.SetInt(keys::WithId(TuningStages::Kinds()[kind].keyPrefix, current_car_id), stage + 1);
+    AudioSystem::PlayInterface("upgrade");
+  }
   SetStagesInfo();
 }
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <optional>
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Image.h"
@@ -66,6 +67,7 @@ void DailyRewardSlot::GetReward() {
   auto* wallet = e.FindObjectOfType<MoneySystemGarage>(true);
   if (!wallet) return;
   wallet->AddMoney(money);
+  AudioSystem::PlayInterface("claim");
   SettingsStore& store = Prefs();
   store.SetInt(keys::kCurrentDayReward, store.GetInt(keys::kCurrentDayReward) + 1);
   SavedProgress(store).SetLastRewarded(e.culture(), e.clock().Now());

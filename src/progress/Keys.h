@@ -21,6 +21,10 @@ inline constexpr const char* kDesertMapLocked = "desert_map_locked";
 inline constexpr const char* kNoAds = "no_ads";
 inline constexpr const char* kCarColor = "car_color";
 inline constexpr const char* kUserConsent = "userConsent";
+// The Sound setting: 1 when the player turned sound off (missing: on), and its volume 0 to 1
+// (missing: 1).
+inline constexpr const char* kSoundOff = "sound_off";
+inline constexpr const char* kSoundVolume = "sound_volume";
 
 // 1 while the car is for sale; 0 or missing means owned.
 inline constexpr const char* kBoughtCarPrefix = "bought_car_";

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Text.h"
 #include "progress/Keys.h"
@@ -40,6 +41,7 @@ bool MoneySystemGarage::RemoveMoney(int sum) {
   money = Prefs().GetInt(keys::kMoney);
   std::int64_t left = std::int64_t{money} - sum;
   if (left < 0) {
+    AudioSystem::PlayInterface("refuse");
     if (Behaviour* screens = uc.get()) engine().registry().Invoke(*screens, "ShowNoMoney", std::nullopt);
     return false;
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/render/Camera.h"
@@ -54,6 +55,11 @@ void RaceIntroCamera::OnDestroy() { ReleasePlayerCars(); }
 void RaceIntroCamera::Update() {
   if (!handed_over_) HoldPlayerCars();
   if (countDown && time >= 1 && time <= 3) countDown->text = std::to_string(time);
+  // Each number sounds once, as it first shows.
+  if (time >= 1 && time <= 3 && time != beeped_) {
+    beeped_ = time;
+    AudioSystem::PlayInterface("beep");
+  }
   double now = engine().time().time();
   if (now < nextUpdate) return;
   nextUpdate = static_cast<int>(std::floor(now)) + 1;
@@ -66,6 +72,7 @@ void RaceIntroCamera::Update() {
   CutTo(posA);
   time -= 1;
   if (time == 0 && countDown) countDown->text = "GO!";
+  if (time == 0) AudioSystem::PlayInterface("go");
 }
 
 void RaceIntroCamera::LateUpdate() {

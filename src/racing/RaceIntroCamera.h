@@ -53,6 +53,7 @@ class RaceIntroCamera : public Behaviour {
 
   bool handed_over_ = false;
   std::vector<Ref<CarController>> held_;
+  int beeped_ = 0;  // the count-down number last sounded
 };
 
 }  // namespace pl

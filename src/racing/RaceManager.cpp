@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ads/AdsManager.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Text.h"
 #include "progress/Keys.h"
@@ -64,6 +65,7 @@ void RaceManager::HitCheckPoint(int hit) {
     timer = 0.0f;
     ShowLap();
     if (lap == maxLaps) {
+      AudioSystem::PlayInterface("finish");
       isCount = false;
       SetShown(chaseCameraObject, false);
       SetShown(endRaceCamera, true);
@@ -73,6 +75,7 @@ void RaceManager::HitCheckPoint(int hit) {
   if (hitCheckPoints == static_cast<int>(checkPoints.size())) {
     hitCheckPoints = 0;
     ++lap;
+    if (lap < maxLaps) AudioSystem::PlayInterface("lap_chime");
     for (const Ref<RaceCheckpoint>& cp : checkPoints)
       if (RaceCheckpoint* c = cp.get()) c->SetHitFalse();
   }

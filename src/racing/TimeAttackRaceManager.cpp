@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ads/AdsManager.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Text.h"
 #include "progress/Keys.h"
@@ -53,6 +54,7 @@ bool TimeAttackRaceManager::HitCheckPoint(int id) {
 
 void TimeAttackRaceManager::Finish() {
   finished_ = true;
+  AudioSystem::PlayInterface("finish");
   if (AdsManager::Instance()->CanShowRewardAd()) SetShown(doubleRewards, true);
   engine().app().SetMasterVolume(0.0f);
   isCount = false;

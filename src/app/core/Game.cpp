@@ -12,7 +12,11 @@
 #include "app/core/HeadlessDemo.h"
 #include "app/core/PlatformServices.h"
 #include "app/core/SimulatorOverlay.h"
+#include "garage/SoundSetting.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/SoundBank.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/store/DataDir.h"
 #include "platform/services/Purchases.h"
 #include "platform/store/SqliteStore.h"
@@ -64,6 +68,24 @@ bool Game::OpenStore(std::ostream& err) {
 void Game::Step(float dt) {
   engine_->Frame(dt);
   store_->Flush();
+}
+
+bool Game::StartSound(std::ostream& err) {
+  AudioOptions audio;
+  audio.playback = window_ != nullptr;
+  audio.wavOut = options_.audioOut;
+  AudioSystem& sound = AudioSystem::Install(*engine_, audio);
+  if (!options_.audioOut.empty() && !sound.recording()) {
+    err << "pitlane: --audio-out: the mix cannot be written to '" << options_.audioOut.string() << "' (see the log)\n";
+    return false;
+  }
+  std::string why;
+  if (auto bank = SoundBank::LoadFile(ShippedDataDir(options_) / "sounds.json", sound.sampleRate(), &why))
+    sound.SetBank(std::make_shared<SoundBank>(std::move(*bank)));
+  else
+    Log::Warning("The game's sounds could not be read (" + why + "): it plays without them");
+  SoundSetting::ApplyStored(*engine_);
+  return true;
 }
 
 void Game::StartScene() {
@@ -145,6 +167,7 @@ int Game::Run(std::istream& in, std::ostream& out, std::ostream& err) {
       });
   }
 
+  if (!StartSound(err)) return kExitUsage;
   RegisterGameScenes(*engine_, options_);
   StartScene();
 

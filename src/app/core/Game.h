@@ -30,6 +30,8 @@ class Game {
  private:
   bool OpenStore(std::ostream& err);
   void StartScene();
+  // The sound layer, its sounds and the player's Sound setting; false when --audio-out can't work.
+  bool StartSound(std::ostream& err);
   // One frame of dt seconds, then the store commits what the frame wrote.
   void Step(float dt);
 

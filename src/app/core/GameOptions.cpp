@@ -104,6 +104,9 @@ void AddGameOptions(CLI::App& app, GameOptions& options) {
       ->type_name("FILE")
       ->needs(frames)
       ->group("Window");
+  app.add_option("--audio-out", options.audioOut, "Write the sound of the run to this WAV file (16-bit stereo)")
+      ->type_name("FILE")
+      ->group("Running");
 }
 
 std::optional<int> ParseGameOptions(int argc, const char* const* argv, GameOptions& options) {

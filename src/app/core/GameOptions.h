@@ -35,6 +35,8 @@ struct GameOptions {
   bool fps = false;
   // With a window: write the last frame of the run to this PNG (with --frames).
   std::string screenshot;
+  // Write the mix of the run, in step with game time, to this WAV file; empty for none.
+  std::filesystem::path audioOut;
   // HOST:PORT of the online map's room server; empty: PITLANE_ROOM_SERVER, else 127.0.0.1:47800.
   std::string roomServer;
 };

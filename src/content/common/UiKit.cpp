@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Engine.h"
+#include "content/common/ButtonSound.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/EventSystem.h"
@@ -65,6 +66,8 @@ Button* UiKit::AddUnboundButton(Engine& e, const std::string& name, Transform* p
   Image* face = AddImage(e, name, parent, anchor, position, size, kButtonColor, 10.0f);
   auto* button = face->gameObject()->AddComponent<Button>();
   button->targetGraphic = face;
+  face->gameObject()->AddComponent<ButtonSound>();
+  button->onClick.AddPersistent(face->gameObject(), ButtonSound::kOperation);
   auto* caption = AddStretched(e, "Text", face->transform())->AddComponent<Text>();
   caption->text = label;
   caption->fontSize = captionSize;

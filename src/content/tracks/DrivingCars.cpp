@@ -5,6 +5,7 @@
 
 #include "content/common/Catalogue.h"
 #include "car/CarCustomizationMap.h"
+#include "car/CarSound.h"
 #include "car/WheelMapController.h"
 #include "garage/WheelsGarageController.h"
 #include "platform/engine/Engine.h"
@@ -55,11 +56,23 @@ bool DrivingCars::Register(Engine& engine, const VehicleSetup& base) {
       for (int i = 0; i < 4; ++i) mounts[i] = car->wheelModels[i].get();
       Mount(e, *body, car->transform(), mounts);
       AddMapCarAppearance(car->gameObject(), *body);
+      AddSound(e, car->gameObject(), id);
       return car->gameObject();
     });
     engine.resources().Add<Prefab>(kCollection, name, std::make_shared<Prefab>(Prefab{name}));
   }
   return true;
+}
+
+void DrivingCars::AddSound(Engine& engine, GameObject* car, int carId) {
+  auto catalogue = CatalogueOf(engine);
+  auto* sound = car->AddComponent<CarSound>();
+  sound->variant = carId;
+  if (catalogue && carId >= 0 && carId < static_cast<int>(catalogue->cars.size())) {
+    const auto& body = catalogue->cars[carId].body;
+    auto kind = body.find("archetype");
+    if (kind != body.end() && kind->is_string()) sound->kind = kind->get<std::string>();
+  }
 }
 
 std::vector<Prefab> DrivingCars::Templates(Engine& engine) {

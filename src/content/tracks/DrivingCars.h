@@ -39,6 +39,8 @@ class DrivingCars {
   // Puts the model under `root`, without the garage's own behaviours, and each visible wheel on
   // its mount (FL, FR, RL, RR), which follows the wheel collider.
   static void Mount(Engine& engine, const Body& body, Transform* root, const std::array<Transform*, 4>& mounts);
+  // Gives the car its sounds, with the voice of catalogue car `carId`'s kind.
+  static void AddSound(Engine& engine, GameObject* car, int carId);
 };
 
 }  // namespace pl

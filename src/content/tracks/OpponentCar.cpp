@@ -66,6 +66,7 @@ AiDriver* OpponentCar::Build(Engine& e, const OpponentTuning& tuning, Vec3 posit
     mounts[i] = m->transform();
   }
   DrivingCars::Mount(e, *body, root->transform(), mounts);
+  DrivingCars::AddSound(e, root, tuning.carId);
 
   ai->AIPoints = waypoints;
   ai->maxSteer = tuning.maxSteer;

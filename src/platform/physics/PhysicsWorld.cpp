@@ -499,7 +499,24 @@ void PhysicsWorld::PullPoses(float dt) {
       w->suspension_length_ = wi.m_raycastInfo.m_suspensionLength;
       w->contact_point_ = ToVec(wi.m_raycastInfo.m_contactPointWS);
       w->contact_normal_ = ToVec(wi.m_raycastInfo.m_contactNormalWS);
+      w->slip_ = w->grounded_ ? std::clamp(1.0f - static_cast<float>(wi.m_skidInfo), 0.0f, 1.0f) : 0.0f;
+      w->suspension_speed_ = static_cast<float>(wi.m_suspensionRelativeVelocity);
     }
+  }
+}
+
+void PhysicsWorld::ReportContacts() {
+  for (Rigidbody* b : impl_->bodies) b->contact_impulse_ = 0.0f;
+  int count = impl_->dispatcher.getNumManifolds();
+  for (int i = 0; i < count; ++i) {
+    btPersistentManifold* man = impl_->dispatcher.getManifoldByIndexInternal(i);
+    const btCollisionObject* o0 = man->getBody0();
+    const btCollisionObject* o1 = man->getBody1();
+    if (!o0->hasContactResponse() || !o1->hasContactResponse()) continue;
+    float sum = 0.0f;
+    for (int k = 0; k < man->getNumContacts(); ++k) sum += static_cast<float>(man->getContactPoint(k).getAppliedImpulse());
+    for (const btCollisionObject* o : {o0, o1})
+      if (Rigidbody* b = physics_detail::BodyOf(o)) b->contact_impulse_ = std::max(b->contact_impulse_, sum);
   }
 }
 
@@ -561,6 +578,7 @@ void PhysicsWorld::PhysicsStep(Engine&, float dt) {
   impl_->world.stepSimulation(dt, 0);
   PullPoses(dt);
   ++step_count_;
+  ReportContacts();
   ReportTriggers();
 }
 

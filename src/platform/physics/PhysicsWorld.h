@@ -70,6 +70,7 @@ class PhysicsWorld : public EngineSystem {
   void PushPoses();
   void ApplyWheelInputs(float dt);
   void PullPoses(float dt);
+  void ReportContacts();
   void ReportTriggers();
   void Unregister(Collider* collider);
   void Unregister(Rigidbody* body);

@@ -67,6 +67,10 @@ class Rigidbody : public Component {
   void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
   void AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode = ForceMode::Force);
 
+  // Newton seconds: the largest impulse a solid contact (another body, a wall) gave this body in
+  // the last physics step; 0 when it touched nothing.
+  float contactImpulse() const { return contact_impulse_; }
+
   // The solid colliders that make up the body and its wheels, as of the last physics step.
   const std::vector<Collider*>& colliders() const { return shapes_; }
   const std::vector<WheelCollider*>& wheels() const { return wheels_; }
@@ -92,6 +96,7 @@ class Rigidbody : public Component {
   bool in_sim_ = false;
   int layer_ = 0;
 
+  float contact_impulse_ = 0.0f;
   float mass_ = 1.0f;
   float drag_ = 0.0f;
   float angular_drag_ = 0.05f;

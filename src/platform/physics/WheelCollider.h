@@ -34,6 +34,10 @@ class WheelCollider : public Collider {
   // World contact point and ground normal of the last step, when grounded.
   Vec3 contactPoint() const { return contact_point_; }
   Vec3 contactNormal() const { return contact_normal_; }
+  // How much the tyre slides on the ground: 0 gripping, 1 sliding fully (0 in the air).
+  float slip() const { return slip_; }
+  // Metres per second the suspension moves (bumps, kerbs); positive compressing.
+  float suspensionSpeed() const { return suspension_speed_; }
 
  protected:
   std::unique_ptr<physics_detail::Shape> CreateShape(Vec3) const override;
@@ -47,6 +51,8 @@ class WheelCollider : public Collider {
   float spin_ = 0.0f;  // radians rolled
   float suspension_length_ = 0.0f;
   bool grounded_ = false;
+  float slip_ = 0.0f;
+  float suspension_speed_ = 0.0f;
   Vec3 contact_point_{0.0f};
   Vec3 contact_normal_{0.0f, 1.0f, 0.0f};
 };
