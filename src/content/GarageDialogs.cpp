@@ -169,7 +169,7 @@ void BuildSoundRow(Engine& e, Transform* parent, float y) {
 void BuildSettings(P& p) {
   Engine& e = p.e;
   GameObject* ui = p.screensObject;
-  Modal settings = BuildModal(e, p.canvas, "SettingsPanel", "MENU", {560, 560}, ui, "ShowHideSettings");
+  Modal settings = BuildModal(e, p.canvas, "SettingsPanel", "MENU", {560, 460}, ui, "ShowHideSettings");
   struct Entry {
     const char* name;
     const char* label;
@@ -178,13 +178,13 @@ void BuildSettings(P& p) {
   } entries[] = {{"SettingsSteeringButton", "STEERING", "ShowCanvas", "1"},
                  {"SettingsAboutButton", "ABOUT", "ShowCanvas", "2"},
                  {"SettingsTermsButton", "TERMS & PRIVACY", "ShowTos", std::nullopt}};
-  float y = 130.0f;
+  float y = 108.0f;
   for (const Entry& entry : entries) {
-    Button* b = Action(e, entry.name, settings.t, {0, y}, {380, 76}, entry.label, ui, entry.op, entry.arg);
+    Button* b = Action(e, entry.name, settings.t, {0, y}, {380, 70}, entry.label, ui, entry.op, entry.arg);
     b->onClick.AddPersistent(ui, "ShowHideSettings");
-    y -= 96.0f;
+    y -= 80.0f;
   }
-  BuildSoundRow(e, settings.t, -190.0f);
+  BuildSoundRow(e, settings.t, -150.0f);
   settings.root->SetActive(false);
   p.ui->settingsPanel = settings.root;
 }
