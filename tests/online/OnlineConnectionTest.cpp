@@ -165,7 +165,8 @@ TEST_F(OnlineConnectionTest, ALostServerIsSaidTheOthersGoAndTheGameReconnectsInt
   Pump(2);
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "Connection lost: connection lost; reconnecting"));
   EXPECT_TRUE(Shown("Connection"));
-  EXPECT_EQ(TextOf("Connection"), "Connection lost. Reconnecting in 1 s");
+  EXPECT_EQ(TextOf("Connection"), "Connection lost");
+  EXPECT_EQ(TextOf("OnlineStatus"), "Connection lost. Reconnecting in 1 s");
   EXPECT_EQ(TextOf("Number_Of_Players"), "Players: 0");
   EXPECT_FALSE(engine.Find("Anamarker")) << "the other car goes with the link";
   ASSERT_EQ(CarsOf(*local).size(), 1u) << "only the player's own car is left";
@@ -183,7 +184,7 @@ TEST_F(OnlineConnectionTest, ALostServerIsSaidTheOthersGoAndTheGameReconnectsInt
   // Tries again after 1 s, then 2 s later, while the server stays away.
   PumpSeconds(1.2f);
   EXPECT_EQ(Count("Connecting to the room server 127.0.0.1:47800..."), 2u);
-  EXPECT_EQ(TextOf("Connection"), "Connection lost. Reconnecting in 2 s");
+  EXPECT_EQ(TextOf("OnlineStatus"), "Connection lost. Reconnecting in 2 s");
   link->Cut(false);
   PumpSeconds(2.2f);
   ASSERT_TRUE(local->inRoom());

@@ -168,8 +168,11 @@ void OnlineRoomManager::OnGUI() {
   RoomClient& client = Client();
   if (!client.isConnected()) Gui::SetColor(Color(1, 0, 0, 1));
   bool down = client.connectionState() == ConnectionState::Disconnected;
-  if (Text* label = text_connection.get())
-    label->text = (lost_ || (noServer_ && down)) ? StatusLine() : ClientStateName(client.clientState());
+  // The corner label is short; the overlay's status line says the rest.
+  std::string corner = ClientStateName(client.clientState());
+  if (lost_) corner = down ? "Connection lost" : "Connection lost: reconnecting";
+  else if (noServer_ && down) corner = "No room server";
+  if (Text* label = text_connection.get()) label->text = corner;
   if (Text* label = statusText.get()) label->text = StatusLine();
   if (GameObject* retry = retryButton.get())
     if (retry->activeSelf() != down) retry->SetActive(down);
