@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "audio/AudioFixture.h"
+#include "car/CarSound.h"
+#include "car/EngineVoice.h"
+#include "garage/SoundSetting.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "progress/Keys.h"
+
+namespace pl::testing {
+namespace {
+
+class SoundTest : public AudioFixture {};
+
+// A steady tone: what the game's mute rules and settings act on.
+class Tone : public AudioStream {
+ public:
+  void Render(float* out, int frames, int rate) override {
+    for (int i = 0; i < frames; ++i) {
+      out[i] = 0.3f * std::sin(phase_);
+      phase_ += 2.0f * 3.14159265f * 440.0f / static_cast<float>(rate);
+    }
+  }
+
+ private:
+  float phase_ = 0.0f;
+};
+
+TEST_F(SoundTest, EnginePitchFollowsRpmAtTheFiringFrequency) {
+  EngineVoiceParams fourCylinder = EngineVoiceParams::ForKind(audio.bank()->Section("engines"), "sedan", 7);
+  auto voice = std::make_shared<EngineVoice>(fourCylinder);
+  Speaker(voice);
+  struct Case {
+    float rpm;
+  } cases[] = {{2000.0f}, {5000.0f}};
+  float previous = 0.0f;
+  for (const Case& c : cases) {
+    voice->SetRPM(c.rpm);
+    voice->SetThrottle(1.0f);
+    Listen(0.3f);  // the glide and the queued blocks settle
+    std::vector<float> heard = Listen(0.25f);
+    float expected = voice->FiringFrequency(c.rpm);
+    float measured = DominantHz(heard, 20.0f, 600.0f);
+    EXPECT_NEAR(measured, expected, expected * 0.04f) << "at " << c.rpm << " rpm";
+    EXPECT_GT(measured, previous * 1.5f);
+    previous = measured;
+  }
+}
+
+TEST_F(SoundTest, RenderingIsTheSameEveryRun) {
+  auto render = [] {
+    AudioOptions options;
+    Engine e;
+    AudioSystem& a = AudioSystem::Install(e, options);
+    a.SetCapture(true);
+    auto voice = std::make_shared<EngineVoice>(EngineVoiceParams{});
+    voice->SetRPM(3000);
+    voice->SetThrottle(0.7f);
+    auto* s = e.CreateObject("Engine")->AddComponent<AudioSource>();
+    s->stream = voice;
+    s->Play();
+    for (int i = 0; i < 30; ++i) e.Frame(1.0f / 60.0f);
+    return a.captured();
+  };
+  std::vector<float> first = render();
+  EXPECT_EQ(first.size(), 2u * 22050u);  // half a second of 44.1 kHz stereo
+  EXPECT_EQ(first, render());
+}
+
+TEST_F(SoundTest, HardCollisionSoundsWellAboveTheEngine) {
+  PhysicsWorld::Install(engine);
+  GameObject* cam = engine.CreateObject("Main Camera");
+  cam->tag = "MainCamera";
+  cam->AddComponent<Camera>();
+  cam->transform()->localPosition = {3, 2, 6};
+
+  GameObject* wall = engine.CreateObject("Wall");
+  wall->transform()->localPosition = {0, 1, 12};
+  wall->AddComponent<BoxCollider>()->SetSize({20, 4, 1});
+
+  GameObject* car = engine.CreateObject("Car");
+  car->transform()->localPosition = {0, 1, 7};
+  auto* rb = car->AddComponent<Rigidbody>();
+  rb->SetMass(1200);
+  rb->SetUseGravity(false);
+  car->AddComponent<BoxCollider>()->SetSize({1.8f, 1.2f, 4.2f});
+  car->AddComponent<CarSound>()->kind = "sedan";
+  Step();
+
+  std::vector<float> engineOnly = Listen(0.5f);
+  float engineLevel = Rms(engineOnly, engineOnly.size() / 2);
+  ASSERT_GT(engineLevel, 0.0f);
+
+  rb->SetVelocity({0, 0, 25});  // 90 km/h into the wall, 2.4 m ahead
+  std::vector<float> crash = Listen(0.8f);
+  float loudest = 0.0f;
+  const size_t window = 441;  // 10 ms
+  for (size_t at = 0; at + window <= crash.size(); at += window) loudest = std::max(loudest, Rms(crash, at, at + window));
+  EXPECT_GT(loudest, engineLevel * 3.0f);
+}
+
+TEST_F(SoundTest, MuteRulesSettingAndAdsSilenceTheMixAndRestoreIt) {
+  Speaker(std::make_shared<Tone>());
+  EXPECT_GT(Rms(Listen(0.3f)), 0.1f);
+
+  struct Case {
+    const char* what;
+    std::function<void()> silence, restore;
+  } cases[] = {
+      {"the race's mute", [&] { engine.app().SetMasterVolume(0.0f); }, [&] { engine.app().SetMasterVolume(1.0f); }},
+      {"Sound off",
+       [&] {
+         store.SetInt(keys::kSoundOff, 1);
+         SoundSetting::ApplyStored(engine);
+       },
+       [&] {
+         store.SetInt(keys::kSoundOff, 0);
+         SoundSetting::ApplyStored(engine);
+       }},
+      {"a full-screen ad", [&] { audio.Cover(true); }, [&] { audio.Cover(false); }},
+  };
+  for (const Case& c : cases) {
+    c.silence();
+    Listen(0.6f);  // the fade
+    EXPECT_EQ(Rms(Listen(0.5f)), 0.0f) << c.what;
+    c.restore();
+    Listen(0.6f);
+    EXPECT_GT(Rms(Listen(0.3f)), 0.1f) << c.what;
+  }
+}
+
+TEST_F(SoundTest, StoredVolumeScalesTheMix) {
+  Speaker(std::make_shared<Tone>());
+  float full = Rms(Listen(0.5f));
+  store.SetFloat(keys::kSoundVolume, 0.25f);
+  SoundSetting::ApplyStored(engine);
+  Listen(0.6f);
+  EXPECT_NEAR(Rms(Listen(0.5f)) / full, 0.25f, 0.03f);
+}
+
+// Sets the master volume as the race scenes do when they start.
+class UnmuteOnStart : public Behaviour {
+  PL_BEHAVIOUR(UnmuteOnStart)
+ public:
+  void Start() override { engine().app().SetMasterVolume(1.0f); }
+};
+
+TEST_F(SoundTest, AfterTheFinishTheMixStaysSilentUntilTheNextSceneStarts) {
+  engine.scenes().Register("Next", [](Engine& e) {
+    e.CreateObject("RaceManager")->AddComponent<UnmuteOnStart>();
+    auto* s = e.CreateObject("Engine")->AddComponent<AudioSource>();
+    s->stream = std::make_shared<Tone>();
+    s->Play();
+  });
+  Speaker(std::make_shared<Tone>());
+  Listen(0.2f);
+  AudioSystem::PlayInterface("finish");
+  engine.app().SetMasterVolume(0.0f);
+  std::vector<float> finish = Listen(0.2f);
+  EXPECT_GT(Rms(finish), 0.05f) << "the sting starts under the fade";
+  Listen(0.5f);
+  EXPECT_EQ(Rms(Listen(1.0f)), 0.0f);
+  LoadNow("Next");
+  Listen(0.3f);
+  EXPECT_GT(Rms(Listen(0.3f)), 0.1f);
+}
+
+class NoDeviceTest : public SceneFixture {};
+
+TEST_F(NoDeviceTest, GameRunsSilentlyAndSaysSoOnce) {
+  AudioOptions noCard, off;
+  noCard.playback = true;
+  noCard.playbackDevice = "no such sound card";
+  off.enabled = false;
+  struct Case {
+    const char* what;
+    AudioOptions options;
+    bool renders;
+  } cases[] = {
+      {"no sound card", noCard, true},
+      {"sound off for the run", off, false},
+  };
+  for (const Case& c : cases) {
+    Engine e;
+    log.Clear();
+    AudioSystem& a = AudioSystem::Install(e, c.options);
+    EXPECT_FALSE(a.hasPlayback()) << c.what;
+    auto* s = e.CreateObject("Engine")->AddComponent<AudioSource>();
+    s->stream = std::make_shared<Tone>();
+    s->Play();
+    s->PlayOneShot(std::make_shared<AudioClip>(AudioClip{44100, std::vector<float>(100, 0.5f)}));
+    AudioSystem::PlayInterface("click");
+    for (int i = 0; i < 20; ++i) e.Frame(1.0f / 60.0f);
+    EXPECT_EQ(a.framesRendered() > 0, c.renders) << c.what;
+    int infos = 0;
+    for (const LogLine& l : log.Lines()) {
+      EXPECT_NE(l.level, LogLevel::Error) << c.what << ": " << l.text;
+      if (l.level == LogLevel::Info && l.text.find("ound") != std::string::npos) ++infos;
+    }
+    EXPECT_EQ(infos, 1) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace pl::testing
