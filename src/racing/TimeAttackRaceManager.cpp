@@ -8,6 +8,7 @@
 #include "platform/engine/ui/Text.h"
 #include "progress/Keys.h"
 #include "progress/Prefs.h"
+#include "racing/TimeAttackGhost.h"
 #include "racing/RaceClock.h"
 #include "racing/RaceEndActions.h"
 #include "racing/RaceRewards.h"
@@ -58,7 +59,9 @@ void TimeAttackRaceManager::Finish() {
   if (AdsManager::Instance()->CanShowRewardAd()) SetShown(doubleRewards, true);
   engine().app().SetMasterVolume(0.0f);
   isCount = false;
-  if (timer < bestTime || bestTime == 0.0f) Prefs().SetFloat(keys::kMountainBestTimeAttack, timer);
+  const bool best = timer < bestTime || bestTime == 0.0f;
+  if (best) Prefs().SetFloat(keys::kMountainBestTimeAttack, timer);
+  if (TimeAttackGhost* recorder = ghost.get()) recorder->RunFinished(timer, best);
   int reward = RaceRewards::TimeAttack(timer);
   money += reward;
   SetText(time_money, std::to_string(reward));

@@ -10,6 +10,7 @@
 namespace pl {
 
 class Leaderboard;
+class TimeAttackGhost;
 class Text;
 
 // Runs a time attack on the object "RaceManager": the clock starts at checkpoint 0 and the run
@@ -28,6 +29,7 @@ class TimeAttackRaceManager : public Behaviour {
   Ref<Leaderboard> lb;
   Ref<Text> time_money, total_money;
   Ref<GameObject> doubleRewards;
+  Ref<TimeAttackGhost> ghost;  // told when the run ends; optional
 
   // Run time.
   int money = 0;

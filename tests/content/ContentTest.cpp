@@ -15,6 +15,7 @@
 #include "garage/CarPriceAndStats.h"
 #include "garage/GarageController.h"
 #include "platform/engine/render/MeshRenderer.h"
+#include "platform/physics/Collider.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/services/TestStore.h"
@@ -189,6 +190,22 @@ TEST_F(ContentTest, FreshGarageBuysCarOneStepsTheCarsAndDrivesOffThroughTheLoadi
   Step();
   EXPECT_EQ(engine.FindObjectOfType<GarageController>()->current_car_id, 1);
   EXPECT_FALSE(Named("BuyPanel")->activeSelf());
+}
+
+// The time attack's ghost wears the player's car, see-through, and has nothing that could hit a
+// car or a checkpoint.
+TEST_F(ContentTest, TimeAttackGhostIsASeeThroughModelWithoutColliders) {
+  Open("MountainTimeAttack");
+  GameObject* ghost = Named("GhostCar");
+  ASSERT_NE(ghost, nullptr);
+  EXPECT_TRUE(ghost->GetComponentsInChildren<Collider>(true).empty());
+  EXPECT_TRUE(ghost->GetComponentsInChildren<Behaviour>(true).empty());
+  auto renderers = ghost->GetComponentsInChildren<MeshRenderer>(true);
+  ASSERT_FALSE(renderers.empty());
+  for (MeshRenderer* r : renderers) {
+    EXPECT_FALSE(r->castShadows);
+    for (const auto& m : r->sharedMaterials) EXPECT_LT(m->color().a, 1.0f) << r->name();
+  }
 }
 
 TEST_F(ContentTest, ShopProductsGrantThroughTheStore) {

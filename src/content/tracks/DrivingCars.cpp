@@ -10,6 +10,8 @@
 #include "garage/WheelsGarageController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/render/Material.h"
+#include "platform/engine/render/MeshRenderer.h"
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/VehicleBuilder.h"
 
@@ -132,6 +134,38 @@ void DrivingCars::Mount(Engine& engine, const Body& body, Transform* root, const
   for (int i = 0; i < 4; ++i)
     if (body.wheels[i] && mounts[i]) body.wheels[i]->SetParent(mounts[i], false);
   if (Transform* own = model->transform()->Find("Wheel Models")) engine.Destroy(own->gameObject());
+}
+
+}  // namespace pl
+
+namespace pl {
+
+GameObject* DrivingCars::GhostModel(Engine& engine, int carId, const std::string& name) {
+  auto garage = engine.resources().LoadAll<Prefab>("cars");
+  if (carId < 0 || carId >= static_cast<int>(garage.size())) return nullptr;
+  GameObject* ghost = engine.Instantiate(garage[carId]->name);
+  if (!ghost) return nullptr;
+  ghost->name = name;
+  ghost->tag = "Untagged";
+  std::vector<GameObject*> parts{ghost};
+  ghost->CollectInChildren(parts, true);
+  for (GameObject* part : parts) {
+    if (part->tag == "ColorBody") part->tag = "Untagged";
+    for (Behaviour* garageSide : part->GetComponents<Behaviour>()) engine.DestroyImmediate(garageSide);
+    for (MeshRenderer* r : part->GetComponents<MeshRenderer>()) {
+      r->castShadows = false;
+      for (auto& m : r->sharedMaterials) {
+        if (!m) continue;
+        auto faded = std::make_shared<Material>(*m);
+        Color c = faded->color();
+        // A pale, see-through copy of the car's own colours.
+        faded->SetColor({c.r * 0.5f + 0.35f, c.g * 0.5f + 0.4f, c.b * 0.5f + 0.5f, 0.35f});
+        faded->emissive = false;
+        m = std::move(faded);
+      }
+    }
+  }
+  return ghost;
 }
 
 }  // namespace pl

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Resources.h"
@@ -41,6 +42,9 @@ class DrivingCars {
   static void Mount(Engine& engine, const Body& body, Transform* root, const std::array<Transform*, 4>& mounts);
   // Gives the car its sounds, with the voice of catalogue car `carId`'s kind.
   static void AddSound(Engine& engine, GameObject* car, int carId);
+  // Car `carId`'s garage model as a ghost: see-through, casting no shadow, with no behaviours
+  // and no colliders, named `name`. Null for an id the catalogue lacks.
+  static GameObject* GhostModel(Engine& engine, int carId, const std::string& name);
 };
 
 }  // namespace pl

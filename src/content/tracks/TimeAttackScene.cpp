@@ -9,7 +9,11 @@
 #include "platform/engine/ui/Text.h"
 #include "platform/vehicle/ChaseCamera.h"
 #include "racing/TimeAttackCheckpoint.h"
+#include "racing/TimeAttackGhost.h"
 #include "racing/TimeAttackRaceManager.h"
+#include "content/tracks/DrivingCars.h"
+#include "progress/Keys.h"
+#include "progress/Prefs.h"
 #include "shell/leaderboards/GameServiceIds.h"
 #include "shell/leaderboards/Leaderboard.h"
 
@@ -27,6 +31,13 @@ void TimeAttackScene::Build(Engine& e, const TrackLayout& t) {
     gates[id]->AddComponent<TimeAttackCheckpoint>()->id = id;
     rm->checkPoints.emplace_back(gates[id]);
   }
+  auto* ghost = managerObject->AddComponent<TimeAttackGhost>();
+  ghost->manager = rm;
+  GameObject* ghostCar = DrivingCars::GhostModel(e, Prefs().GetInt(keys::kSelectedCarId), "GhostCar");
+  // A stored id the catalogue lacks drives car 0, as the spawner does.
+  if (!ghostCar) ghostCar = DrivingCars::GhostModel(e, 0, "GhostCar");
+  ghost->ghostCar = ghostCar;
+  rm->ghost = ghost;
 
   Transform* h = UiKit::AddCanvas(e, "RaceCanvas")->transform();
   rm->raceTimeText = UiKit::AddLabel(e, "RaceTimeText", h, {1, 1}, {-200, -40}, {380, 44}, "Race Time: 0:0:0", 28);

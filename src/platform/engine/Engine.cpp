@@ -258,6 +258,8 @@ void Engine::DestroyImmediate(Object* target) {
 }
 
 void Engine::ForgetComponent(Component* c) {
+  // A component destroyed at once while a scene is still being built must not be woken later.
+  std::erase(batch_, c);
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
     std::erase(pending_start_, b);
     auto it = std::find(behaviours_.begin(), behaviours_.end(), b);
