@@ -129,6 +129,32 @@ TEST_F(EngineTest, DestroyHappensAtTheEndOfTheFrameAndRefsReadNull) {
   EXPECT_FALSE(parentRef);
 }
 
+// The engine stops calling a hook once its empty default has run; the others keep coming.
+class LateOnly : public Behaviour {
+  PL_BEHAVIOUR(LateOnly)
+ public:
+  int late = 0, gui = 0;
+  void LateUpdate() override { ++late; }
+  void OnGUI() override { ++gui; }
+};
+class LateAndUpdate : public LateOnly {
+  PL_BEHAVIOUR(LateAndUpdate)
+ public:
+  int updates = 0;
+  void Update() override { ++updates; }
+};
+
+TEST_F(EngineTest, SkippingEmptyHooksKeepsEveryOverriddenOne) {
+  auto* a = engine.CreateObject("A")->AddComponent<LateOnly>();
+  auto* b = engine.CreateObject("B")->AddComponent<LateAndUpdate>();
+  for (int i = 0; i < 4; ++i) Step();
+  EXPECT_EQ(a->late, 4);
+  EXPECT_EQ(a->gui, 4);
+  EXPECT_EQ(b->late, 4);
+  EXPECT_EQ(b->gui, 4);
+  EXPECT_EQ(b->updates, 4) << "a derived class's override is called though its base has none";
+}
+
 TEST_F(EngineTest, DestroyingOneComponentKeepsTheObject) {
   auto* go = engine.CreateObject("A");
   auto* probe = go->AddComponent<Probe>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -31,10 +32,12 @@ class Behaviour : public Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
-  virtual void LateUpdate() {}
-  virtual void OnGUI() {}
+  // The four per-frame hooks: the empty versions here tell the engine to stop calling them on
+  // this behaviour, so an override never calls Behaviour's own version of one of these.
+  virtual void Update() { empty_hooks_ |= kNoUpdate; }
+  virtual void FixedUpdate() { empty_hooks_ |= kNoFixedUpdate; }
+  virtual void LateUpdate() { empty_hooks_ |= kNoLateUpdate; }
+  virtual void OnGUI() { empty_hooks_ |= kNoGui; }
   virtual void OnTriggerEnter(Collider* /*other*/) {}
   virtual void OnTriggerExit(Collider* /*other*/) {}
   virtual void OnTriggerStay(Collider* /*other*/) {}
@@ -46,6 +49,9 @@ class Behaviour : public Component {
 
  private:
   friend class Engine;
+  // kObjectDoomed: the object is to be destroyed at the end of the frame.
+  enum : uint8_t { kNoUpdate = 1, kNoFixedUpdate = 2, kNoLateUpdate = 4, kNoGui = 8, kObjectDoomed = 16 };
+  uint8_t empty_hooks_ = 0;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

@@ -139,6 +139,7 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
 void Engine::Attached(Component* c) {
   Register(c);
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (!c->gameObject()->alive()) b->empty_hooks_ |= Behaviour::kObjectDoomed;
     behaviours_.push_back(b);
     if (batch_depth_ > 0) {
       batch_.push_back(c);
@@ -238,9 +239,14 @@ void Engine::Destroy(Object* target) {
   }
   target->destroy_requested_ = true;
   if (auto* go = dynamic_cast<GameObject*>(target)) {
-    std::vector<GameObject*> all;
+    std::vector<GameObject*> all{go};
     go->CollectInChildren(all, true);
-    for (GameObject* child : all) child->destroy_requested_ = true;
+    for (GameObject* o : all) {
+      o->destroy_requested_ = true;
+      // The frame passes read this on the behaviour alone, without visiting its object.
+      for (const auto& c : o->components_)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->empty_hooks_ |= Behaviour::kObjectDoomed;
+    }
   }
   pending_destroy_.push_back(target);
 }
@@ -465,12 +471,15 @@ void Engine::SetGuiBackend(std::unique_ptr<GuiBackend> backend) {
 }
 
 template <typename F>
-void Engine::ForEachBehaviour(F&& fn) {
-  // Behaviours added during the pass wait for the next one; destroyed ones are skipped.
+void Engine::ForEachBehaviour(F&& fn, uint8_t skipIfEmpty) {
+  // Behaviours added during the pass wait for the next one; destroyed ones are skipped, and so
+  // are those whose hook for this pass is known to be empty.
   size_t count = behaviours_.size();
   for (size_t i = 0; i < count; ++i) {
     Behaviour* b = behaviours_[i];
-    if (!b || !b->enabled_ || !b->alive() || !b->enable_raised_ || !b->gameObject()->alive()) continue;
+    if (!b || (b->empty_hooks_ & (skipIfEmpty | Behaviour::kObjectDoomed)) || !b->enabled_ || !b->alive() ||
+        !b->enable_raised_)
+      continue;
     fn(b);
   }
 }
@@ -495,9 +504,11 @@ void Engine::RunPendingStarts() {
 
 void Engine::RunFixedStep() {
   time_.in_fixed_step_ = true;
-  ForEachBehaviour([](Behaviour* b) {
-    if (b->started_) b->FixedUpdate();
-  });
+  ForEachBehaviour(
+      [](Behaviour* b) {
+        if (b->started_) b->FixedUpdate();
+      },
+      Behaviour::kNoFixedUpdate);
   for (EngineSystem* s : systems_) s->PhysicsStep(*this, time_.fixedDeltaTime);
   ResumeRoutines(true);
   time_.fixed_time_ += time_.fixedDeltaTime;
@@ -528,22 +539,28 @@ void Engine::Frame(float dt) {
     RunPendingStarts();
   }
 
-  ForEachBehaviour([](Behaviour* b) {
-    if (b->started_) b->Update();
-  });
+  ForEachBehaviour(
+      [](Behaviour* b) {
+        if (b->started_) b->Update();
+      },
+      Behaviour::kNoUpdate);
   ResumeRoutines(false);
   RunPendingStarts();
-  ForEachBehaviour([](Behaviour* b) {
-    if (b->started_) b->LateUpdate();
-  });
+  ForEachBehaviour(
+      [](Behaviour* b) {
+        if (b->started_) b->LateUpdate();
+      },
+      Behaviour::kNoLateUpdate);
 
   for (EngineSystem* s : systems_) s->BeginRender(*this);
   gui_color_ = Color{1, 1, 1, 1};
   in_gui_pass_ = true;
   gui_backend_->BeginPass();
-  ForEachBehaviour([](Behaviour* b) {
-    if (b->started_) b->OnGUI();
-  });
+  ForEachBehaviour(
+      [](Behaviour* b) {
+        if (b->started_) b->OnGUI();
+      },
+      Behaviour::kNoGui);
   gui_backend_->EndPass();
   in_gui_pass_ = false;
   for (EngineSystem* s : systems_) s->EndRender(*this);

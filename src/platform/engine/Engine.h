@@ -151,7 +151,7 @@ class Engine {
   void RaiseDisable(Behaviour* b);
   void AwakeAndEnable(GameObject* go);
   template <typename F>
-  void ForEachBehaviour(F&& fn);
+  void ForEachBehaviour(F&& fn, uint8_t skipIfEmpty = 0);
   GameObject* FindImpl(std::string_view path, bool includeInactive) const;
   GameObject* InstantiateImpl(const std::string& prefab, Transform* parent, const Vec3* position,
                               const Quat* rotation);

@@ -1,6 +1,8 @@
 #include "platform/engine/Transform.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -75,23 +77,53 @@ void Transform::SetSiblingIndex(int index) {
   list.insert(list.begin() + index, this);
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                glm::scale(glm::mat4(1.0f), localScale);
-  return parent_ ? parent_->localToWorldMatrix() * m : m;
+namespace {
+std::atomic<uint64_t> g_next_stamp{1};
 }
 
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+const Transform::WorldCache& Transform::World() const {
+  const WorldCache* up = parent_ ? &parent_->World() : nullptr;
+  WorldCache& c = world_;
+  bool same = c.stamp != 0 && c.parent == parent_ && (!up || c.parentStamp == up->stamp) &&
+              std::memcmp(&c.position, &localPosition, sizeof localPosition) == 0 &&
+              std::memcmp(&c.rotation, &localRotation, sizeof localRotation) == 0 &&
+              std::memcmp(&c.scale, &localScale, sizeof localScale) == 0;
+  if (same) return c;
+  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+                glm::scale(glm::mat4(1.0f), localScale);
+  c.matrix = up ? up->matrix * m : m;
+  c.worldRotation = up ? up->worldRotation * localRotation : localRotation;
+  c.position = localPosition;
+  c.rotation = localRotation;
+  c.scale = localScale;
+  c.parent = parent_;
+  c.parentStamp = up ? up->stamp : 0;
+  c.stamp = g_next_stamp.fetch_add(1, std::memory_order_relaxed);
+  c.inverseBuilt = false;
+  return c;
+}
+
+glm::mat4 Transform::localToWorldMatrix() const { return World().matrix; }
+
+glm::mat4 Transform::worldToLocalMatrix() const {
+  World();
+  WorldCache& c = world_;
+  if (!c.inverseBuilt) {
+    c.inverse = glm::inverse(c.matrix);
+    c.inverseBuilt = true;
+  }
+  return c.inverse;
+}
 
 Vec3 Transform::position() const {
-  return parent_ ? Vec3(parent_->localToWorldMatrix() * Vec4(localPosition, 1.0f)) : localPosition;
+  return parent_ ? Vec3(parent_->World().matrix * Vec4(localPosition, 1.0f)) : localPosition;
 }
 
 void Transform::SetPosition(Vec3 world) {
   localPosition = parent_ ? Vec3(parent_->worldToLocalMatrix() * Vec4(world, 1.0f)) : world;
 }
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+Quat Transform::rotation() const { return parent_ ? parent_->World().worldRotation * localRotation : localRotation; }
 
 void Transform::SetRotation(Quat world) {
   localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,8 @@
 namespace pl {
 
 // Position, rotation and scale relative to the parent, and the place in the hierarchy.
+// World poses are cached: a read rebuilds only when a local value on the way to the root has
+// changed since the last read, so code may write the local fields directly.
 class Transform : public Component {
  public:
   Vec3 localPosition{0.0f};
@@ -56,8 +59,26 @@ class Transform : public Component {
  private:
   friend class GameObject;
   friend class Engine;
+
+  // The world pose and the local values and parent it was built from. A stamp is unique to
+  // one build, so a child sees a rebuilt parent even at the same address.
+  struct WorldCache {
+    Vec3 position{0.0f};
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 scale{1.0f};
+    const Transform* parent = nullptr;
+    uint64_t parentStamp = 0;
+    uint64_t stamp = 0;  // 0 until the first build
+    glm::mat4 matrix{1.0f};
+    Quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool inverseBuilt = false;
+    glm::mat4 inverse{1.0f};
+  };
+  const WorldCache& World() const;
+
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  mutable WorldCache world_;
 };
 
 }  // namespace pl
