@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "car/OdometerLabel.h"
 #include "content/common/Catalogue.h"
 #include "content/Content.h"
 #include "content/GarageDialogs.h"
@@ -183,6 +184,9 @@ void BuildGarageScreen(P& p) {
   p.garage->car_name->bold = true;
   p.garage->car_family = UiKit::AddLabel(e, "CarFamily", plate->transform(), UiKit::kBottom, {0, 12}, {600, 24}, "", 17);
   p.garage->car_family->color = UiKit::kAccentColor;
+  Text* odometer = UiKit::AddLabel(e, "OdometerText", plate->transform(), UiKit::kTop, {0, 14}, {600, 24}, "", 18);
+  odometer->color = P::kMutedInk;
+  odometer->gameObject()->AddComponent<OdometerLabel>();
 
   GameObject* buy = UiKit::AddPanel(e, "BuyPanel", bar, UiKit::kBottom, {0, 64}, {860, 104}, UiKit::kPanelColor);
   Transform* bt = buy->transform();

@@ -41,6 +41,8 @@ void SetActive(const Ref<GameObject>& go, bool active) {
 
 void GameUIBase::Awake() {
   // Made on Awake so that every behaviour's Start in the scene finds the copy by its name.
+  // A HUD without an icon template (a race) shows its player at the mini map's centre.
+  if (mapUI.playerIcon.name.empty()) return;
   instPlayerIcon = engine().Instantiate(mapUI.playerIcon, Vec3(0.0f), Quat(1, 0, 0, 0));
   if (instPlayerIcon) PaintIcon(instPlayerIcon.get(), kWhite);
 }

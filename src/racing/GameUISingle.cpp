@@ -7,6 +7,7 @@
 namespace pl {
 
 void GameUISingle::RequestBanner() {
+  if (!requestBanner) return;
   if (AdsManager* ads = engine().FindObjectOfType<AdsManager>()) ads->RequestBannerTop();
 }
 

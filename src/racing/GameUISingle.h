@@ -7,8 +7,9 @@ namespace pl {
 
 class Camera;
 
-// The driving HUD of the single-player maps. The chase camera is switched off while the big
-// map shows; the top banner is asked for only when the ads manager exists.
+// The driving HUD of the single-player maps and races. The chase camera is switched off while
+// the big map shows; the top banner is asked for only when the ads manager exists and
+// `requestBanner` is on (races run without one).
 class GameUISingle : public GameUIBase {
   PL_BEHAVIOUR(GameUISingle)
  public:
@@ -16,6 +17,7 @@ class GameUISingle : public GameUIBase {
 
   // The vehicle package's chase camera component.
   Ref<Camera> chaseCamera;
+  bool requestBanner = true;
 
  protected:
   void RequestBanner() override;

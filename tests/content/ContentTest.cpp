@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "car/Odometer.h"
 #include "content/CarPrefabs.h"
 #include "content/common/Catalogue.h"
 #include "content/Content.h"
@@ -239,6 +240,31 @@ TEST_F(ContentTest, ThePlayersCarIsHeldThroughTheRaceIntro) {
   StepSeconds(3.0f);
   EXPECT_GT(glm::distance(car->transform()->position(), grid), 5.0f);
   EXPECT_FALSE(car->held);
+}
+
+// Both race scenes carry the map HUD's speedometer and mini map, and the odometer counts the
+// race's distance into the total the garage shows.
+TEST_F(ContentTest, RacesShowSpeedMiniMapAndOdometerAndTheGarageShowsTheTotal) {
+  store.SetFloat(keys::kKm, 12.345f);
+  Open("Garage");
+  EXPECT_EQ(TextOf("OdometerText"), "12.34 km");
+  for (const char* scene : {"WinterCircuit", "MountainTimeAttack"}) {
+    SCOPED_TRACE(scene);
+    store.SetFloat(keys::kKm, 3.5f);
+    Open(scene);
+    engine.input().KeyDown("w");
+    StepSeconds(8.0f);
+    engine.input().KeyUp("w");
+    CarController* car = engine.FindObjectOfType<SpawnSinglePlayer>()->spawnedCar.get();
+    ASSERT_NE(car, nullptr);
+    EXPECT_GT(std::stoi(TextOf("SpeedText")), 20);
+    EXPECT_TRUE(Named("MiniMap")->activeInHierarchy());
+    Vec3 over = Named("MiniMapCamera")->transform()->position();
+    Vec3 at = car->transform()->position();
+    EXPECT_LT(glm::distance(Vec2(over.x, over.z), Vec2(at.x, at.z)), 15.0f) << "the mini map follows the car";
+    EXPECT_GT(store.GetFloat(keys::kKm), 3.52f);
+    EXPECT_EQ(TextOf("OdometerText"), Odometer::Format(engine, store.GetFloat(keys::kKm)));
+  }
 }
 
 }  // namespace

@@ -142,18 +142,16 @@ TEST_F(Driving, WheelModelsFollowTheirWheels) {
   EXPECT_GT(std::abs(glm::dot(car->wheelModels[1]->rotation(), rot)), 0.9999f);
 }
 
-TEST_F(Driving, BoundOperationsDriveTheCarAndReadSpeedAndOdometer) {
+TEST_F(Driving, BoundOperationsDriveTheCarAndReadItsSpeed) {
   Ground();
   CarController* car = VehicleBuilder::Build(engine, "Car", setup, {0, 0.3f, 0});
   GameObject* go = car->gameObject();
   ASSERT_TRUE(engine.CallOperation(go, "SetExternalController", "true"));
   ASSERT_TRUE(engine.CallOperation(go, "SetGas", "1"));
   StepSeconds(5.0f);
-  OpValue speed, km;
+  OpValue speed;
   ASSERT_TRUE(engine.CallOperation(go, "GetSpeed", std::nullopt, &speed));
-  ASSERT_TRUE(engine.CallOperation(go, "GetKm", std::nullopt, &km));
   EXPECT_GT(std::get<float>(speed), 50.0f);
-  EXPECT_GT(std::get<float>(km), 0.02f);
   EXPECT_FALSE(engine.CallOperation(go, "SetGas", "full"));
 }
 

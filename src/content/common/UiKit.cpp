@@ -10,6 +10,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/Texture.h"
 
 namespace pl {
 
@@ -122,7 +123,29 @@ UiKit::Tachometer UiKit::AddTachometer(Engine& e, Transform* parent) {
   t.shiftBar = AddImage(e, "ShiftBar", tt, kBottom, {-60, 14}, {240, 8}, kAccentColor, 4.0f);
   t.shiftBar->GetComponent<RectTransform>()->pivot = {0.0f, 0.5f};
   t.shiftBar->transform()->localScale = {0.0f, 1.0f, 1.0f};
+  t.odometer = AddLabel(e, "OdometerText", tt, kTop, {0, 14}, {260, 26}, "", 17);
+  t.odometer->gameObject()->tag = kOdometerTag;
   return t;
+}
+
+std::shared_ptr<Texture> UiKit::RenderTarget(const char* name, int width, int height) {
+  auto texture = std::make_shared<Texture>();
+  texture->name = name;
+  texture->width = width;
+  texture->height = height;
+  texture->renderTarget = true;
+  return texture;
+}
+
+Image* UiKit::AddMiniMap(Engine& e, Transform* parent, Vec2 anchor, Vec2 position, float size,
+                         std::shared_ptr<Texture> texture) {
+  Image* frame = AddImage(e, "MiniMap", parent, anchor, position, {size, size}, kPanelColor, 8.0f);
+  GameObject* view = AddBox(e, "MiniMapView", frame->transform(), kCenter, Vec2(0.0f), {size - 14.0f, size - 14.0f});
+  auto* image = view->AddComponent<RawImage>();
+  image->texture = std::move(texture);
+  image->raycastTarget = false;
+  image->uvRect = {1, 1, -1, -1};
+  return frame;
 }
 
 void UiKit::AddEventSystem(Engine& e) { e.CreateObject("EventSystem")->AddComponent<EventSystem>(); }

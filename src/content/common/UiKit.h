@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,7 @@ class GameObject;
 class Image;
 class Text;
 class Transform;
+struct Texture;
 
 // Internal to the content libraries: the scene builders' UI pieces, laid out in canvas units
 // (1280 x 720 reference) by anchor, position and size.
@@ -47,15 +49,25 @@ class UiKit {
   static Image* AddControlFace(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position,
                                Vec2 size, UiIcons::Glyph glyph, Color face);
   // The driving HUD's rev counter: a dial with ticks and "TachometerNeedle" (turned about its
-  // base), the speed ("SpeedText", "SpeedUnit"), the gear ("GearText") and the shift bar.
+  // base), the speed ("SpeedText", "SpeedUnit"), the gear ("GearText"), the shift bar and,
+  // over it, the odometer label ("OdometerText", tagged "km_text" for the player car's odometer).
   struct Tachometer {
     Image* panel = nullptr;
     Text* speed = nullptr;
     Text* gear = nullptr;
     Image* shiftBar = nullptr;
     Image* needle = nullptr;
+    Text* odometer = nullptr;
   };
   static Tachometer AddTachometer(Engine& e, Transform* parent);
+  static constexpr const char* kOdometerTag = "km_text";
+
+  // A texture that a map camera draws into.
+  static std::shared_ptr<Texture> RenderTarget(const char* name, int width, int height);
+  // The mini map's frame ("MiniMap") with its view ("MiniMapView") showing `texture`, which a
+  // camera looking down heading backwards draws: the view turns it half round to read heading up.
+  static Image* AddMiniMap(Engine& e, Transform* parent, Vec2 anchor, Vec2 position, float size,
+                           std::shared_ptr<Texture> texture);
 
   static constexpr Vec2 kCenter{0.5f, 0.5f};
   static constexpr Vec2 kTop{0.5f, 1.0f};

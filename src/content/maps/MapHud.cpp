@@ -7,7 +7,7 @@
 #include "content/maps/MapData.h"
 #include "content/maps/MapIcons.h"
 #include "content/maps/MapUi.h"
-#include "content/maps/MapVehicleReadout.h"
+#include "content/tracks/MapVehicleReadout.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/ui/Button.h"
@@ -71,15 +71,6 @@ GameObject* PlayerPanel(Engine& e, Transform* canvas, SpawnSinglePlayer* spawner
 
 }  // namespace
 
-std::shared_ptr<Texture> MapHud::RenderTarget(const char* name, int width, int height) {
-  auto texture = std::make_shared<Texture>();
-  texture->name = name;
-  texture->width = width;
-  texture->height = height;
-  texture->renderTarget = true;
-  return texture;
-}
-
 GameObject* MapHud::DrivingPanel(Engine& e, Transform* canvas) {
   GameObject* panel = UiKit::AddStretched(e, "VehicleControl", canvas);
   auto* controls = panel->AddComponent<DrivingControls>();
@@ -101,15 +92,7 @@ GameObject* MapHud::DrivingPanel(Engine& e, Transform* canvas) {
 }
 
 Image* MapHud::MiniMap(Engine& e, Transform* canvas, std::shared_ptr<Texture> texture, GameObject* hud) {
-  Image* miniFrame =
-      UiKit::AddImage(e, "MiniMap", canvas, UiKit::kTopRight, {-140, -140}, {250, 250}, UiKit::kPanelColor, 8.0f);
-  GameObject* miniView =
-      UiKit::AddBox(e, "MiniMapView", miniFrame->transform(), UiKit::kCenter, Vec2(0.0f), {236, 236});
-  auto* miniImage = miniView->AddComponent<RawImage>();
-  miniImage->texture = texture;
-  miniImage->raycastTarget = false;
-  // The mini map's camera looks down heading backwards; turned half round it reads heading up.
-  miniImage->uvRect = {1, 1, -1, -1};
+  Image* miniFrame = UiKit::AddMiniMap(e, canvas, UiKit::kTopRight, {-140, -140}, 250.0f, std::move(texture));
   MapUi::ButtonTo(e, "MapButton", miniFrame->transform(), UiKit::kBottom, {0, -30}, {120, 44}, "MAP", hud, "ShowBigMap",
                   "true");
   return miniFrame;
@@ -133,8 +116,8 @@ MapHudParts MapHud::Build(Engine& e, const MapData& map, GameObject* chaseCamera
   MapHudParts parts;
   parts.mapPlaneHeight = kMapPlaneHeight;
 
-  auto miniTexture = RenderTarget("MiniMap", 512, 512);
-  auto bigTexture = RenderTarget("BigMap", 1280, 720);
+  auto miniTexture = UiKit::RenderTarget("MiniMap", 512, 512);
+  auto bigTexture = UiKit::RenderTarget("BigMap", 1280, 720);
   Color mapBackground{map.groundColor.r * 0.6f, map.groundColor.g * 0.6f, map.groundColor.b * 0.6f, 1};
   Camera* mini = MapCamera(e, "MiniMapCamera", miniTexture, mapBackground);
   mini->orthographicSize = map.miniMapSize;

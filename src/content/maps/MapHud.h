@@ -44,8 +44,6 @@ class MapHud {
   static Image* MiniMap(Engine& e, Transform* canvas, std::shared_ptr<Texture> texture, GameObject* hud);
   // The big map ("BigMap", hidden) showing `texture`, with its close and zoom buttons bound to `hud`.
   static GameObject* BigMap(Engine& e, Transform* canvas, std::shared_ptr<Texture> texture, GameObject* hud);
-  // A texture that a map camera draws into.
-  static std::shared_ptr<Texture> RenderTarget(const char* name, int width, int height);
 };
 
 }  // namespace pl

@@ -90,8 +90,8 @@ void OnlineMapScene::Build(Engine& e) {
   std::vector<Transform*> points = OnlineWorld::Build(e);
   ChaseCamera::Create(e);
 
-  auto miniTexture = MapHud::RenderTarget("MiniMap", 512, 512);
-  auto bigTexture = MapHud::RenderTarget("BigMap", 1280, 720);
+  auto miniTexture = UiKit::RenderTarget("MiniMap", 512, 512);
+  auto bigTexture = UiKit::RenderTarget("BigMap", 1280, 720);
   Camera* mini = MapCamera(e, "MiniMapCamera", miniTexture, 60.0f);
   Camera* big = MapCamera(e, "BigMapCamera", bigTexture, -200.0f);
   big->transform()->localPosition = {0, kMapPlaneHeight + 250.0f, 0};

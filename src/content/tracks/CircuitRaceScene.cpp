@@ -4,6 +4,7 @@
 
 #include "content/common/UiKit.h"
 #include "content/tracks/OpponentCar.h"
+#include "content/tracks/RaceHud.h"
 #include "content/tracks/TrackLayout.h"
 #include "content/tracks/TrackScenery.h"
 #include "content/tracks/TrackUi.h"
@@ -57,7 +58,7 @@ void CircuitRaceScene::Build(Engine& e, const TrackLayout& t) {
   WaypointsContainer* waypoints = TrackScenery::Waypoints(e, t);
   GameObject* endCamera = TrackScenery::EndCamera(e, t);
   ChaseCamera* chase = ChaseCamera::Create(e);
-  AddSinglePlayerSpawner(e, t.grid[0].position, t.grid[0].heading);
+  SpawnSinglePlayer* spawner = AddSinglePlayerSpawner(e, t.grid[0].position, t.grid[0].heading);
   AiDriver* opponent =
       OpponentCar::Build(e, t.opponent, t.grid[1].position + Vec3(0, 0.5f, 0), t.grid[1].heading, waypoints);
 
@@ -83,6 +84,7 @@ void CircuitRaceScene::Build(Engine& e, const TrackLayout& t) {
   rm->raceTimeText = UiKit::AddLabel(e, "RaceTimeText", h, {1, 1}, {-200, -128}, {380, 44}, "Race Time: 0:0:0", 26);
   UiKit::AddLabel(e, "TrackTitle", h, {0.5f, 1}, {0, -36}, {500, 44}, t.title, 26);
   TrackUi::DrivingControls(e, h);
+  RaceHud::Build(e, h, spawner);
 
   Transform* end = UiKit::AddCanvas(e, "EndCanvas", 10)->transform();
   GameObject* panel = UiKit::AddPanel(e, "EndRacePanel", end, {0.5f, 0.5f}, {0, 0}, {760, 600}, UiKit::kPanelColor);

@@ -6,6 +6,7 @@
 #include "content/common/Catalogue.h"
 #include "car/CarCustomizationMap.h"
 #include "car/CarSound.h"
+#include "car/Odometer.h"
 #include "car/WheelMapController.h"
 #include "garage/WheelsGarageController.h"
 #include "platform/engine/Engine.h"
@@ -59,6 +60,8 @@ bool DrivingCars::Register(Engine& engine, const VehicleSetup& base) {
       Mount(e, *body, car->transform(), mounts);
       AddMapCarAppearance(car->gameObject(), *body);
       AddSound(e, car->gameObject(), id);
+      // Counts only while the player drives this copy, never as a computer or online car.
+      car->gameObject()->AddComponent<Odometer>();
       return car->gameObject();
     });
     engine.resources().Add<Prefab>(kCollection, name, std::make_shared<Prefab>(Prefab{name}));

@@ -1,6 +1,7 @@
 #include "content/tracks/TimeAttackScene.h"
 
 #include "content/common/UiKit.h"
+#include "content/tracks/RaceHud.h"
 #include "content/tracks/TrackLayout.h"
 #include "content/tracks/TrackScenery.h"
 #include "content/tracks/TrackUi.h"
@@ -23,7 +24,7 @@ void TimeAttackScene::Build(Engine& e, const TrackLayout& t) {
   TrackScenery::Build(e, t);
   std::vector<GameObject*> gates = TrackScenery::Checkpoints(e, t);
   ChaseCamera::Create(e);
-  AddSinglePlayerSpawner(e, t.grid[0].position, t.grid[0].heading);
+  SpawnSinglePlayer* spawner = AddSinglePlayerSpawner(e, t.grid[0].position, t.grid[0].heading);
 
   GameObject* managerObject = e.CreateObject(TimeAttackRaceManager::kObjectName);
   auto* rm = managerObject->AddComponent<TimeAttackRaceManager>();
@@ -44,6 +45,7 @@ void TimeAttackScene::Build(Engine& e, const TrackLayout& t) {
   rm->yourBestTime = UiKit::AddLabel(e, "YourBestText", h, {1, 1}, {-200, -84}, {380, 44}, "", 26);
   UiKit::AddLabel(e, "TrackTitle", h, {0.5f, 1}, {0, -36}, {500, 44}, t.title, 26);
   TrackUi::DrivingControls(e, h);
+  RaceHud::Build(e, h, spawner);
 
   Transform* end = UiKit::AddCanvas(e, "EndCanvas", 10)->transform();
   GameObject* panel = UiKit::AddPanel(e, "RaceEndPanel", end, {0.5f, 0.5f}, {0, 0}, {760, 520}, UiKit::kPanelColor);

@@ -387,10 +387,10 @@ GameObject* Engine::FindWithTag(const std::string& tag) const {
   return nullptr;
 }
 
-std::vector<GameObject*> Engine::FindGameObjectsWithTag(const std::string& tag) const {
+std::vector<GameObject*> Engine::FindGameObjectsWithTag(const std::string& tag, bool includeInactive) const {
   std::vector<GameObject*> out;
   for (const auto& go : objects_)
-    if (go->alive() && go->tag == tag && go->activeInHierarchy()) out.push_back(go.get());
+    if (go->alive() && go->tag == tag && (includeInactive || go->activeInHierarchy())) out.push_back(go.get());
   return out;
 }
 

@@ -59,7 +59,7 @@ class Engine {
   // Inactive objects too: what design-time references and the automation reach.
   GameObject* FindIncludingInactive(std::string_view nameOrPath) const;
   GameObject* FindWithTag(const std::string& tag) const;
-  std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag, bool includeInactive = false) const;
   template <typename T>
   T* FindObjectOfType(bool includeInactive = false) const;
   template <typename T>

@@ -4,10 +4,8 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/ui/Text.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
-#include "platform/store/SettingsStore.h"
 #include "platform/vehicle/DrivingControls.h"
 #include "platform/vehicle/PlayerInput.h"
 #include "platform/vehicle/VehicleSettings.h"
@@ -33,7 +31,6 @@ void CarController::Bind(Registry& r) {
   r.Bind("SetHandbrake", &CarController::SetHandbrake);
   r.Bind("SetBoost", &CarController::SetBoost);
   r.Bind("GetSpeed", &CarController::GetSpeed);
-  r.Bind("GetKm", &CarController::GetKm);
   r.Bind("GetGear", &CarController::GetGear);
   r.Bind("ShiftUp", &CarController::ShiftUp);
   r.Bind("ShiftDown", &CarController::ShiftDown);
@@ -58,10 +55,6 @@ void CarController::Start() {
   Engine& e = engine();
   preset_ = VehicleSettings::Of(e).preset();
   if (Rigidbody* rb = body()) rb->SetAngularDrag(setup.angularDrag * preset_.angularDragMultiplier);
-  std::vector<GameObject*> labels = e.FindGameObjectsWithTag("km_text");
-  km_object_found_ = !labels.empty();
-  if (km_object_found_) km_label_ = labels.front()->GetComponent<Text>();
-  if (SettingsStore* store = e.Service<SettingsStore>()) km_ = store->GetFloat("km");
   controls_ = e.FindObjectOfType<DrivingControls>();
   engine_rpm_ = setup.minEngineRPM;
 }
@@ -79,7 +72,6 @@ void CarController::FixedUpdate() {
   ReadInputs(dt);
   ApplyWheels(dt, live);
   SteerHelper(dt, rb, live);
-  Odometer();
 }
 
 void CarController::ReadInputs(float dt) {
@@ -202,18 +194,6 @@ void CarController::SteerHelper(float dt, Rigidbody* rb, WheelCollider* const* l
   float turn = angle * std::clamp(strength * setup.steerHelperRate * dt, 0.0f, 1.0f);
   Vec3 turned = glm::angleAxis(turn, Vec3(0, 1, 0)) * flat;
   rb->SetVelocity(Vec3(turned.x, v.y, turned.z));
-}
-
-void CarController::Odometer() {
-  if (speed_ <= 5.0f) return;
-  km_ += speed_ / 360000.0;
-  if (!km_object_found_) return;
-  if (Text* label = km_label_.get()) {
-    // Truncated to two decimals; the small allowance keeps 0.52 from reading as 0.51999.
-    double shown = std::floor(km_ * 100.0 + 1e-6) / 100.0;
-    label->text = engine().culture().FormatNumber(shown, 2) + " km";
-  }
-  if (SettingsStore* store = engine().Service<SettingsStore>()) store->SetFloat("km", static_cast<float>(km_));
 }
 
 void CarController::LateUpdate() {

@@ -13,7 +13,6 @@ namespace pl {
 class DrivingControls;
 class GameObject;
 class Rigidbody;
-class Text;
 class Transform;
 class WheelCollider;
 
@@ -21,7 +20,6 @@ class WheelCollider;
 // player (keyboard and on-screen controls) when `canControl` is on, leaves them as set from
 // outside when `externalController` is on (the computer driver, the online copy), and parks the
 // car otherwise or while `held`; then it turns the inputs into wheel torques and steering through its gearbox.
-// It also keeps the odometer: the "km" total and the label tagged "km_text".
 class CarController : public Behaviour {
   PL_BEHAVIOUR(CarController)
  public:
@@ -54,7 +52,6 @@ class CarController : public Behaviour {
   float forwardSpeed() const { return forward_speed_; }  // km/h, negative backwards
   float engineRPM() const { return engine_rpm_; }
   bool nitroActive() const { return boosting_; }
-  double odometerKm() const { return km_; }
   Rigidbody* body() const;
 
   // Finds the wheels by the builder's names when they are not set.
@@ -74,7 +71,6 @@ class CarController : public Behaviour {
   void SetHandbrake(float v) { handbrakeInput = v; }
   void SetBoost(float v) { boostInput = v; }
   float GetSpeed() { return speed_; }
-  float GetKm() { return static_cast<float>(km_); }
   int GetGear() { return currentGear; }
 
  private:
@@ -82,12 +78,8 @@ class CarController : public Behaviour {
   void Gearbox(float dt, float drivenWheelRPM);
   void ApplyWheels(float dt, WheelCollider* const* live);
   void SteerHelper(float dt, Rigidbody* rb, WheelCollider* const* live);
-  void Odometer();
 
   BehaviorPreset preset_;
-  Ref<Text> km_label_;
-  bool km_object_found_ = false;
-  double km_ = 0.0;
   float speed_ = 0, forward_speed_ = 0, engine_rpm_ = 0;
   float shift_timer_ = 0;
   int pending_gear_ = 0;

@@ -1,4 +1,4 @@
-#include "content/maps/MapVehicleReadout.h"
+#include "content/tracks/MapVehicleReadout.h"
 
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/TrafficVehicle.h"

@@ -9,9 +9,9 @@ class GameUIBase;
 class SpawnSinglePlayer;
 class VehicleManager;
 
-// Internal to pl_content_maps: feeds the HUD's vehicle read-out on a map. Once the spawner has
-// placed the player's car it gives the car the traffic kit's read-out, has the kit's manager
-// follow it, and refreshes the HUD's read-out every frame.
+// Internal to the content libraries: feeds the driving HUD's vehicle read-out on a map or a
+// race. Once the spawner has placed the player's car it gives the car the traffic kit's
+// read-out, has the kit's manager follow it, and refreshes the HUD's read-out every frame.
 class MapVehicleReadout : public Behaviour {
   PL_BEHAVIOUR(MapVehicleReadout)
  public:
