@@ -179,6 +179,10 @@ void CarSound::Update() {
   float moving = Ramp(speed, t.squealMinSpeed, t.squealMinSpeed * 3.0f);
   float squeal = Ramp(slip, t.squealMinSlip, t.squealFullSlip) * moving;
   if (handbrake) squeal = std::max(squeal, 0.7f * moving);
+  // The tyres' grip flickers step by step; the ear hears a squeal that builds and dies away.
+  float follow = squeal > squeal_level_ ? 12.0f : 4.0f;
+  squeal_level_ += (squeal - squeal_level_) * std::min(1.0f, dt * follow);
+  squeal = squeal_level_;
   if (AudioSource* s = squeal_.get()) {
     s->volume = squeal * t.squealVolume;
     s->pitch = 0.9f + 0.25f * slip;

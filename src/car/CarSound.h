@@ -53,6 +53,7 @@ class CarSound : public Behaviour {
   float last_impulse_ = 0.0f;
   float impact_cooldown_ = 0.0f;
   float last_speed_ = 0.0f;
+  float squeal_level_ = 0.0f;
   int gear_ = -1;
   bool was_shifting_ = false;
   bool handbrake_on_ = false;

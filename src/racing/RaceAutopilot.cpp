@@ -84,6 +84,8 @@ void RaceAutopilot::FixedUpdate() {
   float wanted = cruiseSpeed + (cornerSpeed - cruiseSpeed) * bend;
   float speed = car->forwardSpeed();
   car->SetSteer(std::clamp(angle / fullLock, -1.0f, 1.0f));
+  // The car was parked (handbrake on) while nobody drove it during the intro.
+  car->SetHandbrake(0);
   car->SetGas(speed < wanted ? 1.0f : 0.0f);
   car->SetBrake(speed > wanted + 15.0f ? 1.0f : 0.0f);
 }
