@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "support/TempDir.h"
 
 namespace {
@@ -115,6 +117,40 @@ TEST_F(PitlaneProgram, ABadOptionSaysInOneShortLineWhatIsWrongAndWhatIsAllowed) 
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_LT(r.err.size(), 160u) << r.err;
   }
+}
+
+// The earlier version's session and store (tests/app/earlier_version/): what it stored, keyed and
+// typed as it stored it, except the claim time, which is the wall clock's.
+nlohmann::json EarlierPrefs(nlohmann::json prefs) {
+  prefs.erase("last_rewarded");
+  return prefs;
+}
+
+fs::path EarlierVersion() {
+  const char* source = std::getenv("PITLANE_SOURCE_DIR");
+  return fs::path(source && *source ? source : PITLANE_SOURCE_DIR_BUILT) / "tests" / "app" / "earlier_version";
+}
+
+TEST_F(PitlaneProgram, AStoreAndAScriptOfTheEarlierVersionStillWork) {
+  const nlohmann::json expected =
+      EarlierPrefs(nlohmann::json::parse(ReadFile(EarlierVersion() / "prefs.json"))["prefs"]);
+  ASSERT_GT(expected.size(), 300u);
+
+  fs::create_directories(dir_ / "data");
+  fs::copy_file(EarlierVersion() / "progress.db", dir_ / "data" / "progress.db");
+  Result stored = Run("--headless --seed 7 --script -", "prefs\nframes 30\ntext Money\nactive BuyPanel\n");
+  ASSERT_EQ(stored.status, 0) << stored.err;
+  ASSERT_EQ(stored.out.size(), 4u) << stored.err;
+  nlohmann::json read = nlohmann::json::parse(stored.out[0])["prefs"];
+  for (const auto& [key, value] : expected.items()) EXPECT_EQ(read[key], value) << key;
+  EXPECT_EQ(stored.out[2], R"({"text":"500"})") << "the wallet of the earlier session";
+  EXPECT_EQ(stored.out[3], R"({"active":false})") << "the car bought then is owned now";
+
+  fs::remove_all(dir_ / "data");
+  Result replayed = Run("--headless --seed 7 --script -", ReadFile(EarlierVersion() / "session.script") + "prefs\n");
+  ASSERT_EQ(replayed.status, 0) << replayed.err;
+  nlohmann::json now = nlohmann::json::parse(replayed.out.back())["prefs"];
+  for (const auto& [key, value] : expected.items()) EXPECT_EQ(now[key], value) << key;
 }
 
 TEST_F(PitlaneProgram, BadStoreFileStopsWithCode2AndStaysUntouched) {
