@@ -40,7 +40,8 @@ RoomServer::RoomServer(ServerTransport& transport, RoomDirectory& directory, Ser
 void RoomServer::Poll(int timeoutMs) {
   TransportEvent event;
   double untilTick = RunTicks();
-  int wait = std::min(timeoutMs, static_cast<int>(std::ceil(untilTick * 1000.0)));
+  // Woken a little early rather than late: the wait is in whole milliseconds.
+  int wait = std::min(timeoutMs, static_cast<int>(untilTick * 1000.0));
   int handled = 0;
   while (transport_.Poll(event, std::max(wait, 0))) {
     wait = 0;

@@ -38,6 +38,16 @@ class OnlineCarSyncTest : public OnlineFixture {
     return NetStream(w.bytes());
   }
   Vec3 RemotePosition() { return remote->transform()->position(); }
+  // The owner's car at that pose, its snapshot received now as sent at `sentTime` on its clock.
+  void Receive(Vec3 position, Quat rotation, Vec3 velocity, double sentTime) {
+    ownerObject->transform()->SetPositionAndRotation(position, rotation);
+    owner->rigid->SetVelocity(velocity);
+    NetStream snapshot = Snapshot();
+    NetMessageInfo info;
+    info.stamped = true;
+    info.sentTime = sentTime;
+    remote->OnSerializeView(snapshot, info);
+  }
   void Speak() { ownerObject->SetActive(true); }
 
   GameObject* ownerObject = nullptr;
@@ -148,13 +158,11 @@ TEST_F(OnlineCarSyncTest, ACopyIsPulledPartWayWithinFifteenMetresAndSnappedBeyon
     float distance;
     float expectedX;  // after one physics step of 0.02 s: a tenth of the way, or all of it
   };
+  double sent = 0;
   for (Case c : {Case{14.9f, 1.49f}, Case{15.0f, 15.0f}, Case{40.0f, 40.0f}}) {
     remote->transform()->SetPositionAndRotation(Vec3(0, 0, 0), Quat(1, 0, 0, 0));
-    NetStream snapshot = Snapshot();  // any whole snapshot marks that one arrived
-    remote->OnSerializeView(snapshot, {});
-    remote->correctPlayerPos = Vec3(c.distance, 0, 0);
-    remote->correctPlayerRot = EulerToQuat({0, 90, 0});
-    remote->currentVelocity = Vec3(0);
+    sent += 10;  // long after the last state: the copy's buffer starts afresh
+    Receive(Vec3(c.distance, 0, 0), EulerToQuat({0, 90, 0}), Vec3(0), sent);
     Step(1, 0.02f);
     EXPECT_NEAR(RemotePosition().x, c.expectedX, 1e-3f) << c.distance;
     float yaw = remote->transform()->eulerAngles().y;
@@ -162,16 +170,23 @@ TEST_F(OnlineCarSyncTest, ACopyIsPulledPartWayWithinFifteenMetresAndSnappedBeyon
   }
 }
 
-TEST_F(OnlineCarSyncTest, ThePullAimsWhereTheOwnerHasDrivenSinceTheSnapshot) {
+TEST_F(OnlineCarSyncTest, TheCopyFollowsTheBufferedPosesAndGoesOnBrieflyWhenTheyStop) {
   remote->transform()->SetPosition(Vec3(0));
-  NetStream snapshot = Snapshot();
-  remote->OnSerializeView(snapshot, {});
-  remote->correctPlayerPos = Vec3(0);
-  remote->currentVelocity = Vec3(10, 0, 0);
-  remote->updateTime = engine.time().time() - 0.5;  // 5 m further along by now
+  // Two states a tenth of a second apart on the owner's clock, driving at 10 m/s along x.
+  Receive(Vec3(0), Quat(1, 0, 0, 0), Vec3(10, 0, 0), 50.0);
+  Receive(Vec3(1, 0, 0), Quat(1, 0, 0, 0), Vec3(10, 0, 0), 50.1);
+  // Now is the second state's arrival, so the copy is drawn a tenth of a second back, at the first.
   Step(1, 0.02f);
-  // A tenth of the way to 5 m on, give or take the step that the fixed clock lags.
-  EXPECT_NEAR(RemotePosition().x, 0.5f, 0.025f);
+  EXPECT_NEAR(RemotePosition().x, 0.0f, 0.01f);
+  // Then it moves on: without further states it is carried a quarter of a second past the
+  // newest (to 1 + 2.5 m) and held there.
+  float furthest = 0;
+  for (int i = 0; i < 75; ++i) {
+    Step(1, 0.02f);
+    furthest = std::max(furthest, RemotePosition().x);
+  }
+  EXPECT_NEAR(RemotePosition().x, 3.5f, 0.05f);
+  EXPECT_LT(furthest, 3.5f + 1e-3f);
 }
 
 TEST_F(OnlineCarSyncTest, BeforeTheFirstSnapshotTheCopyStaysWhereItWasMade) {

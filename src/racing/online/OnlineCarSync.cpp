@@ -103,7 +103,7 @@ void OnlineCarSync::GetChildObject(Transform* parent, const std::string& _tag) {
   }
 }
 
-void OnlineCarSync::OnSerializeView(NetStream& stream, const NetMessageInfo&) {
+void OnlineCarSync::OnSerializeView(NetStream& stream, const NetMessageInfo& info) {
   if (stream.isWriting()) {
     CarController* car = carController.get();
     if (!car) return;
@@ -149,6 +149,10 @@ void OnlineCarSync::OnSerializeView(NetStream& stream, const NetMessageInfo&) {
   if (!stream.ReceiveNext(wheel_id)) return;
   updateTime = engine().time().time();
   has_snapshot_ = true;
+  // States that carry the owner's send time are placed on its timeline; the others on their
+  // arrival, which is all the plain stream tells.
+  poses_.Push(info.stamped ? info.sentTime : updateTime, updateTime,
+              PoseBuffer::Pose{correctPlayerPos, correctPlayerRot, currentVelocity});
 }
 
 void OnlineCarSync::FixedUpdate() {
@@ -191,18 +195,17 @@ void OnlineCarSync::FixedUpdate() {
 
 void OnlineCarSync::FollowSnapshot() {
   Transform* t = transform();
-  double now = engine().time().time();
+  auto drawn = poses_.Sample(engine().time().time());
+  if (!drawn) return;
   Vec3 position = t->position();
-  Vec3 projected = correctPlayerPos + currentVelocity * static_cast<float>(now - updateTime);
   // A received rotation that is not a rotation (zero length) is not applied.
-  float length = glm::length(correctPlayerRot);
-  bool turn = length > 1e-6f;
-  Quat target = turn ? correctPlayerRot / length : t->rotation();
-  if (glm::distance(position, correctPlayerPos) < kSnapDistance) {
+  float length = glm::length(drawn->rotation);
+  Quat target = length > 1e-6f ? drawn->rotation / length : t->rotation();
+  if (glm::distance(position, drawn->position) < kSnapDistance) {
     float k = Clamp01(engine().time().deltaTime() * kPullRate);
-    t->SetPositionAndRotation(position + (projected - position) * k, SlerpQuat(t->rotation(), target, k));
+    t->SetPositionAndRotation(position + (drawn->position - position) * k, SlerpQuat(t->rotation(), target, k));
   } else {
-    t->SetPositionAndRotation(correctPlayerPos, target);
+    t->SetPositionAndRotation(drawn->position, target);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/net/NetObserver.h"
 #include "platform/net/RoomListener.h"
 #include "platform/vehicle/IndicatorState.h"
+#include "racing/online/PoseBuffer.h"
 
 namespace pl {
 
@@ -24,8 +25,8 @@ class WheelMapController;
 
 // On every networked car of the online map. The owner's copy sends the car's controls, pose,
 // velocity, paint and wheel set; every other copy drives itself with the received controls,
-// is pulled toward the received pose (snapped when 15 m or more away), takes the paint and
-// wheels, and keeps its owner's name marker on the map HUD.
+// is pulled toward the received poses as a short buffer draws them (snapped when 15 m or more
+// away), takes the paint and wheels, and keeps its owner's name marker on the map HUD.
 class OnlineCarSync : public Behaviour, public NetObserver, public RoomListener {
   PL_BEHAVIOUR(OnlineCarSync)
  public:
@@ -83,12 +84,15 @@ class OnlineCarSync : public Behaviour, public NetObserver, public RoomListener 
   bool isMine() const;
   // True once a snapshot of the owner has arrived.
   bool hasSnapshot() const { return has_snapshot_; }
+  // The received poses this copy is drawn from.
+  const PoseBuffer& poses() const { return poses_; }
 
  private:
   void FindPaint();
   void FollowSnapshot();
   Ref<NetworkView> view_;
   bool has_snapshot_ = false;
+  PoseBuffer poses_;
   int fitted_wheel_id_ = -1;
   // The owner's name the map marker of this copy carries; the marker goes with the copy.
   std::string marker_owner_;

@@ -1,0 +1,249 @@
+#include "LoadPlayers.h"
+
+#include <enet/enet.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "platform/net/CarSnapshot.h"
+#include "platform/net/NetMessage.h"
+#include "platform/net/SnapshotEntry.h"
+#include "platform/net/SnapshotReceiver.h"
+
+namespace pl::bench {
+namespace {
+
+constexpr const char* kVersion = "loadgen-1";
+constexpr const char* kCarPrefab = "NetworkedVehicles/Car";
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The plain stream has no stamp of its own: the sequence rides in the gear and the send time
+// (0.1 ms, 31 bits) in the wheel set, two integers the relay passes on untouched.
+constexpr int64_t kPlainStampWrap = int64_t{1} << 31;
+
+struct Player {
+  enum class Stage { Connecting, Greeted, Lobby, Joining, Creating, InRoom } stage = Stage::Connecting;
+  ENetPeer* peer = nullptr;
+  int index = 0;
+  int actor = 0;
+  bool snapshots = false;
+  uint8_t sequence = 0;
+  double nextSend = 0;
+  double retryAt = 0;
+  SnapshotReceiver receiver;
+  std::map<int, uint8_t> lastSequence;  // by sender's view id
+};
+
+void Send(Player& p, const NetMessage& m, bool reliable) {
+  auto bytes = EncodeMessage(m);
+  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+  if (enet_peer_send(p.peer, reliable ? 0 : 1, packet) < 0) enet_packet_destroy(packet);
+}
+
+RoomOptions Level(int roomSize) {
+  RoomOptions o;
+  o.maxPlayers = roomSize;
+  o.customRoomProperties = {{"levelIndex", int32_t{1}}};
+  o.customRoomPropertiesForLobby = {"levelIndex"};
+  return o;
+}
+
+CarSnapshot Driving(const Player& p, double now) {
+  CarSnapshot car;
+  double a = now * 0.5 + p.index;
+  car.position = Vec3(static_cast<float>(100 * std::cos(a)), 0.5f, static_cast<float>(100 * std::sin(a)));
+  car.rotation = glm::angleAxis(static_cast<float>(-a), Vec3(0, 1, 0));
+  car.velocity = Vec3(static_cast<float>(-50 * std::sin(a)), 0, static_cast<float>(50 * std::cos(a)));
+  car.gas = 0.7f;
+  car.steer = static_cast<float>(0.3 * std::sin(now));
+  car.gear = 3;
+  car.engineRunning = true;
+  car.paint = Vec3(0.8f, 0.1f, 0.1f);
+  car.wheelSet = 2;
+  return car;
+}
+
+class Players {
+ public:
+  Players(const LoadPlan& plan, const std::atomic<LoadPhase>& phase, std::atomic<int>& joined)
+      : plan_(plan), phase_(phase), joined_(joined), random_(static_cast<unsigned>(plan.firstPlayer + 1)) {}
+
+  LoadTally Run() {
+    host_ = enet_host_create(nullptr, static_cast<size_t>(plan_.players), 2, 0, 0);
+    if (!host_) return tally_;
+    ENetAddress address{};
+    enet_address_set_host(&address, plan_.host.c_str());
+    address.port = plan_.port;
+    players_.resize(static_cast<size_t>(plan_.players));
+    tally_.players = players_.size();
+    // Connect a few at a time, so the rooms fill one after another as they would in a game.
+    size_t connected = 0;
+    double nextConnect = Now();
+    bool measuring = false;
+    while (phase_.load() != LoadPhase::Done) {
+      double now = Now();
+      if (connected < players_.size() && now >= nextConnect) {
+        Player& p = players_[connected];
+        p.index = plan_.firstPlayer + static_cast<int>(connected);
+        p.peer = enet_host_connect(host_, &address, 2, 0);
+        if (p.peer) p.peer->data = &p;
+        ++connected;
+        nextConnect = now + 0.004;
+      }
+      if (!measuring && phase_.load() == LoadPhase::Measuring) {
+        measuring = true;
+        host_->totalReceivedData = 0;
+        host_->totalSentData = 0;
+      }
+      ENetEvent e;
+      int got = enet_host_service(host_, &e, 1);
+      while (got > 0) {
+        Handle(e, Now(), measuring);
+        got = enet_host_check_events(host_, &e);
+      }
+      SendDue(Now(), measuring);
+      enet_host_flush(host_);
+    }
+    tally_.bytesReceived = host_->totalReceivedData;
+    tally_.bytesSent = host_->totalSentData;
+    for (const Player& p : players_) {
+      tally_.inRoom += p.stage == Player::Stage::InRoom;
+      tally_.roomMatesSeen += p.lastSequence.size();
+    }
+    for (Player& p : players_)
+      if (p.peer) enet_peer_disconnect_now(p.peer, 0);
+    enet_host_flush(host_);
+    enet_host_destroy(host_);
+    return tally_;
+  }
+
+ private:
+  void Handle(ENetEvent& e, double now, bool measuring) {
+    auto* p = static_cast<Player*>(e.peer->data);
+    if (!p) return;
+    if (e.type == ENET_EVENT_TYPE_CONNECT) {
+      Send(*p, msg::Hello{kRoomProtocolVersion, kVersion, "P" + std::to_string(p->index)}, true);
+      uint32_t features = msg::ClientFeatures::kRoomIds | (plan_.snapshots ? msg::ClientFeatures::kSnapshots : 0u);
+      Send(*p, msg::ClientFeatures{features}, true);
+      return;
+    }
+    if (e.type != ENET_EVENT_TYPE_RECEIVE) return;
+    auto message = DecodeMessage(e.packet->data, e.packet->dataLength);
+    enet_packet_destroy(e.packet);
+    if (!message) return;
+    std::visit([&](const auto& m) { On(*p, m, now, measuring); }, *message);
+  }
+
+  template <typename M>
+  void On(Player&, const M&, double, bool) {}
+  void On(Player& p, const msg::Welcome&, double, bool) {
+    p.stage = Player::Stage::Greeted;
+    Send(p, msg::JoinLobby{}, true);
+  }
+  void On(Player& p, const msg::ServerFeatures& m, double, bool) {
+    p.snapshots = (m.bits & msg::ClientFeatures::kSnapshots) != 0;
+  }
+  void On(Player& p, const msg::LobbyJoined&, double, bool) { JoinRandom(p); }
+  void JoinRandom(Player& p) {
+    p.stage = Player::Stage::Joining;
+    Send(p, msg::JoinRandom{{{"levelIndex", int32_t{1}}}, plan_.roomSize}, true);
+  }
+  void On(Player& p, const msg::JoinFailed& m, double, bool) {
+    if (m.op == msg::JoinFailed::Op::JoinRandom) {
+      p.stage = Player::Stage::Creating;
+      std::uniform_int_distribution<int> label(1000, 1999);
+      Send(p, msg::CreateRoom{std::to_string(label(random_)), Level(plan_.roomSize)}, true);
+    } else {
+      JoinRandom(p);
+    }
+  }
+  void On(Player& p, const msg::RoomJoined& m, double now, bool) {
+    p.stage = Player::Stage::InRoom;
+    p.actor = m.actor;
+    Send(p, msg::SetName{p.actor, "P" + std::to_string(p.index)}, true);
+    Send(p, msg::Instantiate{p.actor, p.actor * 1000 + 1, kCarPrefab, Vec3(0), Quat(1, 0, 0, 0), 0}, true);
+    std::uniform_real_distribution<double> phase(0.0, 1.0 / plan_.statesPerSecond);
+    p.nextSend = now + phase(random_);
+    joined_.fetch_add(1);
+  }
+  void On(Player& p, const msg::State& m, double now, bool measuring) {
+    auto car = CarSnapshot::FromStream(m.payload);
+    if (!car) return;
+    auto sent = static_cast<int64_t>(car->wheelSet);
+    auto here = static_cast<int64_t>(std::floor(now * 1e4)) % kPlainStampWrap;
+    double latency = static_cast<double>((here - sent + kPlainStampWrap) % kPlainStampWrap) * 0.1;
+    Received(p, m.viewId, static_cast<uint8_t>(car->gear), latency, -1, measuring);
+  }
+  void On(Player& p, const msg::Snapshots& m, double now, bool measuring) {
+    auto cars = p.receiver.Receive(m, now);
+    if (!cars) return;
+    // Tick n left at n / ticksPerSecond of the steady clock this process shares with the server.
+    auto tickNow = static_cast<int64_t>(std::floor(now * plan_.ticksPerSecond));
+    int64_t tick = tickNow - static_cast<uint16_t>(static_cast<uint16_t>(tickNow) - m.tick);
+    double afterTick = (now - static_cast<double>(tick) / plan_.ticksPerSecond) * 1000.0;
+    auto here = static_cast<uint16_t>(static_cast<int64_t>(std::floor(now * 1e4)));
+    for (const SnapshotReceiver::Car& c : *cars)
+      Received(p, c.entry.viewId, c.entry.sequence, static_cast<uint16_t>(here - c.entry.sentAt) * 0.1, afterTick,
+               measuring);
+  }
+
+  void Received(Player& p, int viewId, uint8_t sequence, double latencyMs, double afterTickMs, bool measuring) {
+    auto [it, fresh] = p.lastSequence.emplace(viewId, sequence);
+    if (!fresh) {
+      auto gap = static_cast<uint8_t>(sequence - it->second - 1);
+      if (measuring && gap < 128) tally_.statesLost += gap;
+      it->second = sequence;
+    }
+    if (!measuring) return;
+    ++tally_.statesReceived;
+    tally_.latencyMs.push_back(static_cast<float>(latencyMs));
+    if (afterTickMs >= 0) tally_.afterTickMs.push_back(static_cast<float>(afterTickMs));
+  }
+
+  void SendDue(double now, bool measuring) {
+    double period = 1.0 / plan_.statesPerSecond;
+    for (Player& p : players_) {
+      if (p.stage != Player::Stage::InRoom || now < p.nextSend) continue;
+      p.nextSend += period;
+      if (p.nextSend <= now) p.nextSend = now + period;
+      CarSnapshot car = Driving(p, now);
+      ++p.sequence;
+      int viewId = p.actor * 1000 + 1;
+      if (p.snapshots) {
+        msg::PackedState out;
+        std::tie(out.ackTick, out.ackMask) = p.receiver.TakeAcknowledgement();
+        auto stamp = static_cast<uint16_t>(static_cast<int64_t>(std::floor(now * 1e4)));
+        WriteSnapshotEntry(out.entry, SnapshotEntry{viewId, p.sequence, stamp, *PackedCar::Pack(car)});
+        Send(p, out, false);
+      } else {
+        car.gear = p.sequence;
+        car.wheelSet = static_cast<int32_t>(static_cast<int64_t>(std::floor(now * 1e4)) % kPlainStampWrap);
+        Send(p, msg::State{p.actor, viewId, car.ToStream()}, false);
+      }
+      if (measuring) ++tally_.statesSent;
+    }
+  }
+
+  const LoadPlan& plan_;
+  const std::atomic<LoadPhase>& phase_;
+  std::atomic<int>& joined_;
+  std::mt19937 random_;
+  ENetHost* host_ = nullptr;
+  std::vector<Player> players_;
+  LoadTally tally_;
+};
+
+}  // namespace
+
+LoadTally RunLoadPlayers(const LoadPlan& plan, const std::atomic<LoadPhase>& phase, std::atomic<int>& joined) {
+  Players players(plan, phase, joined);
+  return players.Run();
+}
+
+}  // namespace pl::bench

@@ -1,0 +1,76 @@
+#include "PlainRelay.h"
+
+#include <enet/enet.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/net/NetMessage.h"
+
+namespace pl::bench {
+namespace {
+
+void Send(ENetPeer* peer, const std::vector<uint8_t>& bytes, bool reliable) {
+  ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+  if (enet_peer_send(peer, reliable ? 0 : 1, p) < 0) enet_packet_destroy(p);
+}
+
+}  // namespace
+
+int RunPlainRelay(int roomSize, int maxPeers, int portPipe) {
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  enet_initialize();
+  ENetAddress address{};
+  enet_address_set_host(&address, "127.0.0.1");
+  address.port = 0;
+  ENetHost* host = enet_host_create(&address, static_cast<size_t>(maxPeers), 2, 0, 0);
+  if (!host) return 2;
+  uint16_t port = host->address.port;
+  if (write(portPipe, &port, sizeof port) != sizeof port) return 2;
+  close(portPipe);
+
+  std::vector<std::vector<ENetPeer*>> rooms;
+  timespec none{0, 0};
+  for (;;) {
+    ENetEvent e;
+    int got = enet_host_service(host, &e, 20);
+    while (got > 0) {
+      if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+        const uint8_t* data = e.packet->data;
+        size_t size = e.packet->dataLength;
+        auto kind = size ? data[0] : 0;
+        // Kinds by their place in NetMessage: Hello 1, JoinLobby 3, JoinRandom 5, State 16.
+        if (kind == 1) {
+          Send(e.peer, EncodeMessage(msg::Welcome{}), true);
+        } else if (kind == 3) {
+          Send(e.peer, EncodeMessage(msg::LobbyJoined{}), true);
+        } else if (kind == 5) {
+          if (rooms.empty() || static_cast<int>(rooms.back().size()) >= roomSize) rooms.emplace_back();
+          rooms.back().push_back(e.peer);
+          e.peer->data = reinterpret_cast<void*>(rooms.size());
+          msg::RoomJoined joined;
+          joined.name = "relay";
+          joined.actor = static_cast<int32_t>(rooms.back().size());
+          for (int i = 1; i <= joined.actor; ++i) joined.players.push_back(NetPlayer{i, "", false});
+          Send(e.peer, EncodeMessage(joined), true);
+        } else if (kind == 16 && e.peer->data) {
+          std::vector<uint8_t> bytes(data, data + size);
+          for (ENetPeer* other : rooms[reinterpret_cast<size_t>(e.peer->data) - 1])
+            if (other != e.peer) Send(other, bytes, false);
+        }
+        enet_packet_destroy(e.packet);
+      }
+      got = enet_host_check_events(host, &e);
+    }
+    enet_host_flush(host);
+    if (sigtimedwait(&stop, nullptr, &none) == SIGTERM) break;
+  }
+  enet_host_destroy(host);
+  return 0;
+}
+
+}  // namespace pl::bench
