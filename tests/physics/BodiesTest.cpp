@@ -101,3 +101,49 @@ TEST_F(Bodies, ComponentsMadeBeforeTheWorldJoinIt) {
 
 }  // namespace
 }  // namespace pl::testing
+
+namespace pl::testing {
+namespace {
+
+// With interpolation on (the window's setting), frames between fixed steps show a body part way
+// from its previous stepped pose to its last one, and physics still steps from the stepped pose.
+class Interpolation : public PhysicsFixture {};
+
+TEST_F(Interpolation, FramesBetweenStepsShowInBetweenPosesAndTheSteppedPathIsUnchanged) {
+  auto run = [&](bool interpolate) {
+    engine.time().interpolation = interpolate;
+    GameObject* box = Box("Slider" + std::to_string(interpolate), {0, 5, 0}, Vec3(1.0f), 1.0f);
+    box->GetComponent<Rigidbody>()->SetUseGravity(false);
+    box->GetComponent<Rigidbody>()->SetVelocity({10, 0, 0});
+    std::vector<float> shown;
+    for (int i = 0; i < 12; ++i) {
+      engine.Frame(1.0f / 60.0f);
+      shown.push_back(box->transform()->position().x);
+    }
+    engine.DestroyImmediate(box);
+    return shown;
+  };
+  std::vector<float> stepped = run(false), smooth = run(true);
+  // Stepped: whole 0.2 m steps, some frames repeating a pose. Interpolated: a steady 1/6 m a
+  // frame, one step behind (from the third frame, once the body has stepped twice).
+  for (size_t i = 3; i < smooth.size(); ++i) {
+    EXPECT_NEAR(smooth[i] - smooth[i - 1], 10.0f / 60.0f, 0.01f) << "frame " << i;
+    EXPECT_LE(smooth[i], stepped[i] + 1e-4f);
+    EXPECT_GE(smooth[i], stepped[i] - 0.2f - 1e-4f);
+  }
+}
+
+TEST_F(Interpolation, ABodyMovedByCodeIsTakenWhereItWasPut) {
+  engine.time().interpolation = true;
+  GameObject* box = Box("Moved", {0, 5, 0}, Vec3(1.0f), 1.0f);
+  box->GetComponent<Rigidbody>()->SetUseGravity(false);
+  box->GetComponent<Rigidbody>()->SetVelocity({10, 0, 0});
+  for (int i = 0; i < 5; ++i) engine.Frame(1.0f / 60.0f);
+  box->transform()->SetPosition({50, 5, 0});
+  engine.Frame(1.0f / 60.0f);
+  EXPECT_GT(box->transform()->position().x, 49.9f);
+  EXPECT_LT(box->transform()->position().x, 50.5f);
+}
+
+}  // namespace
+}  // namespace pl::testing

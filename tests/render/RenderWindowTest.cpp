@@ -269,6 +269,50 @@ TEST_F(WindowTest, ShadowsFollowTheQualityLevel) {
   EXPECT_GT(darker, 200);
 }
 
+// The frame cap: the target rate while something moves, the idle rate once the picture stands
+// still, back to the target as soon as anything on screen changes.
+TEST_F(WindowTest, AStillPictureIsPacedAtTheIdleRateAndMotionAtTheTarget) {
+  engine.app().targetFrameRate = 60;
+  engine.app().idleFrameRate = 30;
+  AddCamera({0.1f, 0.1f, 0.1f, 1});
+  GameObject* box = AddBox({0.9f, 0.3f, 0.2f, 1}, true);
+  Frame(3);
+  EXPECT_EQ(window->FrameRate(), 30);
+  uint64_t start = SDL_GetPerformanceCounter();
+  Frame(9);
+  double seconds = static_cast<double>(SDL_GetPerformanceCounter() - start) / SDL_GetPerformanceFrequency();
+  EXPECT_GE(seconds, 9.0 / 30.0 * 0.95) << "still frames wait for the idle rate";
+
+  box->transform()->localPosition = {0.5f, 0, 0};
+  Frame();
+  EXPECT_EQ(window->FrameRate(), 60) << "a moved object";
+  Frame();
+  EXPECT_EQ(window->FrameRate(), 30);
+  box->GetComponent<MeshRenderer>()->sharedMaterials[0]->SetColor({0.2f, 0.9f, 0.2f, 1});
+  Frame();
+  EXPECT_EQ(window->FrameRate(), 60) << "a changed colour";
+
+  engine.app().idleFrameRate = 0;
+  Frame(2);
+  EXPECT_EQ(window->FrameRate(), 60) << "idle pacing off";
+}
+
+TEST_F(WindowTest, AShadowMapIsRedrawnOnlyWhenACasterMoves) {
+  AddCamera({0, 0, 0, 1}, {0, 10, -6});
+  AddBox({0.8f, 0.8f, 0.8f, 1}, false, {0, 0, 0}, {20, 0.1f, 20});
+  GameObject* block = AddBox({0.8f, 0.8f, 0.8f, 1}, false, {0, 3, 0}, {1.5f, 0.2f, 1.5f});
+  engine.CreateObject("Sun")->AddComponent<Light>()->shadows = true;
+  Frame();
+  auto first = Frame0();
+  EXPECT_EQ(window->stats().shadowPasses, 1);
+  Frame();
+  EXPECT_EQ(window->stats().shadowPasses, 0);
+  EXPECT_EQ(Frame0(), first) << "the kept shadow map draws the same picture";
+  block->transform()->localPosition = {1, 3, 0};
+  Frame();
+  EXPECT_EQ(window->stats().shadowPasses, 1);
+}
+
 TEST_F(WindowTest, ClosingTheWindowQuitsAndGivesTheGuiBack) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;

@@ -39,6 +39,9 @@ class Application {
   int screenWidth = 1280;
   int screenHeight = 720;
   int targetFrameRate = 60;
+  // While the picture stands still (nothing on screen moved and no input came), the window
+  // paces frames at this rate instead, as phones do to save battery; 0 keeps the target rate.
+  int idleFrameRate = 30;
   bool isFocused = true;
   bool isPaused = false;
 

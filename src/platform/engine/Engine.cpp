@@ -538,6 +538,7 @@ void Engine::Frame(float dt) {
     RunFixedStep();
     RunPendingStarts();
   }
+  for (EngineSystem* s : systems_) s->AfterFixedSteps(*this);
 
   ForEachBehaviour(
       [](Behaviour* b) {

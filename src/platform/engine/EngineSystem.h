@@ -13,6 +13,9 @@ class EngineSystem {
   virtual void PlatformEvents(Engine&) {}
   // One fixed step of the simulation, after FixedUpdate; reports triggers.
   virtual void PhysicsStep(Engine&, float /*dt*/) {}
+  // After the frame's fixed steps, before Update: `Time::fixedStepFraction()` says how far the
+  // frame is into the next step.
+  virtual void AfterFixedSteps(Engine&) {}
   // Draws the frame; the OnGUI pass runs between BeginRender and EndRender.
   virtual void BeginRender(Engine&) {}
   virtual void EndRender(Engine&) {}

@@ -23,6 +23,13 @@ class Time {
   float maximumDeltaTime = 1.0f / 3.0f;
   // Use the machine's steady clock for real time (the window does; headless runs do not).
   bool useSteadyClock = false;
+  // Moving bodies show poses between their last two fixed steps, so motion is smooth at any
+  // frame rate (the window turns it on; headless runs and tests see the stepped poses).
+  bool interpolation = false;
+  // How far the frame is into the fixed step after the last one run, 0 to 1.
+  float fixedStepFraction() const {
+    return fixedDeltaTime > 0.0f ? static_cast<float>(fixed_accumulator_ / fixedDeltaTime) : 0.0f;
+  }
 
  private:
   friend class Engine;

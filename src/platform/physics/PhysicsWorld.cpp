@@ -404,7 +404,8 @@ void PhysicsWorld::PushPoses() {
     Transform* t = b->transform();
     Vec3 p = t->position();
     Quat r = t->rotation();
-    if (p != b->pose_pos_ || r != b->pose_rot_) {
+    bool inBetween = b->shown_ && p == b->shown_pos_ && r == b->shown_rot_;
+    if (!inBetween && (p != b->pose_pos_ || r != b->pose_rot_)) {
       btTransform tr = ToBt(p + r * b->com_, r);
       body->setWorldTransform(tr);
       body->setInterpolationWorldTransform(tr);
@@ -484,6 +485,9 @@ void PhysicsWorld::PullPoses(float dt) {
     Quat r = ToQuat(tr.getRotation());
     Vec3 p = ToVec(tr.getOrigin()) - r * b->com_;
     Transform* t = b->transform();
+    b->prev_pos_ = b->pose_pos_;
+    b->prev_rot_ = b->pose_rot_;
+    b->shown_ = false;
     t->SetPositionAndRotation(p, r);
     b->pose_pos_ = t->position();
     b->pose_rot_ = t->rotation();
@@ -572,6 +576,7 @@ void PhysicsWorld::ReportTriggers() {
 void PhysicsWorld::PhysicsStep(Engine&, float dt) {
   if (dt <= 0.0f) return;
   impl_->last_dt = dt;
+  RestoreShownPoses();
   Sync();
   PushPoses();
   ApplyWheelInputs(dt);
@@ -600,6 +605,34 @@ struct SolidRay : btCollisionWorld::ClosestRayResultCallback {
   int child = -1;
 };
 }  // namespace
+
+void PhysicsWorld::RestoreShownPoses() {
+  for (Rigidbody* b : impl_->bodies) {
+    if (!b->shown_) continue;
+    b->shown_ = false;
+    Transform* t = b->transform();
+    if (t->position() == b->shown_pos_ && t->rotation() == b->shown_rot_) t->SetPositionAndRotation(b->pose_pos_, b->pose_rot_);
+  }
+}
+
+void PhysicsWorld::AfterFixedSteps(Engine& engine) {
+  if (!engine.time().interpolation) return;
+  float k = std::clamp(engine.time().fixedStepFraction(), 0.0f, 1.0f);
+  for (Rigidbody* b : impl_->bodies) {
+    if (!b->body_ || b->kinematic_) continue;
+    Transform* t = b->transform();
+    // Only a body still where its last step (or last frame's in-between pose) left it; one that
+    // code has moved shows that.
+    bool stepped = t->position() == b->pose_pos_ && t->rotation() == b->pose_rot_;
+    bool between = b->shown_ && t->position() == b->shown_pos_ && t->rotation() == b->shown_rot_;
+    b->shown_ = false;
+    if (!stepped && !between) continue;
+    t->SetPositionAndRotation(glm::mix(b->prev_pos_, b->pose_pos_, k), glm::slerp(b->prev_rot_, b->pose_rot_, k));
+    b->shown_ = true;
+    b->shown_pos_ = t->position();
+    b->shown_rot_ = t->rotation();
+  }
+}
 
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit, uint32_t layerMask) {
   float len = glm::length(direction);

@@ -49,6 +49,7 @@ class PhysicsWorld : public EngineSystem {
   int stepCount() const { return step_count_; }
 
   void PhysicsStep(Engine& engine, float dt) override;
+  void AfterFixedSteps(Engine& engine) override;
   void Destroying(Object* object) override;
 
   // Called by the components themselves.
@@ -68,6 +69,8 @@ class PhysicsWorld : public EngineSystem {
   void BuildColliderObject(Collider* collider);
   void ClearColliderObject(Collider* collider);
   void PushPoses();
+  // Puts bodies that show an in-between pose back on their stepped pose, unless code moved them.
+  void RestoreShownPoses();
   void ApplyWheelInputs(float dt);
   void PullPoses(float dt);
   void ReportContacts();

@@ -110,6 +110,12 @@ class Rigidbody : public Component {
   Vec3 pending_impulse_{0.0f}, pending_angular_impulse_{0.0f};
   Vec3 pose_pos_{0.0f};
   Quat pose_rot_{1, 0, 0, 0};
+  // The pose before the last step, and the in-between pose shown this frame (when `shown_`).
+  Vec3 prev_pos_{0.0f};
+  Quat prev_rot_{1, 0, 0, 0};
+  Vec3 shown_pos_{0.0f};
+  Quat shown_rot_{1, 0, 0, 0};
+  bool shown_ = false;
 };
 
 }  // namespace pl

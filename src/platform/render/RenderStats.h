@@ -8,6 +8,10 @@ struct RenderStats {
   int triangles = 0;
   int cameras = 0;
   int uiDrawCalls = 0;
+  // The frame showed exactly what the one before it showed.
+  bool unchanged = false;
+  // Shadow passes drawn (a shadow map that nothing moved in is kept from the frame before).
+  int shadowPasses = 0;
 };
 
 }  // namespace pl

@@ -31,6 +31,7 @@ struct Window::Impl {
       engine->SetGuiBackend(nullptr);
       engine->app().SetUrlOpener({});
       engine->time().useSteadyClock = false;
+      engine->time().interpolation = false;
     }
     renderer.reset();
     if (glBackend) ImGui_ImplOpenGL3_Shutdown();
@@ -107,6 +108,7 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const WindowOptions& option
   engine.app().screenWidth = w;
   engine.app().screenHeight = h;
   engine.time().useSteadyClock = true;
+  engine.time().interpolation = true;
   engine.app().SetUrlOpener([](const std::string& url) {
     if (!SpawnDetached({"xdg-open", url})) Log::Warning("Could not start xdg-open for the link: " + url);
   });
@@ -118,7 +120,7 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const WindowOptions& option
 
 float Window::NextFrame() {
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-  int fps = impl_->engine->app().targetFrameRate;
+  int fps = FrameRate();
   double target = fps > 0 ? 1.0 / fps : 0.0;
   double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - impl_->last) / freq;
   if (elapsed < target) {
@@ -133,6 +135,14 @@ float Window::NextFrame() {
   impl_->last = now;
   impl_->renderer->PumpEvents(*impl_->engine);
   return static_cast<float>(dt);
+}
+
+int Window::FrameRate() const {
+  const Application& app = impl_->engine->app();
+  int fps = app.targetFrameRate;
+  if (impl_->renderer->stats().unchanged && app.idleFrameRate > 0 && (fps <= 0 || app.idleFrameRate < fps))
+    fps = app.idleFrameRate;
+  return fps;
 }
 
 bool Window::ReadFrame(std::vector<uint8_t>* rgba, int* width, int* height) {

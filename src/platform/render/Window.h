@@ -28,6 +28,9 @@ class Window {
   // Waits until the next frame is due (at the application's target frame rate) and takes the
   // window's events; returns the real seconds since the previous call.
   float NextFrame();
+  // The rate NextFrame paces the coming frame at: the application's target, or its idle rate
+  // after a frame that showed the same picture as the one before (0: no pacing).
+  int FrameRate() const;
   // Writes the last drawn frame to a PNG file; false with *error set when it can't.
   bool Screenshot(const std::string& file, std::string* error);
   // The last drawn frame, RGBA rows top first; false before the first frame.

@@ -67,6 +67,7 @@ void Renderer::EnsureTargets(int w, int h, int samples) {
 void Renderer::PumpEvents(Engine& engine) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    had_events_ = true;
     ImGui_ImplSDL2_ProcessEvent(&e);
     events_.Apply(e, engine);
   }
@@ -116,7 +117,7 @@ void Renderer::BeginRender(Engine& engine) {
       if (!t || !t->framebuffer) continue;
       bool first = std::find(clearedTargets.begin(), clearedTargets.end(), c->targetTexture.get()) == clearedTargets.end();
       if (first) clearedTargets.push_back(c->targetTexture.get());
-      scene_.DrawCamera(*c, t->framebuffer, t->width, t->height, first);
+      scene_.DrawCamera(*c, t->framebuffer, t->width, t->height, first, false);
     } else {
       scene_.DrawCamera(*c, sceneFbo, w, h, !screenCleared);
       screenCleared = true;
@@ -178,6 +179,18 @@ void Renderer::EndRender(Engine&) {
   stats_.uiDrawCalls = uiCalls;
   stats_.drawCalls += uiCalls;
   stats_.triangles += uiTriangles;
+
+  FrameHash& hash = scene_.frameHash();
+  hash.Add(width_);
+  hash.Add(height_);
+  for (int i = 0; i < data->CmdListsCount; ++i) {
+    const ImDrawList* list = data->CmdLists[i];
+    hash.Add(list->VtxBuffer.Data, static_cast<size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+    for (const ImDrawCmd& cmd : list->CmdBuffer) hash.Add(cmd.TextureId);
+  }
+  stats_.unchanged = !had_events_ && hash.value() == last_frame_hash_;
+  last_frame_hash_ = hash.value();
+  had_events_ = false;
 }
 
 bool Renderer::ReadFrame(std::vector<uint8_t>* rgba, int* width, int* height) {

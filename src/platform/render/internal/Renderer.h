@@ -57,6 +57,8 @@ class Renderer : public EngineSystem {
   bool frameReady_ = false;
   bool inFrame_ = false;
   bool reportedGlError_ = false;
+  bool had_events_ = false;  // window events since the last drawn frame
+  uint64_t last_frame_hash_ = 0;
 };
 
 }  // namespace pl::render

@@ -87,6 +87,7 @@ bool SceneRenderer::Init(std::string* error) {
 
 bool SceneRenderer::EnsureShadowMap(int size) {
   if (shadowSize_ == size && shadowFbo_) return true;
+  shadow_key_ = 0;
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   glGenTextures(1, &shadowTex_);
@@ -159,6 +160,22 @@ void SceneRenderer::BeginFrame(Engine& engine) {
   Collect(engine.FindObjectsOfType<MeshRenderer>(), items_);
   GatherLights(engine, lights_);
   sky_settings_ = engine.FindObjectOfType<SkyAndFog>();
+  frame_hash_ = FrameHash{};
+  for (const Item& it : items_) {
+    frame_hash_.Add(it.model);
+    frame_hash_.Add(it.mesh);
+    for (const auto& m : it.materials) {
+      if (!m) continue;
+      for (const auto& [name, c] : m->colors) frame_hash_.Add(c);
+      frame_hash_.Add(m->emissive);
+      frame_hash_.Add(m->mainTexture.get());
+      if (m->mainTexture) frame_hash_.Add(m->mainTexture->version);
+    }
+  }
+  frame_hash_.Add(lights_.direction);
+  frame_hash_.Add(lights_.color);
+  frame_hash_.Add(lights_.intensity);
+  for (const auto& p : lights_.points) frame_hash_.Add(p);
 }
 
 void SceneRenderer::ShadowPass(const std::vector<Item>& items, const Lights& lights, const View& view,
@@ -176,6 +193,18 @@ void SceneRenderer::ShadowPass(const std::vector<Item>& items, const Lights& lig
   Vec2 snap(std::floor(f.x / texel) * texel - f.x, std::floor(f.y / texel) * texel - f.y);
   glm::mat4 proj = glm::ortho(-radius + snap.x, radius + snap.x, -radius + snap.y, radius + snap.y, 1.0f, 140.0f);
   *lightViewProj = proj * lightView;
+
+  // Nothing that casts a shadow moved, nor the light's view: the map from before still holds.
+  FrameHash key;
+  key.Add(*lightViewProj);
+  for (const Item& it : items) {
+    if (!it.castShadows) continue;
+    key.Add(it.model);
+    key.Add(it.mesh);
+  }
+  if (key.value() == shadow_key_) return;
+  shadow_key_ = key.value();
+  stats_.shadowPasses += 1;
 
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, size, size);
@@ -296,9 +325,13 @@ void SceneRenderer::DrawMaterials(const Item& it, bool transparent) {
   }
 }
 
-void SceneRenderer::DrawCamera(const Camera& camera, GLuint framebuffer, int width, int height, bool clearColor) {
+void SceneRenderer::DrawCamera(const Camera& camera, GLuint framebuffer, int width, int height, bool clearColor,
+                               bool allowShadows) {
   View view = CameraView(camera, width, height);
   stats_.cameras += 1;
+  frame_hash_.Add(view.view);
+  frame_hash_.Add(view.projection);
+  frame_hash_.Add(camera.backgroundColor);
 
   Environment env;
   Color bg = camera.backgroundColor;
@@ -331,7 +364,7 @@ void SceneRenderer::DrawCamera(const Camera& camera, GLuint framebuffer, int wid
   }
 
   glm::mat4 lightViewProj(1.0f);
-  bool shadows = lights_.shadows && quality >= 2;
+  bool shadows = allowShadows && lights_.shadows && quality >= 2;
   if (shadows) ShadowPass(items_, lights_, view, &lightViewProj);
 
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);

@@ -8,6 +8,7 @@
 
 #include "platform/engine/Math.h"
 #include "platform/render/RenderStats.h"
+#include "platform/render/internal/FrameHash.h"
 #include "platform/render/internal/GpuCache.h"
 #include "platform/render/internal/Shader.h"
 
@@ -46,8 +47,11 @@ class SceneRenderer {
   // Gathers this frame's renderers and lights from the engine.
   void BeginFrame(Engine& engine);
   // Draws the camera's view into `framebuffer` (width x height). The first camera on a target
-  // clears it; later ones draw over it (clearing depth only).
-  void DrawCamera(const Camera& camera, GLuint framebuffer, int width, int height, bool clearColor);
+  // clears it; later ones draw over it (clearing depth only). Only cameras with `shadows` draw
+  // the directional light's shadows (the view of the screen, not the maps' overhead views).
+  void DrawCamera(const Camera& camera, GLuint framebuffer, int width, int height, bool clearColor, bool shadows = true);
+  // What this frame's scene and cameras looked like, for telling a still frame.
+  FrameHash& frameHash() { return frame_hash_; }
   // Builds the picture's model, draws it into its texture (clear background) and removes it.
   void DrawPicture(Engine& engine, ModelPicture& picture);
 
@@ -98,6 +102,8 @@ class SceneRenderer {
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
   std::vector<Item> items_;
+  FrameHash frame_hash_;
+  uint64_t shadow_key_ = 0;  // what the shadow map holds
   Lights lights_;
   const SkyAndFog* sky_settings_ = nullptr;
   RenderStats stats_;
