@@ -94,6 +94,11 @@ void Input::BeginFrame() {
   mouse_up_ = was_held && !mouse_held_;
 }
 
+float Input::GetPadAxis(const std::string& axis) const {
+  auto it = pad_axes_.find(axis);
+  return it == pad_axes_.end() ? 0.0f : it->second;
+}
+
 float Input::GetAxis(const std::string& axis) const {
   auto held = [&](std::initializer_list<const char*> keys) {
     for (const char* k : keys)

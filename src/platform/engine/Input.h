@@ -31,6 +31,13 @@ class Input {
   void SetMousePosition(Vec2 pos);
   void SetAcceleration(Vec3 a) { acceleration_ = a; }
   void TypeText(const std::string& text) { typed_pending_ += text; }
+  // Game controllers: sticks and triggers by their names ("leftx", "lefty", "rightx", "righty"
+  // -1..1, "lefttrigger", "righttrigger" 0..1); buttons arrive as keys named "pad <button>"
+  // ("pad a", "pad dpleft", "pad rightshoulder", ...).
+  void SetPadAxis(const std::string& axis, float value) { pad_axes_[axis] = value; }
+  float GetPadAxis(const std::string& axis) const;
+  void SetPadCount(int count) { pad_count_ = count; }
+  int padCount() const { return pad_count_; }
 
   // Applies queued events; one state change per finger per frame so a quick tap spans frames.
   void BeginFrame();
@@ -69,6 +76,8 @@ class Input {
   Vec2 mouse_position_{0.0f};
   bool mouse_held_ = false, mouse_down_ = false, mouse_up_ = false;
   Vec3 acceleration_{0.0f, -1.0f, 0.0f};
+  std::map<std::string, float> pad_axes_;
+  int pad_count_ = 0;
   std::string typed_, typed_pending_;
 };
 

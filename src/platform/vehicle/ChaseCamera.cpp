@@ -24,6 +24,8 @@ void ChaseCamera::SetPlayerCar(CarController* car) {
 }
 
 void ChaseCamera::LateUpdate() {
+  const Input& in = engine().input();
+  if (in.GetKeyDown("c") || in.GetKeyDown("pad y")) farView = !farView;
   Camera* cam = GetComponent<Camera>();
   bool on = (!cam || cam->enabled) && playerCar;
   if (on) Follow(engine().time().deltaTime(), !was_following_);
@@ -38,7 +40,8 @@ void ChaseCamera::Follow(float dt, bool snap) {
   Vec3 back = target->forward();
   back.y = 0.0f;
   back = glm::length(back) > 1e-4f ? glm::normalize(back) : Vec3(0, 0, 1);
-  Vec3 wanted = target->position() - back * s.chaseDistance + Vec3(0, s.chaseHeight, 0);
+  const float scale = farView ? s.chaseFarScale : 1.0f;
+  Vec3 wanted = target->position() - back * s.chaseDistance * scale + Vec3(0, s.chaseHeight * scale, 0);
   Vec3 pos = transform()->position();
   float blend = snap || s.chaseDamping <= 0.0f ? 1.0f : 1.0f - std::exp(-s.chaseDamping * dt);
   transform()->SetPosition(pos + (wanted - pos) * blend);

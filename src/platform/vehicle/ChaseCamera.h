@@ -22,6 +22,8 @@ class ChaseCamera : public Behaviour {
   static ChaseCamera* Find(Engine& engine);
 
   Ref<CarController> playerCar;
+  // The far view: "c" or a game controller's Y switches between it and the near one.
+  bool farView = false;
   // Follows `car` from now on, starting right behind it.
   void SetPlayerCar(CarController* car);
 

@@ -18,8 +18,22 @@ DriverInput PlayerInput::Read(Engine& engine, const DrivingControls* controls, f
   d.handbrake = in.GetKey("space") ? 1.0f : 0.0f;
   d.boost = in.GetKey("left shift") || in.GetKey("right shift") || in.GetKey("shift") ? 1.0f : 0.0f;
   float target = in.GetAxis("Horizontal");
+  if (in.GetKey("pad dpright")) target = std::min(1.0f, target + 1.0f);
+  if (in.GetKey("pad dpleft")) target = std::max(-1.0f, target - 1.0f);
   float rate = VehicleSettings::Of(engine).keyboardSteerSpeed;
   d.steer = rate > 0.0f ? MoveTowards(steer, target, rate * dt) : target;
+
+  // A stick steers as far as it is pushed, past a small dead zone that hides its wobble.
+  constexpr float kDeadZone = 0.15f;
+  float stick = in.GetPadAxis("leftx");
+  if (std::abs(stick) > kDeadZone) {
+    d.steer = std::copysign((std::abs(stick) - kDeadZone) / (1.0f - kDeadZone), stick);
+    target = d.steer;
+  }
+  d.gas = std::max(d.gas, std::clamp(in.GetPadAxis("righttrigger"), 0.0f, 1.0f));
+  d.brake = std::max(d.brake, std::clamp(in.GetPadAxis("lefttrigger"), 0.0f, 1.0f));
+  if (in.GetKey("pad a")) d.handbrake = 1.0f;
+  if (in.GetKey("pad x") || in.GetKey("pad rightshoulder")) d.boost = 1.0f;
   if (controls && controls->isActiveAndEnabled()) {
     DriverInput touch = controls->Read();
     d.gas = std::max(d.gas, touch.gas);

@@ -8,7 +8,9 @@ class DrivingControls;
 class Engine;
 
 // The local player's driving: arrows or WASD for gas, brake and steering, space for the
-// handbrake, shift for boost, joined with the on-screen controls when the scene has them.
+// handbrake, shift for boost; a game controller's left stick or d-pad steers, the right and left
+// triggers are gas and brake, A the handbrake and X or the right shoulder the boost. Joined
+// with the on-screen controls when the scene has them.
 class PlayerInput {
  public:
   // `steer` is the car's current steer input: keys move it towards their side at the settings'

@@ -71,6 +71,7 @@ std::optional<VehicleSettings> VehicleSettings::FromJsonText(const std::string& 
   num("chaseHeight", s.chaseHeight);
   num("chaseDamping", s.chaseDamping);
   num("chaseLookHeight", s.chaseLookHeight);
+  num("chaseFarScale", s.chaseFarScale);
   if (auto it = j.find("presets"); it != j.end()) {
     if (!it->is_array() || it->size() != kPresetCount) return fail("\"presets\" must list six presets");
     for (const auto& p : *it) {

@@ -30,6 +30,7 @@ class VehicleSettings {
   float tiltSensitivity = 0;  // steer input per unit of sideways acceleration
   float steeringWheelMaxAngle = 0;  // degrees the on-screen wheel turns for full lock
   float chaseDistance = 0, chaseHeight = 0, chaseDamping = 0, chaseLookHeight = 0;
+  float chaseFarScale = 1;  // distance and height of the far chase view, as a multiple of the near
 
   // Sets the preset when index is 0 to 5 and says so; any other index changes nothing.
   bool SetBehavior(int index);

@@ -69,7 +69,7 @@ void Renderer::PumpEvents(Engine& engine) {
   while (SDL_PollEvent(&e)) {
     had_events_ = true;
     ImGui_ImplSDL2_ProcessEvent(&e);
-    events_.Apply(e, engine);
+    if (!pads_.Apply(e, engine)) events_.Apply(e, engine);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/engine/EngineSystem.h"
 #include "platform/render/RenderStats.h"
 #include "platform/render/internal/FontSet.h"
+#include "platform/render/internal/GamepadEvents.h"
 #include "platform/render/internal/SceneRenderer.h"
 #include "platform/render/internal/UiRenderer.h"
 #include "platform/render/internal/WindowEvents.h"
@@ -49,6 +50,7 @@ class Renderer : public EngineSystem {
   SceneRenderer scene_;
   UiRenderer ui_;
   WindowEvents events_;
+  GamepadEvents pads_;
   RenderStats stats_;
   // Multisampled scene target, resolved into the frame that UI is drawn on and screenshots read.
   GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
