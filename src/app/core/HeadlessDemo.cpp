@@ -1,5 +1,6 @@
 #include "app/core/HeadlessDemo.h"
 
+#include <cctype>
 #include <sstream>
 
 #include "app/core/Automation.h"
@@ -90,10 +91,14 @@ int HeadlessDemo::Run() {
   Do("press RightArrow");
   Do("frames 2");
   std::string price = Text("CarPrice");
+  std::string name = Text("CarName");
+  std::string family = Text("CarFamily");
+  for (char& c : family) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (Fail("buying a car", Do("press BuyButton"))) return 1;
   Do("frames 2");
-  Say("Bought the next car on the turntable for " + price + " (" + Text("CarMaxSpeed") + ", " + Text("CarWhp") +
-      "): " + Text("Money") + " coins left.");
+  Say("Bought the " + (name.empty() ? std::string("next car") : name) + (family.empty() ? "" : " (" + family + ")") +
+      " for " + price + ", " + Text("CarMaxSpeed") + " and " + Text("CarWhp") + ": " + Text("Money") +
+      " coins left.");
 
   before = Money();
   Do("press EngineButton");
