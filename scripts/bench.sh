@@ -18,7 +18,7 @@ for exe in $(find "$build/bench" -maxdepth 2 -type f -executable -name '*_bench'
   found=1
   run=("$exe")
   # The window benchmarks need a display; Xvfb gives one with the software renderer.
-  if [[ "$name" = render_bench || "$name" = window_*_bench ]] && [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  if [[ "$name" = render_bench || "$name" = startup_bench || "$name" = window_*_bench ]] && [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
     run=(xvfb-run -a -s "-screen 0 1280x720x24" "$exe")
   fi
   for i in $(seq 1 "$runs"); do
