@@ -118,16 +118,38 @@ void BM_GarageFrame(benchmark::State& state) {
                      .unit = "ms",
                      .baseline = emptyFrameMs,
                      .baselineName = "an empty frame"});
-  pl::bench::Report({.benchmark = "render_bench",
-                     .measure = "garage draw calls",
-                     .value = static_cast<double>(rig.window->stats().drawCalls),
-                     .unit = "calls",
-                     .goal = pl::bench::Goal::ValueAtMost(300)});
   state.counters["draw_calls"] = rig.window->stats().drawCalls;
   state.counters["triangles"] = rig.window->stats().triangles;
   state.counters["cameras"] = rig.window->stats().cameras;
 }
 BENCHMARK(BM_GarageFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#if PITLANE_GAME_SCENES
+// Draw calls and state changes of one frame in every scene, after the scene has settled.
+void BM_DrawCallsPerScene(benchmark::State& state) {
+  Rig rig;
+  if (!rig.Open(state)) return;
+  rig.LoadGarage();
+  for (auto _ : state) {
+    for (const char* scene : {"Garage", "CityMap", "DesertMap", "OnlineMap", "WinterCircuit", "MountainTimeAttack",
+                              "BigScene"}) {
+      rig.engine.scenes().LoadScene(scene);
+      for (int i = 0; i < 5; ++i) rig.engine.Frame(1.0f / 60.0f);
+      const pl::RenderStats& stats = rig.window->stats();
+      pl::bench::Report({.benchmark = "render_bench",
+                         .measure = std::string("draw calls: ") + scene,
+                         .value = static_cast<double>(stats.drawCalls),
+                         .unit = "calls",
+                         .goal = pl::bench::Goal::ValueAtMost(300)});
+      pl::bench::Report({.benchmark = "render_bench",
+                         .measure = std::string("state changes: ") + scene,
+                         .value = static_cast<double>(stats.stateChanges),
+                         .unit = "binds"});
+    }
+  }
+}
+BENCHMARK(BM_DrawCallsPerScene)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 }  // namespace
 

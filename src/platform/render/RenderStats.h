@@ -12,6 +12,8 @@ struct RenderStats {
   bool unchanged = false;
   // Shadow passes drawn (a shadow map that nothing moved in is kept from the frame before).
   int shadowPasses = 0;
+  // Program switches and mesh and texture binds of the 3D scene (the UI's are not counted).
+  int stateChanges = 0;
 };
 
 }  // namespace pl

@@ -213,12 +213,14 @@ void SceneRenderer::ShadowPass(const std::vector<Item>& items, const Lights& lig
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
   shadow_.Use();
+  stats_.stateChanges += 1;
   shadow_.Set("uLightViewProj", *lightViewProj);
   Frustum frustum(*lightViewProj);
   for (const Item& it : items) {
     if (!it.castShadows || !frustum.Sees(it.centre, it.radius)) continue;
     shadow_.Set("uModel", it.model);
     glBindVertexArray(it.mesh->vao);
+    stats_.stateChanges += 1;
     glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     stats_.drawCalls += 1;
     stats_.triangles += it.mesh->indexCount / 3;
@@ -240,9 +242,11 @@ void SceneRenderer::DrawSky(const View& view, const Lights& lights, const Enviro
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   sky_.Use();
+  stats_.stateChanges += 1;
   sky_.Set("uInvViewProj", glm::inverse(view.projection * view.view));
   SetEnvironment(sky_, lights, env);
   glBindVertexArray(skyVao_);
+  stats_.stateChanges += 1;
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
   glEnable(GL_DEPTH_TEST);
@@ -255,6 +259,7 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
   glm::mat4 viewProj = view.projection * view.view;
   Frustum frustum(viewProj);
   lit_.Use();
+  stats_.stateChanges += 1;
   lit_.Set("uViewProj", viewProj);
   lit_.Set("uLightViewProj", lightViewProj);
   lit_.Set("uCameraPos", view.position);
@@ -276,6 +281,7 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
   SetEnvironment(lit_, lights, env);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  stats_.stateChanges += 1;
   lit_.Set("uShadowMap", 1);
   lit_.Set("uTexture", 0);
   glActiveTexture(GL_TEXTURE0);
@@ -308,6 +314,7 @@ void SceneRenderer::DrawMaterials(const Item& it, bool transparent) {
       lit_.Set("uModel", it.model);
       lit_.Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(it.model))));
       glBindVertexArray(it.mesh->vao);
+      stats_.stateChanges += 1;
       bound = true;
     }
     Color c = m->HasProperty("_Color") ? m->color() : Color{1, 1, 1, 1};
@@ -318,7 +325,10 @@ void SceneRenderer::DrawMaterials(const Item& it, bool transparent) {
     lit_.Set("uEmissive", m->emissive ? 1 : 0);
     GpuTexture* tex = m->mainTexture ? cache_.TextureFor(*m->mainTexture) : nullptr;
     lit_.Set("uHasTexture", tex ? 1 : 0);
-    if (tex) glBindTexture(GL_TEXTURE_2D, tex->texture);
+    if (tex) {
+      glBindTexture(GL_TEXTURE_2D, tex->texture);
+      stats_.stateChanges += 1;
+    }
     glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     stats_.drawCalls += 1;
     stats_.triangles += it.mesh->indexCount / 3;
