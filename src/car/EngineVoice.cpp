@@ -6,7 +6,7 @@
 namespace pl {
 
 EngineVoice::EngineVoice(EngineVoiceParams params, uint32_t seed)
-    : params_(std::move(params)), phases_(params_.harmonics.size(), 0.0f), noise_(seed * 2654435761u + 1u) {}
+    : params_(std::move(params)), noise_(seed * 2654435761u + 1u) {}
 
 float EngineVoice::FiringFrequency(float rpm) const {
   return std::max(0.0f, rpm) / 60.0f * static_cast<float>(params_.cylinders) * 0.5f * params_.pitch;
@@ -19,36 +19,51 @@ void EngineVoice::Render(float* out, int frames, int sampleRate) {
     rpm_now_ = rpmTarget;
     throttle_now_ = throttleTarget;
   }
-  float rpmStep = (rpmTarget - rpm_now_) / static_cast<float>(frames);
+  // One frequency per block, at the middle of the glide: the phase runs on without a jump.
+  float f0 = FiringFrequency(0.5f * (rpm_now_ + rpmTarget));
+  rpm_now_ = rpmTarget;
   float throttleStep = (throttleTarget - throttle_now_) / static_cast<float>(frames);
   float rate = static_cast<float>(sampleRate);
   float nyquist = rate * 0.45f;
   float norm = 0.0f;
   for (float h : params_.harmonics) norm += std::fabs(h);
   norm = 1.0f / std::max(1.0f, norm + params_.subharmonic);
+  hiss_.Set(std::min(nyquist, std::max(80.0f, f0 * params_.noiseCutoff)), sampleRate);
 
-  float hissCutoff = FiringFrequency(0.5f * (rpm_now_ + rpmTarget)) * params_.noiseCutoff;
-  hiss_.Set(std::min(nyquist, std::max(80.0f, hissCutoff)), sampleRate);
-
+  // A phasor at half the firing frequency (the burble); sin(m y) for the harmonics comes from
+  // it by the Chebyshev recurrence, so a sample costs no trigonometry.
+  int harmonics = 0;
+  while (harmonics < static_cast<int>(params_.harmonics.size()) && f0 * static_cast<float>(harmonics + 1) < nyquist)
+    ++harmonics;
+  float dy = synth::kTwoPi * 0.5f * f0 / rate;
+  float cr = std::cos(dy), sr = std::sin(dy);
+  float mag = std::sqrt(cos_ * cos_ + sin_ * sin_);
+  if (mag > 0.0f) {
+    cos_ /= mag;
+    sin_ /= mag;
+  } else {
+    cos_ = 1.0f;
+    sin_ = 0.0f;
+  }
+  const float* h = params_.harmonics.data();
   for (int i = 0; i < frames; ++i) {
-    rpm_now_ += rpmStep;
     throttle_now_ += throttleStep;
-    float f0 = FiringFrequency(rpm_now_);
-    float s = 0.0f;
-    for (size_t k = 0; k < phases_.size(); ++k) {
-      float fk = f0 * static_cast<float>(k + 1);
-      if (fk >= nyquist) break;
-      phases_[k] += fk / rate;
-      phases_[k] -= std::floor(phases_[k]);
-      s += params_.harmonics[k] * std::sin(synth::kTwoPi * phases_[k]);
+    float twoC = 2.0f * cos_;
+    float before = 0.0f, last = sin_;
+    float s = params_.subharmonic * last;
+    for (int k = 0; k < harmonics; ++k) {
+      float harmonic = twoC * last - before;  // sin((2k + 2) y): the (k + 1)th of the firing frequency
+      s += h[k] * harmonic;
+      before = harmonic;
+      last = twoC * harmonic - last;  // sin((2k + 3) y)
     }
-    sub_phase_ += f0 * 0.5f / rate;
-    sub_phase_ -= std::floor(sub_phase_);
-    s += params_.subharmonic * std::sin(synth::kTwoPi * sub_phase_);
     s *= norm;
     s += hiss_.Next(noise_.Next()) * params_.noise * throttle_now_;
     float level = params_.idleGain + (1.0f - params_.idleGain) * throttle_now_;
     out[i] = std::clamp(s * level * params_.gain, -1.0f, 1.0f);
+    float c = cos_ * cr - sin_ * sr;
+    sin_ = sin_ * cr + cos_ * sr;
+    cos_ = c;
   }
 }
 

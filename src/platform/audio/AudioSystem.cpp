@@ -152,6 +152,8 @@ void AudioSystem::EndRender(Engine& engine) {
     audio_detail::VoiceRequest r;
     GameObject* go = s->gameObject();
     r.play = s->wants_play_ && go && go->activeInHierarchy();
+    // A silent loop costs the mixer as much as a loud one; it rests until it is heard again.
+    if (s->loop && !s->stream && s->volume <= 0.0f) r.play = false;
     r.restart = s->restart_;
     s->restart_ = false;
     r.loop = s->loop;
