@@ -167,3 +167,16 @@ TEST_F(PitlaneProgram, BadStoreFileStopsWithCode2AndStaysUntouched) {
 }
 
 }  // namespace
+
+TEST_F(PitlaneProgram, AudioOutWritesTheMixOfTheRunInStepWithGameTime) {
+  fs::path wav = dir_ / "mix.wav";
+  Result r = Run("--headless --scene Quiet --dt 0.02 --frames 50 --audio-out '" + wav.string() + "'", "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  // A 44-byte header, then one second of 44.1 kHz 16-bit stereo.
+  EXPECT_EQ(fs::file_size(wav), 44u + 44100u * 4u);
+  EXPECT_EQ(ReadFile(wav).substr(0, 4), "RIFF");
+
+  Result unwritable = Run("--headless --frames 1 --audio-out '" + (dir_ / "no" / "such" / "x.wav").string() + "'", "");
+  EXPECT_EQ(unwritable.status, 64);
+  EXPECT_THAT(unwritable.err, ::testing::HasSubstr("--audio-out"));
+}

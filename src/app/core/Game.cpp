@@ -74,6 +74,7 @@ bool Game::StartSound(std::ostream& err) {
   AudioOptions audio;
   audio.playback = window_ != nullptr;
   audio.wavOut = options_.audioOut;
+  audio.enabled = !options_.noSound;
   AudioSystem& sound = AudioSystem::Install(*engine_, audio);
   if (!options_.audioOut.empty() && !sound.recording()) {
     err << "pitlane: --audio-out: the mix cannot be written to '" << options_.audioOut.string() << "' (see the log)\n";

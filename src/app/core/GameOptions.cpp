@@ -104,9 +104,12 @@ void AddGameOptions(CLI::App& app, GameOptions& options) {
       ->type_name("FILE")
       ->needs(frames)
       ->group("Window");
-  app.add_option("--audio-out", options.audioOut, "Write the sound of the run to this WAV file (16-bit stereo)")
+  auto* audioOut = app.add_option("--audio-out", options.audioOut, "Write the sound of the run to this WAV file (16-bit stereo)")
       ->type_name("FILE")
       ->group("Running");
+  app.add_flag("--no-sound", options.noSound, "Run without the sound layer (nothing is mixed)")
+      ->group("Running")
+      ->excludes(audioOut);
 }
 
 std::optional<int> ParseGameOptions(int argc, const char* const* argv, GameOptions& options) {

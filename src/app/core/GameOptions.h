@@ -37,6 +37,7 @@ struct GameOptions {
   std::string screenshot;
   // Write the mix of the run, in step with game time, to this WAV file; empty for none.
   std::filesystem::path audioOut;
+  bool noSound = false;
   // HOST:PORT of the online map's room server; empty: PITLANE_ROOM_SERVER, else 127.0.0.1:47800.
   std::string roomServer;
 };

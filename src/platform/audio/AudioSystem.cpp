@@ -182,10 +182,11 @@ void AudioSystem::EndRender(Engine& engine) {
 
   float target = TargetGain(engine);
   if (gain_ < 0.0f) gain_ = target;
-  pending_frames_ += static_cast<double>(dt) * options_.sampleRate;
-  int frames = static_cast<int>(pending_frames_);
-  pending_frames_ -= frames;
-  if (frames <= 0) return;
+  // The mix follows the game clock: after T seconds of game time it holds round(T * rate) frames.
+  mixed_seconds_ += static_cast<double>(dt);
+  auto due = static_cast<uint64_t>(std::llround(mixed_seconds_ * options_.sampleRate));
+  if (due <= frames_rendered_) return;
+  int frames = static_cast<int>(due - frames_rendered_);
 
   float step = options_.fadeSeconds > 0.0f ? 1.0f / (options_.fadeSeconds * options_.sampleRate) : 1.0f;
   mix_.resize(static_cast<size_t>(frames) * 2);

@@ -86,7 +86,7 @@ class AudioSystem : public EngineSystem {
   float setting_volume_ = 1.0f;
   int covers_ = 0;
   float gain_ = -1.0f;  // not mixed yet: starts at the target
-  double pending_frames_ = 0.0;
+  double mixed_seconds_ = 0.0;  // game time the mix has followed
   uint64_t frames_rendered_ = 0;
   bool capture_ = false;
   std::vector<float> captured_;
