@@ -31,9 +31,8 @@ fail() {
 }
 [ "$status" = 0 ] || fail "the game exited with status $status"
 grep -q '"scene":"Garage"' "$work/out" || fail "the game did not start in the garage"
-# The shipped cross-promotion settings have no address, which the game reports as a network
-# error on purpose ("ERROR: empty URL"); any other error line fails the check.
-errors=$(grep -iE '^\[error\]|running headless' "$work/err" | grep -vF '[error] ERROR: empty URL' || true)
+# Any error line fails the check.
+errors=$(grep -iE '^\[error\]|running headless' "$work/err" || true)
 if [ -n "$errors" ]; then
   fail "the game wrote an error line or ran without its window: $(printf '%s\n' "$errors" | head -n 3)"
 fi

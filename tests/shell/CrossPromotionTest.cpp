@@ -119,10 +119,17 @@ TEST_F(CrossPromotionTest, PictureFailureKeepsTheDesignPictureButAppliesPriceAnd
   struct Case {
     const char* what;
     std::string image;
+    const char* said;
   };
   server.Route("/broken.png", {200, "these bytes are no picture"});
-  for (const Case& c : {Case{"404", server.Url("/missing.png")}, Case{"undecodable", server.Url("/broken.png")},
-                        Case{"nothing listening", DeadUrl("/gone.png")}}) {
+  // A header claiming 20000 x 20000: a small download that would not fit in memory decoded.
+  std::string huge = PngBody(1, 1, {0, 0, 0, 255});
+  for (int i = 0; i < 2; ++i) huge.replace(16 + 4 * i, 4, std::string("\x00\x00\x4E\x20", 4));
+  server.Route("/huge.png", {200, huge});
+  for (const Case& c : {Case{"404", server.Url("/missing.png"), ""},
+                        Case{"undecodable", server.Url("/broken.png"), "not a readable image"},
+                        Case{"too large", server.Url("/huge.png"), "image too large: 20000x20000"},
+                        Case{"nothing listening", DeadUrl("/gone.png"), ""}}) {
     SCOPED_TRACE(c.what);
     log.Clear();
     server.Route("/promo.json", {200, R"({"newGame":)" + Entry("3", c.image, "$0.99") + "}"});
@@ -134,7 +141,21 @@ TEST_F(CrossPromotionTest, PictureFailureKeepsTheDesignPictureButAppliesPriceAnd
     EXPECT_EQ(promotion->Image_Frame->color, kOrange);
     EXPECT_FALSE(promotion->CrossPromotion_Finished);
     EXPECT_FALSE(log.Contains("ERROR: "));
+    if (*c.said) EXPECT_TRUE(log.Contains(LogLevel::Warning, c.said)) << LogText();
   }
+}
+
+// The shipped settings have no address: cross promotion is off, said once, with no request.
+TEST_F(CrossPromotionTest, AnEmptyAddressSwitchesItOffWithOneInfoLine) {
+  Open("");
+  ASSERT_TRUE(RunUntil([&] { return promotion->CrossPromotion_Finished; }));
+  StepSeconds(1.0f);
+  std::vector<LogLine> lines = log.Lines();
+  ASSERT_EQ(lines.size(), 2u) << LogText();
+  EXPECT_EQ(lines[1].level, LogLevel::Info);
+  EXPECT_NE(lines[1].text.find("switched off"), std::string::npos) << LogText();
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_FALSE(engine.Find("Panel_CrossPromotion"));
 }
 
 TEST_F(CrossPromotionTest, NetworkErrorOnTheDocumentLogsItAndFinishes) {
@@ -143,7 +164,7 @@ TEST_F(CrossPromotionTest, NetworkErrorOnTheDocumentLogsItAndFinishes) {
     std::string url;
   };
   server.Route("/huge.json", {200, std::string(kDefaultMaxTextBytes + 1, ' ')});
-  for (const Case& c : {Case{"nothing listening", DeadUrl("/promo.json")}, Case{"empty address", ""},
+  for (const Case& c : {Case{"nothing listening", DeadUrl("/promo.json")},
                         Case{"over the size limit", server.Url("/huge.json")}}) {
     SCOPED_TRACE(c.what);
     log.Clear();

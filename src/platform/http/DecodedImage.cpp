@@ -2,8 +2,11 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 namespace pl {
 namespace {
@@ -18,6 +21,36 @@ std::string StbReason() {
   return reason ? reason : "unknown reason";
 }
 
+std::uint32_t BigEndian(const std::vector<std::uint8_t>& b, std::size_t at, int bytes) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) value = value << 8 | b[at + i];
+  return value;
+}
+
+// The size a PNG or JPEG header claims. The decoder refuses pictures too large for it before
+// saying so, and its last reason is then "unknown image type" from the formats it tried after.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> HeaderSize(const std::vector<std::uint8_t>& b) {
+  static const std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (b.size() >= 24 && std::equal(std::begin(kPng), std::end(kPng), b.begin()) && BigEndian(b, 12, 4) == 0x49484452)
+    return std::pair{BigEndian(b, 16, 4), BigEndian(b, 20, 4)};
+  if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
+  // JPEG: walk the marker segments to the first start of frame.
+  std::size_t at = 2;
+  while (at + 4 <= b.size() && b[at] == 0xFF) {
+    std::uint8_t marker = b[at + 1];
+    std::size_t length = BigEndian(b, at + 2, 2);
+    bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame && at + 9 <= b.size()) return std::pair{BigEndian(b, at + 7, 2), BigEndian(b, at + 5, 2)};
+    if (length < 2) return std::nullopt;
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
+
+std::string SizeText(std::uint64_t width, std::uint64_t height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
 }  // namespace
 
 std::optional<DecodedImage> DecodeImage(const std::vector<std::uint8_t>& bytes, std::string* error) {
@@ -28,11 +61,14 @@ std::optional<DecodedImage> DecodeImage(const std::vector<std::uint8_t>& bytes, 
 
   int width = 0, height = 0, channels = 0;
   if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
+    auto claimed = HeaderSize(bytes);
+    if (claimed && std::uint64_t{claimed->first} * claimed->second > std::uint64_t(kMaxImagePixels))
+      return Fail(error, "image too large: " + SizeText(claimed->first, claimed->second));
     return Fail(error, "not a readable image: " + StbReason());
   }
   if (width <= 0 || height <= 0 ||
       static_cast<std::int64_t>(width) * height > kMaxImagePixels) {
-    return Fail(error, "image too large: " + std::to_string(width) + "x" + std::to_string(height));
+    return Fail(error, "image too large: " + SizeText(width, height));
   }
 
   std::unique_ptr<stbi_uc, void (*)(void*)> pixels(

@@ -46,6 +46,11 @@ void CrossPromotion::Forget(std::uint64_t request) { std::erase(open_requests_, 
 Coroutine CrossPromotion::LoadCrossPromotion() {
   Log::Info("Initilize Cross Promotion...");
   const std::string url = crossPromotion_Database ? crossPromotion_Database->jsonRawURL : std::string();
+  if (url.empty()) {
+    Log::Info("Cross promotion is switched off: no document address (\"jsonRawURL\") in its settings");
+    CrossPromotion_Finished = true;
+    co_return;
+  }
 
   auto response = std::make_shared<std::optional<HttpResponse>>();
   RequestId request = 0;
