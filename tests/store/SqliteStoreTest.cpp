@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/FullDiskVfs.h"
 #include "support/TempDir.h"
 #include "platform/store/SqliteStore.h"
 
@@ -87,6 +88,58 @@ TEST_F(SqliteFileTest, BadFilesAreRefusedAndLeftByteForByte) {
     EXPECT_EQ(ReadBytes(File()), before);
     EXPECT_FALSE(std::filesystem::exists(File().string() + "-wal"));
   }
+}
+
+// A full disk is no fault of the file: the message says so and never asks to give it up, and
+// once there is space again everything reads back.
+TEST_F(SqliteFileTest, AFullDiskAtStartIsToldApartFromADamagedFile) {
+  auto& disk = test::FullDiskVfs::Instance();
+  std::string error;
+  {
+    auto store = SqliteStore::Open(File(), &error, test::FullDiskVfs::kName);
+    ASSERT_TRUE(store) << error;
+    store->SetInt("money", 4321);
+    store->Flush();
+  }
+  std::string before = ReadBytes(File());
+  disk.SetFull(true);
+  EXPECT_EQ(SqliteStore::Open(File(), &error, test::FullDiskVfs::kName), nullptr);
+  disk.SetFull(false);
+  EXPECT_THAT(error, HasSubstr("could not be read or written")) << error;
+  EXPECT_THAT(error, HasSubstr("free some disk space"));
+  EXPECT_THAT(error, testing::Not(HasSubstr("not a valid progress database")));
+  EXPECT_THAT(error, testing::Not(HasSubstr("move or rename")));
+  EXPECT_EQ(ReadBytes(File()), before);
+  auto store = SqliteStore::Open(File(), &error, test::FullDiskVfs::kName);
+  ASSERT_TRUE(store) << error;
+  EXPECT_EQ(store->GetInt("money"), 4321);
+}
+
+// While the disk is full every frame's save fails and is retried; the store says why until a
+// save succeeds, and nothing written meanwhile is lost.
+TEST_F(SqliteFileTest, SavesOnAFullDiskAreRetriedAndTheProblemShownUntilOneSucceeds) {
+  auto& disk = test::FullDiskVfs::Instance();
+  std::string error;
+  auto store = SqliteStore::Open(File(), &error, test::FullDiskVfs::kName);
+  ASSERT_TRUE(store) << error;
+  store->SetInt("money", 1);
+  store->Flush();
+  EXPECT_EQ(store->SaveProblem(), "");
+  disk.SetFull(true);
+  for (int frame = 0; frame < 3; ++frame) {
+    store->SetInt("money", 10 + frame);
+    store->SetString("name", "frame " + std::to_string(frame));
+    store->Flush();
+    EXPECT_EQ(store->SaveProblem(), "the disk is full");
+  }
+  disk.SetFull(false);
+  store->Flush();
+  EXPECT_EQ(store->SaveProblem(), "");
+  store.reset();
+  store = SqliteStore::Open(File(), &error);
+  ASSERT_TRUE(store) << error;
+  EXPECT_EQ(store->GetInt("money"), 12);
+  EXPECT_EQ(store->GetString("name"), "frame 2");
 }
 
 TEST_F(SqliteFileTest, CreatesMissingDataFolder) {

@@ -21,6 +21,7 @@
 #include "platform/services/Purchases.h"
 #include "platform/store/SqliteStore.h"
 #include "progress/IAP.h"
+#include "progress/SaveNotice.h"
 
 namespace pl {
 
@@ -153,6 +154,7 @@ int Game::Run(std::istream& in, std::ostream& out, std::ostream& err) {
   if (!OpenStore(err)) return kExitStoreUnusable;
   // The platform services the game reaches through the engine are set here, before any scene.
   engine_->SetService<SettingsStore>(store_.get());
+  SaveNotice::Install(*engine_);
   if (options_.seed) engine_->random().Seed(*options_.seed);
   services_ = std::make_unique<PlatformServices>(*engine_, options_, store_->File().parent_path());
   if (auto* purchases = engine_->Service<services::Purchases>()) IAP::RestoreOwnedProducts(*store_, *purchases);

@@ -40,6 +40,9 @@ class SettingsStore {
   virtual std::vector<Entry> All() const = 0;
   // Commits the writes made since the last call; the engine calls it at the end of each frame.
   virtual void Flush() = 0;
+  // Why the last commit failed ("the disk is full", ...) while it keeps failing; empty once
+  // a commit succeeds, and always for a store that cannot fail.
+  virtual std::string SaveProblem() const { return {}; }
 
   // "int", "float" or "string".
   static const char* TypeName(Type type);

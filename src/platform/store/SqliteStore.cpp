@@ -37,17 +37,48 @@ std::string Untouched(const std::filesystem::path& file, std::string_view proble
          "a backup), or choose another data folder.";
 }
 
+// Errors of the disk or the folder, not of the file's content: a full disk, an I/O error, a
+// folder or file the game may not write.
+bool IsStorageFault(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_NOMEM:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool DiskFull(const std::filesystem::path& file, int rc) {
+  if ((rc & 0xff) == SQLITE_FULL) return true;
+  // An I/O error while growing a file is how a full disk often shows up first.
+  std::error_code ec;
+  std::filesystem::space_info space = std::filesystem::space(file.has_parent_path() ? file.parent_path() : ".", ec);
+  return !ec && space.available < 1024 * 1024;
+}
+
+std::string StorageFault(const std::filesystem::path& file, int rc) {
+  std::string cause = DiskFull(file, rc) ? "the disk is full" : "the disk or the data folder cannot be written";
+  return "The progress file " + file.string() + " could not be read or written: " + cause + " (" +
+         sqlite3_errstr(rc) + "). The saved progress was left as it was; free some disk space or check "
+         "that the game may write to the data folder, then start the game again.";
+}
+
 }  // namespace
 
 SqliteStore::SqliteStore(std::filesystem::path file) : file_(std::move(file)) {}
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file,
-                                               std::string* error) {
+                                               std::string* error, const char* vfs) {
   std::string ignored;
   if (!error) error = &ignored;
   error->clear();
   std::unique_ptr<SqliteStore> store(new SqliteStore(file));
-  if (!store->Lock(error) || !store->OpenDatabase(error) || !store->Load(error)) return nullptr;
+  if (!store->Lock(error) || !store->OpenDatabase(error, vfs) || !store->Load(error)) return nullptr;
   return store;
 }
 
@@ -94,25 +125,29 @@ bool SqliteStore::Lock(std::string* error) {
 }
 
 bool SqliteStore::Prepare(const char* sql, sqlite3_stmt** stmt, std::string* error) {
-  if (sqlite3_prepare_v2(db_, sql, -1, stmt, nullptr) == SQLITE_OK) return true;
-  *error = Untouched(file_,
-                     std::string("is not a valid progress database (") + sqlite3_errmsg(db_) + ")");
+  int rc = sqlite3_prepare_v2(db_, sql, -1, stmt, nullptr);
+  if (rc == SQLITE_OK) return true;
+  *error = IsStorageFault(rc) ? StorageFault(file_, sqlite3_extended_errcode(db_))
+                              : Untouched(file_, std::string("is not a valid progress database (") +
+                                                     sqlite3_errmsg(db_) + ")");
   return false;
 }
 
 bool SqliteStore::Exec(const char* sql, std::string* error) {
   char* message = nullptr;
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-  *error = "Could not write the progress file " + file_.string() + " (" +
-           (message ? message : sqlite3_errmsg(db_)) +
-           "). Check the data folder and free disk space.";
+  int rc = sqlite3_extended_errcode(db_);
+  *error = IsStorageFault(rc) ? StorageFault(file_, rc)
+                              : "Could not write the progress file " + file_.string() + " (" +
+                                    (message ? message : sqlite3_errmsg(db_)) +
+                                    "). Check the data folder and free disk space.";
   sqlite3_free(message);
   return false;
 }
 
-bool SqliteStore::OpenDatabase(std::string* error) {
+bool SqliteStore::OpenDatabase(std::string* error, const char* vfs) {
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(file_.c_str(), &db_, flags, vfs) != SQLITE_OK) {
     *error = "Could not open the progress file " + file_.string() + " (" +
              (db_ ? sqlite3_errmsg(db_) : "out of memory") +
              "). Check that the data folder exists and the game may write to it.";
@@ -131,8 +166,9 @@ bool SqliteStore::OpenDatabase(std::string* error) {
     if (rc == SQLITE_ROW) *out = sqlite3_column_int(stmt, 0);
     sqlite3_finalize(stmt);
     if (rc != SQLITE_ROW) {
-      *error = Untouched(
-          file_, std::string("is not a valid progress database (") + sqlite3_errstr(rc) + ")");
+      *error = IsStorageFault(rc) ? StorageFault(file_, rc)
+                                  : Untouched(file_, std::string("is not a valid progress database (") +
+                                                         sqlite3_errstr(rc) + ")");
       return false;
     }
   }
@@ -206,7 +242,8 @@ bool SqliteStore::Load(std::string* error) {
   }
   sqlite3_finalize(stmt);
   if (rc != SQLITE_DONE) {
-    *error = Untouched(file_, std::string("could not be read (") + sqlite3_errstr(rc) + ")");
+    *error = IsStorageFault(rc) ? StorageFault(file_, rc)
+                                : Untouched(file_, std::string("could not be read (") + sqlite3_errstr(rc) + ")");
     return false;
   }
   return true;
@@ -221,10 +258,14 @@ void SqliteStore::SetInt(const std::string& key, int value) { Set(key, value); }
 void SqliteStore::SetFloat(const std::string& key, float value) { Set(key, value); }
 void SqliteStore::SetString(const std::string& key, const std::string& value) { Set(key, value); }
 
-bool SqliteStore::WritePending(std::string* why) {
+bool SqliteStore::WritePending(std::string* why, int* code) {
   auto run = [&](sqlite3_stmt* stmt) {
-    bool done = sqlite3_step(stmt) == SQLITE_DONE;
-    if (!done) *why = sqlite3_errmsg(db_);
+    int rc = sqlite3_step(stmt);
+    bool done = rc == SQLITE_DONE;
+    if (!done) {
+      *why = sqlite3_errmsg(db_);
+      *code = rc;
+    }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     return done;
@@ -249,22 +290,24 @@ bool SqliteStore::WritePending(std::string* why) {
 void SqliteStore::Flush() {
   if (pending_.empty() || !upsert_) return;
   std::string why;
-  if (WritePending(&why)) {
+  int code = SQLITE_ERROR;
+  if (WritePending(&why, &code)) {
     pending_.clear();
-    if (failing_) Log::Info("Saving progress to " + file_.string() + " works again.");
-    failing_ = false;
+    if (!problem_.empty()) Log::Info("Saving progress to " + file_.string() + " works again.");
+    problem_.clear();
     return;
   }
   if (!sqlite3_get_autocommit(db_)) {
     sqlite3_step(rollback_);
     sqlite3_reset(rollback_);
   }
-  if (!failing_) {
+  std::string problem = DiskFull(file_, code) ? "the disk is full" : "the progress file cannot be written";
+  if (problem_.empty()) {
     Log::Error("Saving progress to " + file_.string() + " failed (" + why +
                "). The changes are kept in memory and saving is retried every frame; free some "
                "disk space or check the data folder.");
   }
-  failing_ = true;
+  problem_ = std::move(problem);
 }
 
 }  // namespace pl

@@ -21,9 +21,11 @@ namespace pl {
 class SqliteStore : public SettingsStore {
  public:
   // Opens or creates the file (and its folder). Returns null and sets *error to a text that
-  // says what to do when the file is not a progress database or another game holds it.
-  // A bad or locked file is never changed.
-  static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& file, std::string* error);
+  // says what to do: when the file is not a progress database, when another game holds it, or
+  // when the disk is full or cannot be written (which is no fault of the file). A bad or
+  // locked file is never changed. `vfs` names an SQLite file system other than the default.
+  static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& file, std::string* error,
+                                           const char* vfs = nullptr);
 
   // Commits what is still pending.
   ~SqliteStore() override;
@@ -41,6 +43,7 @@ class SqliteStore : public SettingsStore {
   // On failure (disk full, I/O error) logs once, keeps the writes pending and retries on
   // the next call.
   void Flush() override;
+  std::string SaveProblem() const override { return problem_; }
 
   const std::filesystem::path& File() const { return file_; }
 
@@ -48,11 +51,11 @@ class SqliteStore : public SettingsStore {
   explicit SqliteStore(std::filesystem::path file);
 
   bool Lock(std::string* error);
-  bool OpenDatabase(std::string* error);
+  bool OpenDatabase(std::string* error, const char* vfs);
   bool Load(std::string* error);
   bool Prepare(const char* sql, sqlite3_stmt** stmt, std::string* error);
   bool Exec(const char* sql, std::string* error);
-  bool WritePending(std::string* why);
+  bool WritePending(std::string* why, int* code);
   void Set(const std::string& key, Value value);
 
   std::filesystem::path file_;
@@ -64,7 +67,7 @@ class SqliteStore : public SettingsStore {
   sqlite3_stmt* upsert_ = nullptr;
   MemoryStore cache_;
   std::map<std::string, Value, std::less<>> pending_;
-  bool failing_ = false;
+  std::string problem_;  // why the last save failed; empty once one succeeds
 };
 
 }  // namespace pl
