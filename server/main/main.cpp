@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <memory>
+#include <optional>
 
 #include "platform/engine/Log.h"
 #include "platform/net/EnetTransport.h"
 #include "platform/net/RoomSettings.h"
 #include "server/InMemoryRoomDirectory.h"
 #include "server/RoomServer.h"
+#include "server/redis/RedisRoomDirectory.h"
 
 int main(int argc, char** argv) {
   std::string host = "127.0.0.1";
@@ -30,7 +33,32 @@ int main(int argc, char** argv) {
                  "Links one network address may hold at once; 0 for no bound")
       ->check(CLI::Range(0, 4095))
       ->capture_default_str();
+  std::string directoryUrl, publicAddress;
+  pl::RedisRoomDirectory::Timing timing;
+  app.add_option("--directory", directoryUrl,
+                 "Share the lobby with other servers through Redis: redis://HOST:PORT or unix:///path/redis.sock");
+  app.add_option("--public-address", publicAddress,
+                 "HOST:PORT other servers send players to (default: --host and the bound port)");
+  app.add_option("--lease-seconds", timing.leaseSeconds, "How long this server's rooms stay listed without renewal")
+      ->check(CLI::Range(0.5, 3600.0))
+      ->capture_default_str();
+  app.add_option("--hold-seconds", timing.holdSeconds, "How long a seat held for an arriving player waits")
+      ->check(CLI::Range(0.5, 3600.0))
+      ->capture_default_str();
   CLI11_PARSE(app, argc, argv);
+  std::optional<pl::RedisAddress> redis;
+  if (!directoryUrl.empty()) {
+    std::string why;
+    redis = pl::RedisAddress::Parse(directoryUrl, &why);
+    if (!redis) {
+      std::cerr << "pitlane-server: --directory " << why << "\n";
+      return 2;
+    }
+  }
+  if (!publicAddress.empty() && !pl::RoomSettings::Parse(publicAddress)) {
+    std::cerr << "pitlane-server: --public-address '" << publicAddress << "' is not HOST:PORT\n";
+    return 2;
+  }
 
   // Signals are taken synchronously between polls, so no handler touches server state.
   sigset_t stop;
@@ -47,9 +75,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string address = host + ":" + std::to_string(transport->port());
-  pl::InMemoryRoomDirectory directory;
-  pl::RoomServer server(*transport, directory, limits, address);
+  std::string listedAs = publicAddress.empty() ? address : publicAddress;
+  if (redis && publicAddress.empty() && host == "0.0.0.0")
+    std::cerr << "pitlane-server: warning: other servers send players to " << listedAs
+              << "; give --public-address for an address they can reach\n";
+  std::unique_ptr<pl::RoomDirectory> directory;
+  if (redis) directory = std::make_unique<pl::RedisRoomDirectory>(*redis, timing);
+  else directory = std::make_unique<pl::InMemoryRoomDirectory>();
+  pl::RoomServer server(*transport, *directory, limits, listedAs);
   std::cout << "pitlane-server: listening on " << address << std::endl;
+  if (redis) std::cout << "pitlane-server: lobby shared through " << redis->ToString() << " as " << listedAs << std::endl;
 
   timespec now{0, 0};
   for (;;) {
@@ -57,6 +92,8 @@ int main(int argc, char** argv) {
     int got = sigtimedwait(&stop, nullptr, &now);
     if (got == SIGINT || got == SIGTERM) break;
   }
+  // The rooms leave the shared lobby now rather than when their lease runs out.
+  server.Shutdown("The room server is shutting down");
   const auto& s = server.stats();
   std::cout << "pitlane-server: stopped; " << s.received << " messages, " << s.malformed << " bad packets, "
             << s.refused << " refused, " << s.rateLimited << " dropped for rate, " << s.disconnected

@@ -1,9 +1,4 @@
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -14,59 +9,10 @@
 #include "platform/net/RoomClient.h"
 #include "platform/net/RoomListener.h"
 #include "support/SceneFixture.h"
-
-extern char** environ;
+#include "support/ServerProcess.h"
 
 namespace pl {
 namespace {
-
-// The real pitlane-server on a free loopback port, stopped with SIGTERM at the end.
-class ServerProcess {
- public:
-  ServerProcess() {
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const char* argv[] = {PITLANE_SERVER_PROGRAM, "--port", "0", nullptr};
-    if (posix_spawn(&pid_, PITLANE_SERVER_PROGRAM, &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    stdout_ = out[0];
-    // First line: "pitlane-server: listening on 127.0.0.1:PORT".
-    std::string line;
-    pollfd p{stdout_, POLLIN, 0};
-    while (pid_ && line.find('\n') == std::string::npos && poll(&p, 1, 5000) > 0) {
-      char c[256];
-      ssize_t n = read(stdout_, c, sizeof c);
-      if (n <= 0) break;
-      line.append(c, static_cast<size_t>(n));
-    }
-    auto colon = line.rfind(':');
-    if (colon != std::string::npos) port_ = static_cast<uint16_t>(std::stoi(line.substr(colon + 1)));
-  }
-  // Stops the process where it stands: it neither answers nor closes its links.
-  void Freeze() {
-    if (pid_ > 0) kill(pid_, SIGSTOP);
-  }
-  ~ServerProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGCONT);
-      kill(pid_, SIGTERM);
-      int status = 0;
-      waitpid(pid_, &status, 0);
-    }
-    if (stdout_ >= 0) close(stdout_);
-  }
-  uint16_t port() const { return port_; }
-
- private:
-  pid_t pid_ = 0;
-  int stdout_ = -1;
-  uint16_t port_ = 0;
-};
 
 class Counter : public Behaviour, public NetObserver {
   PL_BEHAVIOUR(Counter)
@@ -104,7 +50,7 @@ class EnetRoomTest : public testing::SceneFixture {
     return false;
   }
 
-  ServerProcess server;
+  test::ServerProcess server;
 };
 
 TEST_F(EnetRoomTest, TwoGamesMeetAndDriveThroughTheServerProgram) {

@@ -1,0 +1,166 @@
+#include "server/redis/RedisRoomDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/engine/Log.h"
+#include "support/RedisServer.h"
+
+namespace pl {
+namespace {
+
+const RoomProperties kLevel1{{"levelIndex", int32_t{1}}};
+
+RoomListing Room(const std::string& id, const std::string& server, int seats, RoomProperties props = kLevel1) {
+  return RoomListing{"v1", id, "1500", std::move(props), 1, seats, true, true, server};
+}
+
+void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+// Two servers' directories on one private Redis, with short leases and holds.
+class RedisRoomDirectoryTest : public ::testing::Test {
+ protected:
+  RedisRoomDirectoryTest() { Log::SetStderr(false); }
+  ~RedisRoomDirectoryTest() override { Log::SetStderr(true); }
+  static RedisRoomDirectory::Timing Short() {
+    RedisRoomDirectory::Timing t;
+    t.leaseSeconds = 0.6;
+    t.holdSeconds = 0.3;
+    t.retrySeconds = 0.05;
+    return t;
+  }
+  std::unique_ptr<RedisRoomDirectory> Directory() {
+    return std::make_unique<RedisRoomDirectory>(*RedisAddress::Parse(redis.url()), Short());
+  }
+
+  LogCapture log;
+  test::RedisServer redis;
+};
+
+TEST_F(RedisRoomDirectoryTest, TheLastSeatGoesToOneServerAndAnUntakenHoldComesBack) {
+  auto a = Directory(), b = Directory();
+  ASSERT_TRUE(a->shared());
+  ASSERT_TRUE(a->Register(Room("r1", "a:1", 2)));
+  auto fromA = a->ReserveRandom("v1", kLevel1, 0, "");
+  auto fromB = b->ReserveRandom("v1", kLevel1, 0, "");
+  EXPECT_NE(bool(fromA), bool(fromB)) << "one seat was free";
+  Sleep(0.4);  // the held seat's player never arrives
+  auto again = b->ReserveRandom("v1", kLevel1, 0, "");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->room.server, "a:1");
+  EXPECT_EQ(again->room.label, "1500");
+  EXPECT_TRUE(a->Redeem(again->token, "v1", "r1"));
+  EXPECT_FALSE(b->TakeSeat("v1", "r1")) << "the room is full";
+  a->ReleaseSeat("v1", "r1");
+  EXPECT_TRUE(b->TakeSeat("v1", "r1"));
+}
+
+TEST_F(RedisRoomDirectoryTest, ATokenIsSpentOnceOnlyForItsRoomAndOnlyInTime) {
+  auto a = Directory(), b = Directory();
+  a->Register(Room("r1", "a:1", 10));
+  a->Register(Room("r2", "a:1", 10, {}));
+  auto held = b->ReserveRandom("v1", kLevel1, 0, "");
+  ASSERT_TRUE(held);
+  EXPECT_FALSE(a->Redeem(held->token, "v1", "r2")) << "another room";
+  EXPECT_FALSE(a->Redeem(held->token, "v2", "r1")) << "another version";
+  EXPECT_FALSE(a->Redeem("", "v1", "r1"));
+  EXPECT_TRUE(a->Redeem(held->token, "v1", "r1"));
+  EXPECT_FALSE(a->Redeem(held->token, "v1", "r1")) << "spent";
+  auto late = b->ReserveRandom("v1", kLevel1, 0, "");
+  ASSERT_TRUE(late);
+  Sleep(0.4);
+  EXPECT_FALSE(a->Redeem(late->token, "v1", "r1")) << "expired";
+}
+
+TEST_F(RedisRoomDirectoryTest, RoomsMatchOnVersionPropertiesSizeAndServer) {
+  auto a = Directory(), b = Directory();
+  a->Register(Room("r1", "a:1", 10, {{"levelIndex", int32_t{1}}, {"night", true}, {"map", std::string("c:ty")}}));
+  struct Case {
+    const char* what;
+    std::string version;
+    RoomProperties expected;
+    int seats;
+    std::string server;
+    bool found;
+  };
+  const Case cases[] = {
+      {"all listed properties", "v1", {{"night", true}, {"map", std::string("c:ty")}}, 10, "", true},
+      {"the level as text", "v1", {{"levelIndex", std::string("1")}}, 0, "", false},
+      {"another version", "v2", kLevel1, 0, "", false},
+      {"another size", "v1", kLevel1, 8, "", false},
+      {"another server only", "v1", kLevel1, 0, "b:2", false},
+      {"its server only", "v1", kLevel1, 0, "a:1", true},
+  };
+  for (const Case& c : cases) {
+    auto held = b->ReserveRandom(c.version, c.expected, c.seats, c.server);
+    EXPECT_EQ(bool(held), c.found) << c.what;
+    if (held) b->Cancel(held->token);
+  }
+}
+
+TEST_F(RedisRoomDirectoryTest, RoomsLeaveWhenTheirLeaseIsNotRenewed) {
+  auto a = Directory(), b = Directory();
+  a->Register(Room("kept", "a:1", 10));
+  a->Register(Room("dropped", "a:1", 8));
+  for (int i = 0; i < 8; ++i) {  // 1.2 s, twice the lease; only "kept" is renewed
+    a->Maintain([] { return std::vector<RoomListing>{Room("kept", "a:1", 10)}; });
+    Sleep(0.15);
+  }
+  EXPECT_TRUE(b->ReserveRandom("v1", kLevel1, 10, ""));
+  EXPECT_FALSE(b->ReserveRandom("v1", kLevel1, 8, "")) << "only the renewed room is left";
+}
+
+TEST_F(RedisRoomDirectoryTest, AServerWithoutItsStoreLogsOnceRefusesSharingAndRelistsWhenItReturns) {
+  redis.Stop();
+  auto a = Directory();
+  EXPECT_FALSE(a->shared());
+  EXPECT_FALSE(a->Register(Room("r1", "a:1", 10)));
+  EXPECT_FALSE(a->ReserveRandom("v1", kLevel1, 0, ""));
+  redis.Start();
+  Sleep(0.1);
+  a->Maintain([] { return std::vector<RoomListing>{Room("r1", "a:1", 10)}; });
+  EXPECT_TRUE(a->shared());
+  auto b = Directory();
+  EXPECT_TRUE(b->ReserveRandom("v1", kLevel1, 0, "")) << "listed again";
+
+  redis.Stop();  // lost while running
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(a->TakeSeat("v1", "r1"));
+  EXPECT_FALSE(a->shared());
+  int lossLines = 0;
+  for (const LogLine& line : log.Lines()) lossLines += line.text.find("out of reach") != std::string::npos ||
+                                                       line.text.find("lost the Redis store") != std::string::npos;
+  EXPECT_EQ(lossLines, 2) << "one line at start, one for the later loss";
+}
+
+TEST(RedisAddressTest, UrlsOfBothFormsParseAndOthersAreRefused) {
+  struct Case {
+    std::string text;
+    bool ok;
+    std::string host, socket;
+    uint16_t port;
+  };
+  const Case cases[] = {
+      {"redis://10.0.0.5:6380", true, "10.0.0.5", "", 6380},
+      {"redis://cache", true, "cache", "", 6379},
+      {"unix:///run/pl/redis.sock", true, "", "/run/pl/redis.sock", 6379},
+      {"unix://relative.sock", false, "", "", 0},
+      {"redis://:6379", false, "", "", 0},
+      {"redis://h:99999", false, "", "", 0},
+      {"http://h:1", false, "", "", 0},
+  };
+  for (const Case& c : cases) {
+    auto a = RedisAddress::Parse(c.text);
+    ASSERT_EQ(bool(a), c.ok) << c.text;
+    if (!a) continue;
+    EXPECT_EQ(a->host, c.host) << c.text;
+    EXPECT_EQ(a->socketPath, c.socket) << c.text;
+    if (!c.host.empty()) {
+      EXPECT_EQ(a->port, c.port) << c.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pl
