@@ -125,7 +125,11 @@ TEST_F(RoomClusterTest, SixtyGamesOnThreeServersFillRoomsOfTenAndALostServersPla
   // Server 0 dies without a word. Its games find their link gone (here at once; a game sees it
   // within ENet's time-out) and come back through the other two servers.
   std::string dead = servers[0]->address();
-  ASSERT_GT(std::count(ListedServers().begin(), ListedServers().end(), dead), 0);
+  auto listed = [&] {
+    auto s = ListedServers();
+    return std::count(s.begin(), s.end(), dead);
+  };
+  ASSERT_GT(listed(), 0);
   servers[0]->Kill(SIGKILL);
   down = 0;
   auto killed = std::chrono::steady_clock::now();
@@ -136,10 +140,6 @@ TEST_F(RoomClusterTest, SixtyGamesOnThreeServersFillRoomsOfTenAndALostServersPla
     orphans.push_back(i);
   }
   ASSERT_FALSE(orphans.empty());
-  auto listed = [&] {
-    auto s = ListedServers();
-    return std::count(s.begin(), s.end(), dead);
-  };
   while (listed() > 0 && std::chrono::steady_clock::now() - killed < std::chrono::seconds(10)) {
     Step();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -15,9 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
-
-extern char** environ;
 
 namespace pl::test {
 
@@ -34,19 +32,16 @@ class RedisServer {
   void Start() {
     if (pid_ > 0) return;
     std::string socket = socketPath(), dir = dir_.Path().string(), logFile = (dir_.Path() / "redis.log").string();
-    const char* argv[] = {"redis-server", "--port",   "0",  "--unixsocket", socket.c_str(), "--unixsocketperm",
-                          "700",          "--save",   "",   "--appendonly", "no",           "--dir",
-                          dir.c_str(),    "--daemonize", "no", "--loglevel", "warning",    "--logfile", logFile.c_str(), nullptr};
-    if (posix_spawnp(&pid_, "redis-server", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-      pid_ = 0;
-      throw std::runtime_error("redis-server cannot be started: is it installed (scripts/deps.sh)?");
-    }
+    pid_ = SpawnChild({"redis-server", "--port", "0", "--unixsocket", socket, "--unixsocketperm", "700", "--save", "",
+                       "--appendonly", "no", "--dir", dir, "--daemonize", "no", "--loglevel", "warning", "--logfile",
+                       logFile});
+    if (pid_ == 0) throw std::runtime_error("redis-server cannot be started");
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!Pong()) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = 0;
-        throw std::runtime_error("redis-server exited at start");
+        throw std::runtime_error("redis-server exited at start: is it installed (scripts/deps.sh)?");
       }
       if (std::chrono::steady_clock::now() > end) throw std::runtime_error("redis-server did not answer PING in 10 s");
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -73,7 +68,7 @@ class RedisServer {
     std::string path = socketPath();
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
     bool ok = false;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && write(fd, "PING\r\n", 6) == 6) {
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && send(fd, "PING\r\n", 6, MSG_NOSIGNAL) == 6) {
       pollfd p{fd, POLLIN, 0};
       char reply[16] = {};
       ok = poll(&p, 1, 1000) > 0 && read(fd, reply, sizeof reply - 1) > 0 && std::strncmp(reply, "+PONG", 5) == 0;
