@@ -4,7 +4,7 @@ ASAN      ?= build-asan
 JOBS      ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: play test bench asan fuzz deps build clean
+.PHONY: play test bench asan fuzz deps build clean screenshots
 
 deps:
 	@bash scripts/deps.sh
@@ -25,6 +25,10 @@ test: build
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)
+
+# The pictures in docs/screenshots/, drawn in a window on a private Xvfb display.
+screenshots: build
+	@bash scripts/screenshots.sh $(BUILD) docs/screenshots
 
 asan: deps
 	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPITLANE_SANITIZE=ON -DPITLANE_BENCH=OFF
