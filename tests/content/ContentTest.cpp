@@ -13,6 +13,7 @@
 #include "content/CarPrefabs.h"
 #include "content/common/Catalogue.h"
 #include "content/Content.h"
+#include "content/models/CarBodyShape.h"
 #include "garage/CarPriceAndStats.h"
 #include "garage/GarageController.h"
 #include "platform/engine/render/MeshRenderer.h"
@@ -104,6 +105,23 @@ class ContentTest : public SceneFixture {
   services::TestStore purchases;
 };
 
+// Stepping through the garage never shows the same car twice in a row: neighbours differ in
+// body family or in at least two of lamps, grille, mirrors and rear wing.
+TEST(CatalogueTest, NeighbouringCarsDoNotLookAlike) {
+  Catalogue catalogue = Catalogue::Load(SourceDir() / "data");
+  ASSERT_EQ(catalogue.cars.size(), 50u);
+  std::set<std::string> families;
+  for (size_t id = 0; id < catalogue.cars.size(); ++id) {
+    CarBodyShape a = CarBodyShape::FromJson(catalogue.cars[id].body);
+    CarBodyShape b = CarBodyShape::FromJson(catalogue.cars[(id + 1) % catalogue.cars.size()].body);
+    families.insert(CarBodyShape::ArchetypeName(a.archetype));
+    int details = (a.lights != b.lights) + (a.grille != b.grille) + (a.mirrors != b.mirrors) +
+                  ((a.spoiler > 0.0f) != (b.spoiler > 0.0f));
+    EXPECT_TRUE(a.archetype != b.archetype || details >= 2) << "cars " << id << " and " << id + 1;
+  }
+  EXPECT_EQ(families.size(), 11u) << "every body family is in the catalogue";
+}
+
 TEST_F(ContentTest, EveryCatalogueCarCarriesItsTagPaintBodyWheelMountsAndStats) {
   auto cars = engine.resources().LoadAll<Prefab>("cars");
   auto catalogue = engine.resources().Load<Catalogue>(kCatalogueResource);
@@ -119,6 +137,8 @@ TEST_F(ContentTest, EveryCatalogueCarCarriesItsTagPaintBodyWheelMountsAndStats) 
     EXPECT_EQ(stats->GetPrice(), catalogue->cars[id].price);
     EXPECT_EQ(stats->GetSpeed(), catalogue->cars[id].top_speed);
     EXPECT_EQ(stats->GetWhp(), catalogue->cars[id].whp);
+    EXPECT_EQ(stats->displayName, catalogue->cars[id].name);
+    EXPECT_FALSE(stats->bodyFamily.empty()) << id;
     std::vector<GameObject*> parts;
     car->CollectInChildren(parts, true);
     int bodies = 0;

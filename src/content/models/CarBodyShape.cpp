@@ -26,6 +26,7 @@ constexpr ArchetypeName kNames[] = {
     {CarBodyShape::Archetype::Supercar, "supercar", "SUPERCAR"},
     {CarBodyShape::Archetype::Muscle, "muscle", "MUSCLE CAR"},
     {CarBodyShape::Archetype::Van, "van", "VAN"},
+    {CarBodyShape::Archetype::Rally, "rally", "RALLY CAR"},
 };
 
 float Fix(float v, float lo, float hi, float fallback) {
@@ -90,6 +91,13 @@ CarBodyShape CarBodyShape::ForArchetype(Archetype a) {
       s.lights = 3;
       s.shoulder = 0.1f;
       break;
+    case Archetype::Rally:
+      set(4.1f, 1.82f, 1.5f, 2.55f, 0.33f, 0.21f, 0.5f, 0.32f, 0.96f, 0.48f, 0.88f, 0.4f, 0.1f, 0.12f);
+      s.lights = 1;
+      s.grille = 1;
+      s.spoiler = 0.1f;
+      s.fenderFlare = 0.05f;
+      break;
   }
   return s;
 }
@@ -147,9 +155,11 @@ CarBodyShape CarBodyShape::FromJson(const nlohmann::json& body) {
     if (it->is_number()) *f.value = it->get<float>();
     else Log::Warning(std::string("Car body: \"") + f.key + "\" is not a number; kept the default");
   }
-  if (auto it = body.find("lights"); it != body.end()) {
-    if (it->is_number_integer()) s.lights = it->get<int>();
-    else Log::Warning("Car body: \"lights\" is not a whole number; kept the default");
+  for (auto [key, value] : {std::pair<const char*, int*>{"lights", &s.lights}, {"grille", &s.grille}, {"mirrors", &s.mirrors}}) {
+    auto it = body.find(key);
+    if (it == body.end()) continue;
+    if (it->is_number_integer()) *value = it->get<int>();
+    else Log::Warning(std::string("Car body: \"") + key + "\" is not a whole number; kept the default");
   }
   for (auto [key, flag] : {std::pair<const char*, bool*>{"openTop", &s.openTop}, {"bed", &s.bed}}) {
     auto it = body.find(key);
@@ -182,6 +192,8 @@ void CarBodyShape::Clamp() {
   fenderFlare = Fix(fenderFlare, 0.0f, 0.12f, d.fenderFlare);
   spoiler = Fix(spoiler, 0.0f, 0.5f, d.spoiler);
   lights = std::clamp(lights, 0, 3);
+  grille = std::clamp(grille, 0, 3);
+  mirrors = std::clamp(mirrors, 0, 2);
 }
 
 }  // namespace pl

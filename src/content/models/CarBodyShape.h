@@ -10,7 +10,7 @@ namespace pl {
 // gives the starting proportions; the other numbers adjust them, so a catalogue entry can be as
 // short as {"archetype": "coupe", "length": 4.3}.
 struct CarBodyShape {
-  enum class Archetype { Sedan, Coupe, Hatchback, Wagon, Suv, Pickup, Roadster, Supercar, Muscle, Van };
+  enum class Archetype { Sedan, Coupe, Hatchback, Wagon, Suv, Pickup, Roadster, Supercar, Muscle, Van, Rally };
 
   Archetype archetype = Archetype::Sedan;
   float length = 4.6f;
@@ -31,12 +31,15 @@ struct CarBodyShape {
   float fenderFlare = 0.0f;       // extra width over the wheels, each side
   float spoiler = 0.0f;           // rear wing height above the boot lid; 0 none
   int lights = 0;                 // lamp design, 0..3
+  int grille = 0;                 // 0 slats, 1 mesh, 2 split pair, 3 none (a slim intake)
+  int mirrors = 0;                // 0 body colour, 1 black, 2 round ones on chrome stalks
   bool openTop = false;           // no roof (roadsters)
   bool bed = false;               // open load bed behind the cab (pickups)
 
   // The archetype's proportions.
   static CarBodyShape ForArchetype(Archetype archetype);
-  // "sedan", "coupe", "hatchback", "wagon", "suv", "pickup", "roadster", "supercar", "muscle", "van".
+  // "sedan", "coupe", "hatchback", "wagon", "suv", "pickup", "roadster", "supercar", "muscle", "van",
+  // "rally" (a raised, flared hatchback with a roof scoop, fog lamps and mud flaps).
   static bool ParseArchetype(const std::string& name, Archetype* out);
   static const char* ArchetypeName(Archetype archetype);
   // The family as the garage shows it ("SALOON", "ESTATE", "SPORTS CAR", ...).

@@ -197,8 +197,29 @@ void BuildDetails(const BodyProfile& p, const CarBodyShape& b, MeshBuilder& body
 
   // Grille, intake, diffuser and side skirts.
   float gy = sill + (noseTop - sill) * 0.45f;
-  trim.Box({0.0f, gy, front - 0.03f}, {W * 0.42f, std::max(0.06f, (noseTop - sill) * 0.28f), 0.1f});
-  chrome.Box({0.0f, gy + std::max(0.06f, (noseTop - sill) * 0.28f) * 0.5f, front - 0.025f}, {W * 0.43f, 0.015f, 0.1f});
+  const float gh = std::max(0.06f, (noseTop - sill) * 0.28f), gz = front - 0.03f;
+  switch (b.grille) {
+    case 0:  // an opening with chrome slats across it
+      trim.Box({0.0f, gy, gz}, {W * 0.42f, gh, 0.1f});
+      for (int k = 0; k < 3; ++k)
+        chrome.Box({0.0f, gy - gh * 0.5f + gh * (0.25f + 0.25f * k), gz + 0.008f}, {W * 0.41f, 0.012f, 0.1f});
+      chrome.Box({0.0f, gy + gh * 0.5f, gz + 0.005f}, {W * 0.43f, 0.015f, 0.1f});
+      break;
+    case 1:  // a wide, deep mesh
+      trim.Box({0.0f, gy, gz}, {W * 0.55f, gh * 1.2f, 0.1f});
+      for (int k = -4; k <= 4; ++k) trim.Box({W * 0.06f * k, gy, gz + 0.01f}, {0.012f, gh * 1.15f, 0.1f});
+      for (int k = -1; k <= 1; ++k) trim.Box({0.0f, gy + gh * 0.35f * k, gz + 0.01f}, {W * 0.54f, 0.012f, 0.1f});
+      chrome.Box({0.0f, gy - gh * 0.6f, gz + 0.004f}, {W * 0.56f, 0.014f, 0.1f});
+      break;
+    case 2:  // a split pair with a painted bar between
+      for (float sx : {-1.0f, 1.0f}) {
+        trim.Box({sx * W * 0.11f, gy, gz}, {W * 0.17f, gh * 1.1f, 0.1f});
+        chrome.Box({sx * W * 0.11f, gy + gh * 0.58f, gz + 0.006f}, {W * 0.18f, 0.014f, 0.09f});
+      }
+      break;
+    default:  // no grille, only a slim intake low in the bumper
+      break;
+  }
   trim.Box({0.0f, sill + 0.06f, front - 0.04f}, {W * 0.7f, 0.07f, 0.1f});
   trim.Box({0.0f, sill + 0.05f, rear + 0.05f}, {W * 0.86f, 0.1f, 0.12f});
   float archFront = b.wheelBase * 0.5f - p.archRadius(), archRear = -b.wheelBase * 0.5f + p.archRadius();
@@ -248,9 +269,29 @@ void BuildDetails(const BodyProfile& p, const CarBodyShape& b, MeshBuilder& body
   float ms = b.cabinStart + 0.04f;
   for (float sx : {-1.0f, 1.0f}) {
     float x = sx * (p.GlassHalfWidth(ms) + 0.08f);
-    body.Box({x, p.belt() + 0.08f, p.Z(ms)}, {0.13f, 0.08f, 0.1f});
-    trim.Beam({sx * p.GlassHalfWidth(ms), p.belt() + 0.03f, p.Z(ms)}, {x, p.belt() + 0.07f, p.Z(ms)}, 0.03f, 0.03f,
-              {0, 0, 1});
+    Vec3 root{sx * p.GlassHalfWidth(ms), p.belt() + 0.03f, p.Z(ms)};
+    if (b.mirrors == 2) {
+      Vec3 head{x * 1.04f, p.belt() + 0.12f, p.Z(ms) - 0.02f};
+      chrome.Beam(root, head, 0.02f, 0.02f, {0, 0, 1});
+      chrome.CylinderZ(head.z - 0.07f, head.z + 0.01f, 0.05f, {head.x, head.y}, 14);
+    } else {
+      (b.mirrors == 1 ? trim : body).Box({x, p.belt() + 0.08f, p.Z(ms)}, {0.13f, 0.08f, 0.1f});
+      trim.Beam(root, {x, p.belt() + 0.07f, p.Z(ms)}, 0.03f, 0.03f, {0, 0, 1});
+    }
+  }
+
+  // A rally car's kit: a roof scoop, four lamps across the nose and mud flaps behind the wheels.
+  if (b.archetype == CarBodyShape::Archetype::Rally) {
+    float rs = (b.roofStart + b.roofEnd) * 0.5f;
+    body.Box({0.0f, p.RoofLine(rs) + 0.05f, p.Z(rs - 0.05f)}, {0.32f, 0.07f, 0.34f});
+    trim.Box({0.0f, p.RoofLine(rs) + 0.05f, p.Z(rs - 0.05f) + 0.171f}, {0.26f, 0.04f, 0.01f});
+    for (float x : {-0.42f, -0.14f, 0.14f, 0.42f}) {
+      lamps.CylinderZ(front - 0.02f, front + 0.05f, 0.075f, {x * W / 1.8f, gy - gh * 0.3f}, 16);
+      trim.CylinderZ(front - 0.05f, front - 0.01f, 0.085f, {x * W / 1.8f, gy - gh * 0.3f}, 16);
+    }
+    for (float axle : {b.wheelBase * 0.5f, -b.wheelBase * 0.5f})
+      for (float sx : {-1.0f, 1.0f})
+        trim.Box({sx * (W * 0.5f - 0.17f), sill + 0.02f, axle - p.archRadius() - 0.04f}, {0.24f, 0.22f, 0.015f});
   }
 
   // Rear wing.

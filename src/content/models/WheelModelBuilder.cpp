@@ -87,7 +87,7 @@ GameObject* WheelModelBuilder::Build(Engine& engine, const std::string& name, co
   const float face = -kHalfWidth + std::clamp(style.dish, 0.0f, 0.12f) + 0.008f;
   const int seg = 40;
 
-  MeshBuilder tyre, rim, hub, brake, caliper, holes;
+  MeshBuilder tyre, tread, wall, rim, hub, brake, caliper, holes;
   // The tyre's section from the inner bead round the tread to the outer bead.
   tyre.RevolveX({{rimR * 0.98f, kHalfWidth - 0.01f},
                  {0.44f, kHalfWidth + 0.006f},
@@ -98,6 +98,19 @@ GameObject* WheelModelBuilder::Build(Engine& engine, const std::string& name, co
                  {0.44f, -kHalfWidth - 0.006f},
                  {rimR * 0.98f, -kHalfWidth + 0.01f}},
                 seg);
+  // Tread blocks in two staggered rows with a groove down the middle, standing proud of the
+  // carcass, and a lighter band round the outer side wall.
+  const int blocks = 30;
+  for (int k = 0; k < blocks; ++k) {
+    float a = 2.0f * kPi * static_cast<float>(k) / static_cast<float>(blocks);
+    for (int row = 0; row < 2; ++row) {
+      float b = a + (row ? kPi / static_cast<float>(blocks) : 0.0f);
+      float x0 = row ? 0.012f : -kHalfWidth + 0.045f, x1 = row ? kHalfWidth - 0.045f : -0.012f;
+      Vec3 tangent = At(1.0f, b + kPi * 0.5f, 0.0f);
+      tread.Beam(At(0.503f, b, x0), At(0.503f, b, x1), 0.062f, 0.014f, tangent);
+    }
+  }
+  wall.RevolveX({{0.455f, -kHalfWidth - 0.012f}, {0.435f, -kHalfWidth - 0.014f}, {0.415f, -kHalfWidth - 0.012f}}, seg);
   // Rim lip, dish and barrel, seen from the face.
   rim.RevolveX({{rimR * 1.04f, -kHalfWidth + 0.004f},
                 {rimR * 1.0f, -kHalfWidth - 0.002f},
@@ -123,6 +136,8 @@ GameObject* WheelModelBuilder::Build(Engine& engine, const std::string& name, co
   }
 
   Part(engine, t, "Tyre", tyre, style.tyreColor, 0.22f, 0.0f);
+  Part(engine, t, "Tread", tread, style.tyreColor, 0.12f, 0.0f);
+  Part(engine, t, "SideWall", wall, {0.2f, 0.2f, 0.21f, 1}, 0.3f, 0.0f);
   Part(engine, t, "Rim", rim, style.rimColor, 0.82f, 0.85f);
   Part(engine, t, "Hub", hub, {0.8f, 0.8f, 0.82f, 1}, 0.9f, 1.0f);
   Part(engine, t, "Holes", holes, {0.02f, 0.02f, 0.025f, 1}, 0.2f, 0.0f);
