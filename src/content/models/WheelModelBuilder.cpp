@@ -91,15 +91,16 @@ GameObject* WheelModelBuilder::Build(Engine& engine, const std::string& name, co
   // The tyre's section from the inner bead round the tread to the outer bead.
   tyre.RevolveX({{rimR * 0.98f, kHalfWidth - 0.01f},
                  {0.44f, kHalfWidth + 0.006f},
-                 {0.485f, kHalfWidth - 0.025f},
-                 {0.5f, kHalfWidth - 0.06f},
-                 {0.5f, -kHalfWidth + 0.06f},
-                 {0.485f, -kHalfWidth + 0.025f},
+                 {0.478f, kHalfWidth - 0.025f},
+                 {0.49f, kHalfWidth - 0.06f},
+                 {0.49f, -kHalfWidth + 0.06f},
+                 {0.478f, -kHalfWidth + 0.025f},
                  {0.44f, -kHalfWidth - 0.006f},
                  {rimR * 0.98f, -kHalfWidth + 0.01f}},
                 seg);
-  // Tread blocks in two staggered rows with a groove down the middle, standing proud of the
-  // carcass, and a lighter band round the outer side wall.
+  // Tread blocks in two staggered rows with a groove down the middle, on a carcass a centimetre
+  // smaller so that the blocks' faces make the tyre's diameter, and a lighter band round the outer
+  // side wall.
   const int blocks = 30;
   for (int k = 0; k < blocks; ++k) {
     float a = 2.0f * kPi * static_cast<float>(k) / static_cast<float>(blocks);
@@ -107,7 +108,7 @@ GameObject* WheelModelBuilder::Build(Engine& engine, const std::string& name, co
       float b = a + (row ? kPi / static_cast<float>(blocks) : 0.0f);
       float x0 = row ? 0.012f : -kHalfWidth + 0.045f, x1 = row ? kHalfWidth - 0.045f : -0.012f;
       Vec3 tangent = At(1.0f, b + kPi * 0.5f, 0.0f);
-      tread.Beam(At(0.503f, b, x0), At(0.503f, b, x1), 0.062f, 0.014f, tangent);
+      tread.Beam(At(0.4945f, b, x0), At(0.4945f, b, x1), 0.062f, 0.011f, tangent);
     }
   }
   wall.RevolveX({{0.455f, -kHalfWidth - 0.012f}, {0.435f, -kHalfWidth - 0.014f}, {0.415f, -kHalfWidth - 0.012f}}, seg);
