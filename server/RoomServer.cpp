@@ -66,7 +66,9 @@ double RoomServer::RunTicks() {
   if (tick != last_tick_) {
     last_tick_ = tick;
     auto wire = static_cast<uint16_t>(tick);
-    for (auto& [key, room] : rooms_) {
+    for (auto& entry : rooms_) {
+      // A named reference, not a structured binding: the fuzz build's clang cannot capture those.
+      Room& room = entry.second;
       if (!room.snapshots.hasReceivers()) continue;
       room.snapshots.Tick(wire, [&](int actor, const msg::Snapshots& snapshot) {
         auto member = room.members.find(actor);

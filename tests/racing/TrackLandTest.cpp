@@ -27,6 +27,9 @@ TEST(TrackLand, BrokenLandOrSkyIsRefusedWithTheReason) {
       {R"("sky": {"zenith": [1, 1]})", "\"zenith\" must be a list of 3 numbers"},
       {R"("scatter": [{"kind": "palm", "count": 3}])", "a scatter \"kind\" must be \"pine\" or \"rock\""},
       {R"("scatter": [{"kind": "pine", "count": 3, "near": 50, "far": 10}])", "a scatter's ranges must not run backwards"},
+      // Far-off points would resample the road into billions of waypoints.
+      {R"("elevation": [0, 666666666666666660, 2])", "every point and height must lie within 20000 metres of the origin"},
+      {R"("centerline": [[0, 0], [0, 1e30], [100, 100]])", "every point and height must lie within 20000 metres of the origin"},
   };
   for (const Case& c : cases) {
     std::string why;

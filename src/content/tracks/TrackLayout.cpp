@@ -1,6 +1,7 @@
 #include "content/tracks/TrackLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -267,6 +268,15 @@ std::optional<TrackLayout> TrackLayout::FromJson(std::string_view text, std::str
       t.scatter.push_back(s);
     }
   }
+  // A point far past any map, or not a number at all, would resample the road into billions of
+  // waypoints (or never finish).
+  constexpr float kWorldExtent = 20000.0f;
+  auto inWorld = [](Vec3 p) {
+    return std::abs(p.x) <= kWorldExtent && std::abs(p.y) <= kWorldExtent && std::abs(p.z) <= kWorldExtent;
+  };
+  if (!std::all_of(t.centerline.begin(), t.centerline.end(), inWorld) ||
+      !std::all_of(t.waypoints.begin(), t.waypoints.end(), inWorld))
+    return fail("every point and height must lie within 20000 metres of the origin");
   if (t.laps < 0) return fail("\"laps\" must not be negative");
   if (t.roadWidth <= 0.0f) return fail("\"roadWidth\" must be above 0");
   if (t.waypointSpacing < 1.0f) return fail("\"waypointSpacing\" must be at least 1 metre");
