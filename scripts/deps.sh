@@ -9,7 +9,7 @@ packages=(
   libglm-dev libbullet-dev libsqlite3-dev libicu-dev
   libcurl4-openssl-dev nlohmann-json3-dev libstb-dev libenet-dev
   libsdl2-dev libglew-dev libimgui-dev libcli11-dev
-  libopenal-dev redis-server libhiredis-dev
+  libopenal-dev libasound2-dev redis-server libhiredis-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core
 )
 

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#ifdef PITLANE_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioStream.h"
 
@@ -28,6 +32,10 @@ void ToAl(Vec3 v, ALfloat out[3]) {
   out[1] = v.y;
   out[2] = -v.z;
 }
+
+#ifdef PITLANE_HAVE_ALSA
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 int16_t ToPcm(float s) { return static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f)); }
 
@@ -73,6 +81,11 @@ Mixer::Mixer() : impl_(std::make_unique<Impl>()) {}
 std::unique_ptr<Mixer> Mixer::Open(const AudioOptions& options, std::string* why) {
   // Rendering only into memory needs no backend; keep the library from probing sound servers.
   if (!options.playback) setenv("ALSOFT_DRIVERS", "null", 0);
+  // A missing card is said once, by the game; the library's own error lines would only repeat it.
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+#ifdef PITLANE_HAVE_ALSA
+  snd_lib_error_set_handler(QuietAlsa);
+#endif
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
     if (why) *why = "OpenAL has no loopback device";
     return nullptr;
