@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "car/EngineVoice.h"
+#include "car/RoadSurface.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
@@ -91,6 +92,14 @@ void CarSound::Start() {
   if (!audio || !bank) return;
   active_ = true;
   controller_ = GetComponent<CarController>();
+  if (!roughness)
+    if (RoadSurface* road = engine().FindObjectOfType<RoadSurface>()) {
+      Ref<RoadSurface> ref(road);
+      roughness = [ref](Vec3 p) {
+        RoadSurface* r = ref.get();
+        return r ? r->RoughnessAt(p) : 0.0f;
+      };
+    }
   body_ = gameObject()->GetComponentInParent<Rigidbody>();
 
   voice_ = std::make_shared<EngineVoice>(EngineVoiceParams::ForKind(bank->Section("engines"), kind, variant),

@@ -26,7 +26,8 @@ class CarSound : public Behaviour {
   // The catalogue's car kind ("hatchback", "muscle", ...) and the car id, which pick the voice.
   std::string kind;
   int variant = 0;
-  // How rough the ground is at a point, 0 (road) to 1 (off road); unset: the road everywhere.
+  // How rough the ground is at a point, 0 (road) to 1 (off road); unset: the scene's
+  // RoadSurface when it has one, else the road everywhere.
   std::function<float(Vec3)> roughness;
 
   void Start() override;

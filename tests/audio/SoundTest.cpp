@@ -5,6 +5,7 @@
 #include "audio/AudioFixture.h"
 #include "car/CarSound.h"
 #include "car/EngineVoice.h"
+#include "car/RoadSurface.h"
 #include "garage/SoundSetting.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/engine/Behaviour.h"
@@ -170,6 +171,28 @@ TEST_F(SoundTest, AfterTheFinishTheMixStaysSilentUntilTheNextSceneStarts) {
   LoadNow("Next");
   Listen(0.3f);
   EXPECT_GT(Rms(Listen(0.3f)), 0.1f);
+}
+
+TEST_F(SoundTest, GroundIsRoughOnlyPastTheRoadsSide) {
+  auto* road = engine.CreateObject("RoadSurface")->AddComponent<RoadSurface>();
+  road->centerline = {{0, 0, 0}, {100, 0, 0}, {100, 0, 100}};
+  road->halfWidth = 6.0f;
+  road->edge = 2.0f;
+  road->closed = false;
+  struct Case {
+    Vec3 at;
+    float rough;
+  } cases[] = {
+      {{50, 3, 0}, 0.0f},     // on the centre line, height ignored
+      {{50, 0, 6}, 0.0f},     // at the side
+      {{50, 0, -7}, 0.5f},    // half way across the edge
+      {{50, 0, 20}, 1.0f},    // in the field
+      {{106, 0, 50}, 0.0f},   // beside the second leg
+      {{-7, 0, 0}, 0.5f},     // before the start of an open route
+      {{50, 0, 50}, 1.0f},    // inside the bend: the closing leg is not road
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(road->RoughnessAt(c.at), c.rough, 1e-4f) << c.at.x << "," << c.at.z;
 }
 
 class NoDeviceTest : public SceneFixture {};

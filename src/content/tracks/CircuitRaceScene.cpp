@@ -7,6 +7,7 @@
 #include "content/tracks/RaceHud.h"
 #include "content/tracks/TrackLayout.h"
 #include "content/tracks/TrackScenery.h"
+#include "content/tracks/TrackSound.h"
 #include "content/tracks/TrackUi.h"
 #include "content/tracks/Tracks.h"
 #include "platform/engine/Engine.h"
@@ -54,6 +55,7 @@ void AddRaceIntro(Engine& e, const TrackLayout& t, AiDriver* opponent, GameObjec
 
 void CircuitRaceScene::Build(Engine& e, const TrackLayout& t) {
   TrackScenery::Build(e, t);
+  TrackSound::Build(e, t);
   std::vector<GameObject*> gates = TrackScenery::Checkpoints(e, t);
   WaypointsContainer* waypoints = TrackScenery::Waypoints(e, t);
   GameObject* endCamera = TrackScenery::EndCamera(e, t);

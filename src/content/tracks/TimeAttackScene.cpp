@@ -4,6 +4,7 @@
 #include "content/tracks/RaceHud.h"
 #include "content/tracks/TrackLayout.h"
 #include "content/tracks/TrackScenery.h"
+#include "content/tracks/TrackSound.h"
 #include "content/tracks/TrackUi.h"
 #include "content/tracks/Tracks.h"
 #include "platform/engine/Engine.h"
@@ -22,6 +23,7 @@ namespace pl {
 
 void TimeAttackScene::Build(Engine& e, const TrackLayout& t) {
   TrackScenery::Build(e, t);
+  TrackSound::Build(e, t);
   std::vector<GameObject*> gates = TrackScenery::Checkpoints(e, t);
   ChaseCamera::Create(e);
   SpawnSinglePlayer* spawner = AddSinglePlayerSpawner(e, t.grid[0].position, t.grid[0].heading);
