@@ -61,22 +61,26 @@ void RoomServer::Poll(int timeoutMs) {
 
 double RoomServer::RunTicks() {
   double now = clock();
-  double period = 1.0 / std::max(1, limits_.ticksPerSecond);
-  auto tick = static_cast<int64_t>(std::floor(now / period));
-  if (tick != last_tick_) {
-    last_tick_ = tick;
-    auto wire = static_cast<uint16_t>(tick);
+  int slots = std::max(1, limits_.tickSlots);
+  double slotLength = 1.0 / (std::max(1, limits_.ticksPerSecond) * slots);
+  auto slot = static_cast<int64_t>(std::floor(now / slotLength));
+  // Slots missed while the server was busy still send their rooms' ticks, late.
+  int64_t first = last_slot_ < 0 ? slot : std::max(last_slot_ + 1, slot - slots + 1);
+  for (int64_t s = first; s <= slot && last_slot_ != slot; ++s) {
+    auto wire = static_cast<uint16_t>(s / slots);
+    auto sentAt = static_cast<uint16_t>(static_cast<int64_t>(std::floor(now * 1e4)));
     for (auto& entry : rooms_) {
       // A named reference, not a structured binding: the fuzz build's clang cannot capture those.
       Room& room = entry.second;
-      if (!room.snapshots.hasReceivers()) continue;
-      room.snapshots.Tick(wire, [&](int actor, const msg::Snapshots& snapshot) {
+      if (room.tickSlot != s % slots || !room.snapshots.hasReceivers()) continue;
+      room.snapshots.Tick(wire, sentAt, [&](int actor, const msg::Snapshots& snapshot) {
         auto member = room.members.find(actor);
         if (member != room.members.end()) SendTo(member->second, snapshot, Delivery::Unreliable);
       });
     }
   }
-  return (static_cast<double>(tick + 1) * period) - now;
+  last_slot_ = slot;
+  return static_cast<double>(slot + 1) * slotLength - now;
 }
 
 int RoomServer::PlayersIn(const std::string& version, const std::string& labelOrId) const {
@@ -361,6 +365,7 @@ void RoomServer::On(Peer& peer, const msg::CreateRoom& m) {
   while (rooms_.count({room.version, room.id})) room.id = NewRoomId();
   room.label = m.name.empty() ? "room-" + std::to_string(++unnamed_rooms_) : m.name;
   room.options = m.options;
+  room.tickSlot = static_cast<int>(next_room_slot_++ % static_cast<uint64_t>(std::max(1, limits_.tickSlots)));
   if (room.options.maxPlayers <= 0 || room.options.maxPlayers > limits_.maxRoomPlayers)
     room.options.maxPlayers = limits_.maxRoomPlayers;
   // Unlisted (the shared directory is out of reach), the room still serves this server's players.

@@ -82,6 +82,7 @@ class RoomServer {
     std::map<int, Object> objects;  // view id -> object
     RoomSnapshots snapshots;  // receivers: the members that take snapshots
     int plainMembers = 0;  // members that take one State per state
+    int tickSlot = 0;  // which part of the tick period this room's snapshots go out in
   };
   using RoomKey = std::pair<std::string, std::string>;  // version, id
 
@@ -138,7 +139,8 @@ class RoomServer {
   std::map<PeerId, Peer> peers_;
   std::map<RoomKey, Room> rooms_;
   uint64_t unnamed_rooms_ = 0;
-  int64_t last_tick_ = -1;
+  int64_t last_slot_ = -1;
+  uint64_t next_room_slot_ = 0;
   std::map<std::string, size_t> linksByAddress_;
   double nextSilenceCheck_ = 0;
   double linkLogWindowStart_ = -1e300;

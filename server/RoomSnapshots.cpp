@@ -50,7 +50,7 @@ const PackedCar* RoomSnapshots::Baseline(const Car& car, uint16_t tick, int* age
   return nullptr;
 }
 
-void RoomSnapshots::Tick(uint16_t tick, const Sender& send) {
+void RoomSnapshots::Tick(uint16_t tick, uint16_t sentAt, const Sender& send) {
   struct Chunk {
     int owner;
     size_t begin, end;
@@ -73,6 +73,7 @@ void RoomSnapshots::Tick(uint16_t tick, const Sender& send) {
 
   msg::Snapshots out;
   out.tick = tick;
+  out.sentAt = sentAt;
   std::vector<std::vector<uint8_t>> parts;
   for (const auto& [actor, receiver] : receivers_) {
     parts.clear();

@@ -29,7 +29,7 @@ class RoomSnapshots {
   // `actor` holds tick `tick` whole, and tick - 1 - i where bit i of `mask` is set.
   void Acknowledge(int actor, uint16_t tick, uint32_t mask);
   // Sends tick `tick` to every receiver that has room-mates' states in it.
-  void Tick(uint16_t tick, const Sender& send);
+  void Tick(uint16_t tick, uint16_t sentAt, const Sender& send);
 
  private:
   struct Car {

@@ -16,6 +16,9 @@ struct ServerLimits {
   // Snapshot ticks a second. Tick n is sent at n / ticksPerSecond seconds of the steady clock,
   // so a client on the same machine can tell when a tick left.
   int ticksPerSecond = 20;
+  // Rooms are spread over this many slots of the tick period, so the datagrams of a tick do
+  // not all leave in one burst (every room's last receiver would wait for all of them).
+  int tickSlots = 10;
   int maxMalformedPerPeer = 16;  // undecodable packets before the client is disconnected
   int maxRefusedPerPeer = 200;  // refused messages before the client is disconnected
   int loggedRefusalsPerPeer = 8;  // log lines about one client's refused messages

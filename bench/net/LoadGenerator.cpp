@@ -33,7 +33,7 @@ struct Target {
 };
 
 // The first line of pitlane-server is "pitlane-server: listening on HOST:PORT".
-Target StartServer(const std::string& program, int players) {
+Target StartServer(const std::string& program, int players, int tickRate) {
   Target t;
   int out[2];
   if (pipe(out) != 0) return t;
@@ -43,8 +43,9 @@ Target StartServer(const std::string& program, int players) {
   posix_spawn_file_actions_addclose(&actions, out[0]);
   std::string peers = std::to_string(std::min(4095, players + 64));
   std::string rooms = std::to_string(players + 64);
+  std::string ticks = std::to_string(tickRate);
   const char* argv[] = {program.c_str(), "--port", "0", "--max-peers", peers.c_str(), "--max-rooms", rooms.c_str(),
-                        "--max-links-per-address", "0", nullptr};
+                        "--max-links-per-address", "0", "--tick-rate", ticks.c_str(), nullptr};
   if (posix_spawn(&t.pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) != 0) t.pid = 0;
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
@@ -123,6 +124,7 @@ struct Options {
   double warmup = 1.5;
   int threads = 4;
   double rate = 10;
+  int tickRate = 20;
   std::string server = PITLANE_SERVER_PROGRAM;
   std::string only;  // "relay", "plain", "snapshots" or empty for all three
 };
@@ -219,6 +221,7 @@ int main(int argc, char** argv) {
   app.add_option("--seconds", o.seconds, "Length of the measured window")->check(CLI::Range(0.5, 600.0))->capture_default_str();
   app.add_option("--threads", o.threads, "Threads of simulated players")->check(CLI::Range(1, 64))->capture_default_str();
   app.add_option("--rate", o.rate, "Car states a second per player")->check(CLI::Range(1.0, 60.0))->capture_default_str();
+  app.add_option("--tick-rate", o.tickRate, "The server's snapshot ticks a second")->check(CLI::Range(1, 60))->capture_default_str();
   app.add_option("--server", o.server, "The pitlane-server program")->capture_default_str();
   app.add_option("--only", o.only, "relay, plain (the server, one State per state) or snapshots")
       ->check(CLI::IsMember({"relay", "plain", "snapshots"}));
@@ -237,7 +240,7 @@ int main(int argc, char** argv) {
   for (bool snapshots : {false, true}) {
     std::string name = snapshots ? "snapshots" : "plain";
     if (!o.only.empty() && o.only != name) continue;
-    Target server = StartServer(o.server, o.players);
+    Target server = StartServer(o.server, o.players, o.tickRate);
     if (!server.port) return std::fprintf(stderr, "pitlane-loadgen: %s did not start\n", o.server.c_str()), 2;
     results.push_back(Measure(o, name, server, snapshots));
     Stop(server);

@@ -169,7 +169,8 @@ class Players {
     Send(p, msg::SetName{p.actor, "P" + std::to_string(p.index)}, true);
     Send(p, msg::Instantiate{p.actor, p.actor * 1000 + 1, kCarPrefab, Vec3(0), Quat(1, 0, 0, 0), 0}, true);
     std::uniform_real_distribution<double> phase(0.0, 1.0 / plan_.statesPerSecond);
-    p.nextSend = now + phase(random_);
+    // The car is made on the reliable channel; states sent at once could overtake it.
+    p.nextSend = now + 0.5 + phase(random_);
     joined_.fetch_add(1);
   }
   void On(Player& p, const msg::State& m, double now, bool measuring) {
@@ -183,11 +184,9 @@ class Players {
   void On(Player& p, const msg::Snapshots& m, double now, bool measuring) {
     auto cars = p.receiver.Receive(m, now);
     if (!cars) return;
-    // Tick n left at n / ticksPerSecond of the steady clock this process shares with the server.
-    auto tickNow = static_cast<int64_t>(std::floor(now * plan_.ticksPerSecond));
-    int64_t tick = tickNow - static_cast<uint16_t>(static_cast<uint16_t>(tickNow) - m.tick);
-    double afterTick = (now - static_cast<double>(tick) / plan_.ticksPerSecond) * 1000.0;
+    // The server stamps its send time on the steady clock this process shares with it.
     auto here = static_cast<uint16_t>(static_cast<int64_t>(std::floor(now * 1e4)));
+    double afterTick = static_cast<uint16_t>(here - m.sentAt) * 0.1;
     for (const SnapshotReceiver::Car& c : *cars)
       Received(p, c.entry.viewId, c.entry.sequence, static_cast<uint16_t>(here - c.entry.sentAt) * 0.1, afterTick,
                measuring);

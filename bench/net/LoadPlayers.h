@@ -17,7 +17,7 @@ struct LoadTally {
   uint64_t players = 0, inRoom = 0;
   uint64_t roomMatesSeen = 0;  // distinct cars each player received, summed
   std::vector<float> latencyMs;  // send to receipt, one a received state
-  std::vector<float> afterTickMs;  // snapshots only: from the tick's moment to receipt
+  std::vector<float> afterTickMs;  // snapshots only: from the server's send of the tick to receipt
 };
 
 enum class LoadPhase { Joining, Warming, Measuring, Done };
@@ -29,7 +29,6 @@ struct LoadPlan {
   int players = 0;
   int roomSize = 10;
   double statesPerSecond = 10;
-  int ticksPerSecond = 20;
   bool snapshots = true;  // declare snapshots; the server decides
 };
 

@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
   app.add_option("--hold-seconds", timing.holdSeconds, "How long a seat held for an arriving player waits")
       ->check(CLI::Range(0.5, 3600.0))
       ->capture_default_str();
+  app.add_option("--tick-rate", limits.ticksPerSecond, "Snapshot ticks a second (car states of a room, gathered)")
+      ->check(CLI::Range(1, 60))
+      ->capture_default_str();
   CLI11_PARSE(app, argc, argv);
   std::optional<pl::RedisAddress> redis;
   if (!directoryUrl.empty()) {

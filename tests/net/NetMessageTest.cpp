@@ -36,7 +36,7 @@ std::vector<NetMessage> OneOfEach() {
       msg::ServerClosing{"The host has left"},
       msg::ServerFeatures{msg::ClientFeatures::kSnapshots},
       msg::PackedState{7, 0x5, {3, 4, 5}},
-      msg::Snapshots{9, 1, 2, {8, 9}},
+      msg::Snapshots{9, 1234, 1, 2, {8, 9}},
       msg::SnapshotAck{9, 0x80000001},
   };
 }

@@ -156,7 +156,7 @@ TEST(SnapshotEntryTest, TheReceiverAcknowledgesWholeTicksAndKeepsTheSendersTimel
   auto car = PackedCar::Pack(Driving());
   SnapshotReceiver receiver;
   auto datagram = [&](uint16_t tick, uint8_t part, uint8_t parts, uint16_t sentAt) {
-    msg::Snapshots s{tick, part, parts, {}};
+    msg::Snapshots s{tick, 0, part, parts, {}};
     WriteSnapshotEntry(s.entries, SnapshotEntry{1001, 1, sentAt, *car});
     return s;
   };

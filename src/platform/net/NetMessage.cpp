@@ -167,6 +167,7 @@ struct Writer {
   }
   void operator()(const msg::Snapshots& m) {
     w.U16(m.tick);
+    w.U16(m.sentAt);
     w.U8(m.part);
     w.U8(m.parts);
     w.Bytes(m.entries.size() > L::kMaxSnapshotBytes ? std::vector<uint8_t>() : m.entries);
@@ -295,6 +296,7 @@ NetMessage Read(msg::PackedState, ByteReader& r) {
 NetMessage Read(msg::Snapshots, ByteReader& r) {
   msg::Snapshots m;
   m.tick = r.U16();
+  m.sentAt = r.U16();
   m.part = r.U8();
   m.parts = r.U8();
   if (m.parts == 0 || m.part >= m.parts) r.Fail();

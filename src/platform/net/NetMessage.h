@@ -142,6 +142,7 @@ struct PackedState {
 // several parts when the room is large.
 struct Snapshots {
   uint16_t tick = 0;
+  uint16_t sentAt = 0;  // the server's clock when it sent the tick, in 0.1 ms, wrapping
   uint8_t part = 0;
   uint8_t parts = 1;
   std::vector<uint8_t> entries;
