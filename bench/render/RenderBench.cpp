@@ -1,13 +1,16 @@
 // The garage frame in the window under whatever GL the display has (the software renderer under
-// Xvfb), beside an empty frame: the same window, a camera and nothing to draw. Counters give
-// the garage's draw calls and triangles. Needs a display: run under xvfb-run.
+// Xvfb), beside an empty frame: the same window, a camera and nothing to draw; then each map and
+// race beside the garage frame. Counters give draw calls and triangles. Needs a display: run
+// under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -55,7 +58,9 @@ struct Rig {
     return true;
   }
 
-  void LoadGarage() {
+  void LoadGarage() { LoadScene("Garage"); }
+
+  void LoadScene(const char* scene) {
 #if PITLANE_GAME_SCENES
     data = std::filesystem::temp_directory_path() / ("pitlane-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(data);
@@ -64,8 +69,9 @@ struct Rig {
     options.dataDir = data;
     services = std::make_unique<pl::PlatformServices>(engine, options, data);
     pl::RegisterGameScenes(engine, options);
-    engine.scenes().LoadScene("Garage");
+    engine.scenes().LoadScene(scene);
 #else
+    (void)scene;
     pl::RenderTestScene::Register(engine);
     engine.scenes().LoadScene("RenderTest");
 #endif
@@ -82,8 +88,9 @@ struct Rig {
   }
 };
 
-// Milliseconds of the empty frame, the garage frame's baseline.
+// Milliseconds of the empty frame, the garage frame's baseline; the garage frame, the maps'.
 double emptyFrameMs = 0.0;
+double garageFrameMs = 0.0;
 
 double MeanMs(benchmark::State& state, std::chrono::steady_clock::time_point t0) {
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -112,15 +119,18 @@ void BM_GarageFrame(benchmark::State& state) {
   auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) rig.engine.Frame(1.0f / 60.0f);
   // Software rendering under Xvfb is no goal: the frame time is shown, not judged.
+  garageFrameMs = MeanMs(state, t0);
   pl::bench::Report({.benchmark = "render_bench",
                      .measure = "garage frame (software GL)",
-                     .value = MeanMs(state, t0),
+                     .value = garageFrameMs,
                      .unit = "ms",
                      .baseline = emptyFrameMs,
-                     .baselineName = "an empty frame"});
+                     .baselineName = "an empty frame",
+                     .goal = pl::bench::Goal::RatioAtMost(3.0)});
   state.counters["draw_calls"] = rig.window->stats().drawCalls;
   state.counters["triangles"] = rig.window->stats().triangles;
   state.counters["cameras"] = rig.window->stats().cameras;
+  state.counters["scene_reused"] = rig.window->stats().sceneReused;
 }
 BENCHMARK(BM_GarageFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -149,6 +159,68 @@ void BM_DrawCallsPerScene(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawCallsPerScene)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The garage while the turntable turns: every frame draws the scene (the still garage shows
+// its last drawn scene again).
+void BM_GarageTurningFrame(benchmark::State& state) {
+  Rig rig;
+  if (!rig.Open(state)) return;
+  rig.LoadGarage();
+  pl::GameObject* holder = rig.engine.Find("CarsCollectionHolder");
+  float angle = 0.0f;
+  auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    if (holder) holder->transform()->SetLocalEulerAngles({0, angle += 0.5f, 0});
+    rig.engine.Frame(1.0f / 60.0f);
+  }
+  pl::bench::Report({.benchmark = "render_bench",
+                     .measure = "garage frame, turning (software GL)",
+                     .value = MeanMs(state, t0),
+                     .unit = "ms",
+                     .baseline = emptyFrameMs,
+                     .baselineName = "an empty frame"});
+  state.counters["draw_calls"] = rig.window->stats().drawCalls;
+}
+BENCHMARK(BM_GarageTurningFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Each map and race as the player first sees it (the race intro's fly-by is left to run), its
+// frame against the garage frame. The heaviest one's figures go into the table.
+struct SceneFrame {
+  double ms = 0.0;
+  int drawCalls = 0, triangles = 0;
+};
+std::map<std::string, SceneFrame> sceneFrames;
+
+void BM_SceneFrame(benchmark::State& state, const char* scene) {
+  Rig rig;
+  if (!rig.Open(state)) return;
+  rig.LoadScene(scene);
+  for (int i = 0; i < 60; ++i) rig.engine.Frame(1.0f / 60.0f);
+  auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) rig.engine.Frame(1.0f / 60.0f);
+  SceneFrame f{MeanMs(state, t0), rig.window->stats().drawCalls, rig.window->stats().triangles};
+  sceneFrames[scene] = f;
+  state.counters["draw_calls"] = f.drawCalls;
+  state.counters["ui_draw_calls"] = rig.window->stats().uiDrawCalls;
+  state.counters["cameras"] = rig.window->stats().cameras;
+  state.counters["triangles"] = f.triangles;
+  auto heaviest = std::max_element(sceneFrames.begin(), sceneFrames.end(),
+                                   [](const auto& a, const auto& b) { return a.second.ms < b.second.ms; });
+  pl::bench::Report({.benchmark = "render_bench",
+                     .measure = "heaviest scene frame (software GL)",
+                     .value = heaviest->second.ms,
+                     .unit = "ms",
+                     .baseline = garageFrameMs,
+                     .baselineName = "the garage frame, " + heaviest->first});
+  pl::bench::Report({.benchmark = "render_bench",
+                     .measure = "heaviest scene triangles",
+                     .value = static_cast<double>(heaviest->second.triangles),
+                     .unit = "triangles"});
+}
+BENCHMARK_CAPTURE(BM_SceneFrame, CityMap, "CityMap")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SceneFrame, DesertMap, "DesertMap")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SceneFrame, WinterCircuit, "WinterCircuit")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SceneFrame, MountainTimeAttack, "MountainTimeAttack")->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 }  // namespace

@@ -297,17 +297,26 @@ TEST_F(WindowTest, AStillPictureIsPacedAtTheIdleRateAndMotionAtTheTarget) {
   EXPECT_EQ(window->FrameRate(), 60) << "idle pacing off";
 }
 
-TEST_F(WindowTest, AShadowMapIsRedrawnOnlyWhenACasterMoves) {
+// A frame that shows what the last one showed is not drawn again; one where only a colour
+// changed draws the scene but keeps the shadow map; a moved caster redraws it.
+TEST_F(WindowTest, OnlyWhatChangedIsDrawnAgain) {
   AddCamera({0, 0, 0, 1}, {0, 10, -6});
-  AddBox({0.8f, 0.8f, 0.8f, 1}, false, {0, 0, 0}, {20, 0.1f, 20});
+  GameObject* floor = AddBox({0.8f, 0.8f, 0.8f, 1}, false, {0, 0, 0}, {20, 0.1f, 20});
   GameObject* block = AddBox({0.8f, 0.8f, 0.8f, 1}, false, {0, 3, 0}, {1.5f, 0.2f, 1.5f});
   engine.CreateObject("Sun")->AddComponent<Light>()->shadows = true;
   Frame();
   auto first = Frame0();
   EXPECT_EQ(window->stats().shadowPasses, 1);
+  EXPECT_FALSE(window->stats().sceneReused);
   Frame();
-  EXPECT_EQ(window->stats().shadowPasses, 0);
-  EXPECT_EQ(Frame0(), first) << "the kept shadow map draws the same picture";
+  EXPECT_TRUE(window->stats().sceneReused);
+  EXPECT_EQ(Frame0(), first) << "the kept scene shows the same picture";
+
+  floor->GetComponent<MeshRenderer>()->sharedMaterials[0]->SetColor({0.3f, 0.8f, 0.3f, 1});
+  Frame();
+  EXPECT_FALSE(window->stats().sceneReused);
+  EXPECT_EQ(window->stats().shadowPasses, 0) << "no caster moved";
+  EXPECT_NE(Frame0(), first);
   block->transform()->localPosition = {1, 3, 0};
   Frame();
   EXPECT_EQ(window->stats().shadowPasses, 1);

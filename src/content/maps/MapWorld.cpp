@@ -57,34 +57,36 @@ Vec2 LeftAt(const std::vector<Vec2>& line, size_t i, bool closed) {
   return {-d.y, d.x};
 }
 
-// A road surface with its texture; a little higher for each later road, so crossings never flicker.
-GameObject* RoadSurface(Engine& e, Transform* parent, const MapData& map, size_t index,
-                        const std::shared_ptr<Material>& material) {
-  const MapRoad& road = map.roads[index];
-  std::vector<Vec2> line = Pieces(road);
-  float y = 0.02f + 0.004f * static_cast<float>(index), half = road.width * 0.5f;
+// The road surfaces with their texture in one mesh; each later road a little higher, so crossings
+// never flicker.
+void RoadSurfaces(Engine& e, Transform* parent, const MapData& map, const std::shared_ptr<Material>& material) {
   auto mesh = std::make_shared<Mesh>();
   mesh->kind = Mesh::Kind::Triangles;
-  float along = 0.0f;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (i > 0) along += glm::distance(line[i], line[i - 1]);
-    Vec2 l = LeftAt(line, i, road.closed);
-    Vec2 a = line[i] + l * half, b = line[i] - l * half;
-    mesh->vertices.push_back({a.x, y, a.y});
-    mesh->vertices.push_back({b.x, y, b.y});
-    mesh->uvs.push_back({0, along / kRoadTile});
-    mesh->uvs.push_back({1, along / kRoadTile});
+  for (size_t index = 0; index < map.roads.size(); ++index) {
+    const MapRoad& road = map.roads[index];
+    std::vector<Vec2> line = Pieces(road);
+    float y = 0.02f + 0.004f * static_cast<float>(index), half = road.width * 0.5f;
+    uint32_t first = static_cast<uint32_t>(mesh->vertices.size());
+    float along = 0.0f;
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (i > 0) along += glm::distance(line[i], line[i - 1]);
+      Vec2 l = LeftAt(line, i, road.closed);
+      Vec2 a = line[i] + l * half, b = line[i] - l * half;
+      mesh->vertices.push_back({a.x, y, a.y});
+      mesh->vertices.push_back({b.x, y, b.y});
+      mesh->uvs.push_back({0, along / kRoadTile});
+      mesh->uvs.push_back({1, along / kRoadTile});
+    }
+    for (uint32_t i = 0; i + 1 < line.size(); ++i) {
+      uint32_t l0 = first + 2 * i, r0 = l0 + 1, l1 = l0 + 2, r1 = l0 + 3;
+      mesh->indices.insert(mesh->indices.end(), {l0, l1, r1, l0, r1, r0});
+    }
   }
-  for (uint32_t i = 0; i + 1 < line.size(); ++i) {
-    uint32_t l0 = 2 * i, r0 = l0 + 1, l1 = l0 + 2, r1 = l0 + 3;
-    mesh->indices.insert(mesh->indices.end(), {l0, l1, r1, l0, r1, r0});
-  }
-  GameObject* go = e.CreateObject("Road" + std::to_string(index), parent);
+  GameObject* go = e.CreateObject("RoadSurface", parent);
   auto* renderer = go->AddComponent<MeshRenderer>();
   renderer->mesh = mesh;
   renderer->sharedMaterials = {material};
   renderer->castShadows = false;
-  return go;
 }
 
 // Kerbed pavements along both sides, broken where another road crosses; one collider for all.
@@ -285,7 +287,7 @@ void MapWorld::Build(Engine& e, const MapData& map) {
   GameObject* ground = e.CreateObject("Ground");
   {
     // The ground as a grid of pieces so the far ones are culled, textured every 8 m.
-    const int pieces = 6;
+    const int pieces = 3;
     float size = map.groundSize / pieces, half = map.groundSize * 0.5f;
     for (int j = 0; j < pieces; ++j)
       for (int i = 0; i < pieces; ++i) {
@@ -315,19 +317,17 @@ void MapWorld::Build(Engine& e, const MapData& map) {
   sky->fogStart = map.fogStart;
   sky->fogEnd = map.fogEnd;
 
-  SceneryBatch batch;
+  SceneryBatch batch(300.0f);
   Slots slots;
   slots.solid = batch.AddMaterial(std::make_shared<Material>("Scenery", Color(1, 1, 1, 1)));
   auto facade = std::make_shared<Material>("Facades", Color(1, 1, 1, 1));
   facade->mainTexture = WorldTextures::Facade({1, 1, 1, 1}, false);
   slots.facade = batch.AddMaterial(facade);
-  auto glass = std::make_shared<Material>("Glass", Color(1, 1, 1, 1));
-  glass->smoothness = 0.9f;
-  slots.glass = batch.AddMaterial(glass);
+  slots.glass = slots.solid;
   auto glow = std::make_shared<Material>("Lights", Color(1, 1, 1, 1));
   glow->emissive = true;
   slots.glow = batch.AddMaterial(glow, false);
-  int flat = batch.AddMaterial(std::make_shared<Material>("Pavements", Color(1, 1, 1, 1)), false);
+  int flat = slots.solid;
 
   // A low wall round the ground's edge keeps the cars on it.
   GameObject* boundary = e.CreateObject("Boundary");
@@ -347,7 +347,7 @@ void MapWorld::Build(Engine& e, const MapData& map) {
   auto roadMaterial = std::make_shared<Material>("Road", Color(1, 1, 1, 1));
   roadMaterial->mainTexture = WorldTextures::Road(map.roadColor);
   roadMaterial->smoothness = 0.15f;
-  for (size_t i = 0; i < map.roads.size(); ++i) RoadSurface(e, roads->transform(), map, i, roadMaterial);
+  RoadSurfaces(e, roads->transform(), map, roadMaterial);
   if (map.pavement > 0.0f) {
     std::vector<Vec3> top;
     std::vector<uint32_t> indices;

@@ -14,6 +14,9 @@ struct RenderStats {
   int shadowPasses = 0;
   // Program switches and mesh and texture binds of the 3D scene (the UI's are not counted).
   int stateChanges = 0;
+  // Nothing in view changed, so the scene was not drawn again (the counts are those of the last
+  // frame that drew it, plus this frame's UI).
+  bool sceneReused = false;
 };
 
 }  // namespace pl

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/render/ModelPicture.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/EventSystem.h"
 #include "platform/engine/ui/Selectable.h"
 
@@ -24,10 +27,12 @@ bool Renderer::Init(std::string* error) { return scene_.Init(error); }
 void Renderer::FreeTargets() {
   if (msFbo_) glDeleteFramebuffers(1, &msFbo_);
   if (frameFbo_) glDeleteFramebuffers(1, &frameFbo_);
-  GLuint rbs[4] = {msColor_, msDepth_, frameColor_, frameDepth_};
+  if (copyFbo_) glDeleteFramebuffers(1, &copyFbo_);
+  GLuint rbs[5] = {msColor_, msDepth_, frameColor_, frameDepth_, copyColor_};
   for (GLuint rb : rbs)
     if (rb) glDeleteRenderbuffers(1, &rb);
-  msFbo_ = msColor_ = msDepth_ = frameFbo_ = frameColor_ = frameDepth_ = 0;
+  msFbo_ = msColor_ = msDepth_ = frameFbo_ = frameColor_ = frameDepth_ = copyFbo_ = copyColor_ = 0;
+  copyValid_ = false;
   width_ = height_ = samples_ = 0;
 }
 
@@ -45,6 +50,12 @@ void Renderer::EnsureTargets(int w, int h, int samples) {
   glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, frameDepth_);
+  glGenFramebuffers(1, &copyFbo_);
+  glGenRenderbuffers(1, &copyColor_);
+  glBindRenderbuffer(GL_RENDERBUFFER, copyColor_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, copyFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, copyColor_);
   if (samples > 1) {
     glGenFramebuffers(1, &msFbo_);
     glGenRenderbuffers(1, &msColor_);
@@ -85,28 +96,7 @@ void Renderer::PlatformEvents(Engine& engine) {
   Hover(engine);
 }
 
-void Renderer::BeginRender(Engine& engine) {
-  int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(window_, &w, &h);
-  if (w <= 0 || h <= 0) return;
-  Application& app = engine.app();
-  app.screenWidth = w;
-  app.screenHeight = h;
-  const int quality = app.qualityLevel();
-  // Multisampling is the costliest part under a software renderer: full at the top levels only.
-  EnsureTargets(w, h, quality >= 4 ? 4 : 1);
-  scene_.quality = quality;
-
-  // Pictures first: their models are built and hidden before the scene is gathered.
-  for (const auto& pic : engine.resources().LoadAll<ModelPicture>("ModelPictures"))
-    if (!pic->drawn) scene_.DrawPicture(engine, *pic);
-
-  scene_.BeginFrame(engine);
-  std::vector<Camera*> cameras;
-  for (Camera* c : engine.FindObjectsOfType<Camera>())
-    if (c->enabled) cameras.push_back(c);
-  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-
+void Renderer::DrawScene(const std::vector<Camera*>& cameras, int w, int h) {
   GLuint sceneFbo = msFbo_ ? msFbo_ : frameFbo_;
   bool screenCleared = false;
   std::vector<const Texture*> clearedTargets;
@@ -133,6 +123,61 @@ void Renderer::BeginRender(Engine& engine) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo_);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+}
+
+void Renderer::BeginRender(Engine& engine) {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  if (w <= 0 || h <= 0) return;
+  Application& app = engine.app();
+  app.screenWidth = w;
+  app.screenHeight = h;
+  const int quality = app.qualityLevel();
+  // Multisampling is the costliest part under a software renderer: full at the top levels only.
+  EnsureTargets(w, h, quality >= 4 ? 4 : 1);
+  scene_.quality = quality;
+
+  // Pictures first: their models are built and hidden before the scene is gathered.
+  for (const auto& pic : engine.resources().LoadAll<ModelPicture>("ModelPictures"))
+    if (!pic->drawn) scene_.DrawPicture(engine, *pic);
+
+  scene_.BeginFrame(engine);
+  std::vector<Camera*> cameras;
+  for (Camera* c : engine.FindObjectsOfType<Camera>())
+    if (c->enabled) cameras.push_back(c);
+  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+
+  // A camera drawing into a texture that nothing on screen shows (a hidden big map) is skipped.
+  std::set<const Texture*> shown;
+  for (RawImage* image : engine.FindObjectsOfType<RawImage>())
+    if (image->enabled && image->texture) shown.insert(image->texture.get());
+  for (Image* image : engine.FindObjectsOfType<Image>())
+    if (image->enabled && image->sprite && image->sprite->texture) shown.insert(image->sprite->texture.get());
+  for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>())
+    for (const auto& m : r->sharedMaterials)
+      if (m && m->mainTexture) shown.insert(m->mainTexture.get());
+
+  cameras.erase(std::remove_if(cameras.begin(), cameras.end(),
+                               [&](Camera* c) { return c->targetTexture && !shown.count(c->targetTexture.get()); }),
+                cameras.end());
+  frame_key_ = scene_.SceneKey(cameras, w, h);
+  if (copyValid_ && frame_key_ == scene_key_) {
+    // Nothing in view changed: show the last scene again instead of drawing it.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, copyFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo_);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    scene_.stats() = scene_stats_;
+    scene_.stats().sceneReused = true;
+    scene_.stats().shadowPasses = 0;
+  } else {
+    DrawScene(cameras, w, h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    copyValid_ = true;
+    scene_key_ = frame_key_;
+    scene_stats_ = scene_.stats();
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
@@ -180,9 +225,8 @@ void Renderer::EndRender(Engine&) {
   stats_.drawCalls += uiCalls;
   stats_.triangles += uiTriangles;
 
-  FrameHash& hash = scene_.frameHash();
-  hash.Add(width_);
-  hash.Add(height_);
+  FrameHash hash;
+  hash.Add(frame_key_);
   for (int i = 0; i < data->CmdListsCount; ++i) {
     const ImDrawList* list = data->CmdLists[i];
     hash.Add(list->VtxBuffer.Data, static_cast<size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));

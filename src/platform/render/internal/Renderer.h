@@ -16,6 +16,10 @@
 
 struct SDL_Window;
 
+namespace pl {
+class Camera;
+}
+
 namespace pl::render {
 
 // The window's part of the frame loop: events in, then the frame drawn into an off-screen
@@ -44,6 +48,8 @@ class Renderer : public EngineSystem {
   void EnsureTargets(int width, int height, int samples);
   void FreeTargets();
   void Hover(Engine& engine);
+  // Draws every camera (those into textures that nothing shows are left out) into the frame.
+  void DrawScene(const std::vector<Camera*>& cameras, int width, int height);
 
   SDL_Window* window_;
   FontSet fonts_;
@@ -55,12 +61,18 @@ class Renderer : public EngineSystem {
   // Multisampled scene target, resolved into the frame that UI is drawn on and screenshots read.
   GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
   GLuint frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0;
+  // The last drawn scene without the UI: a frame whose scene key matches shows it again.
+  GLuint copyFbo_ = 0, copyColor_ = 0;
+  bool copyValid_ = false;
+  uint64_t scene_key_ = 0;
+  RenderStats scene_stats_;
   int width_ = 0, height_ = 0, samples_ = 0;
   bool frameReady_ = false;
   bool inFrame_ = false;
   bool reportedGlError_ = false;
   bool had_events_ = false;  // window events since the last drawn frame
   uint64_t last_frame_hash_ = 0;
+  uint64_t frame_key_ = 0;  // this frame's scene key
 };
 
 }  // namespace pl::render

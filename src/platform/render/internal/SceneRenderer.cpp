@@ -178,6 +178,28 @@ void SceneRenderer::BeginFrame(Engine& engine) {
   for (const auto& p : lights_.points) frame_hash_.Add(p);
 }
 
+uint64_t SceneRenderer::SceneKey(const std::vector<Camera*>& cameras, int width, int height) const {
+  FrameHash key = frame_hash_;
+  key.Add(width);
+  key.Add(height);
+  key.Add(quality);
+  for (const Camera* c : cameras) {
+    View v = CameraView(*c, width, height);
+    key.Add(v.view);
+    key.Add(v.projection);
+    key.Add(c->backgroundColor);
+    key.Add(c->clearToSky);
+    key.Add(c->depth);
+    key.Add(c->targetTexture.get());
+  }
+  if (sky_settings_) {
+    const SkyAndFog& s = *sky_settings_;
+    for (Color c : {s.zenith, s.horizon, s.ground, s.fogColor}) key.Add(c);
+    for (float f : {s.clouds, s.fogStart, s.fogEnd}) key.Add(f);
+  }
+  return key.value();
+}
+
 void SceneRenderer::ShadowPass(const std::vector<Item>& items, const Lights& lights, const View& view,
                                glm::mat4* lightViewProj) {
   const int size = quality >= 4 ? 2048 : 1024;
@@ -339,9 +361,6 @@ void SceneRenderer::DrawCamera(const Camera& camera, GLuint framebuffer, int wid
                                bool allowShadows) {
   View view = CameraView(camera, width, height);
   stats_.cameras += 1;
-  frame_hash_.Add(view.view);
-  frame_hash_.Add(view.projection);
-  frame_hash_.Add(camera.backgroundColor);
 
   Environment env;
   Color bg = camera.backgroundColor;

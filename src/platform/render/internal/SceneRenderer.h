@@ -50,8 +50,9 @@ class SceneRenderer {
   // clears it; later ones draw over it (clearing depth only). Only cameras with `shadows` draw
   // the directional light's shadows (the view of the screen, not the maps' overhead views).
   void DrawCamera(const Camera& camera, GLuint framebuffer, int width, int height, bool clearColor, bool shadows = true);
-  // What this frame's scene and cameras looked like, for telling a still frame.
-  FrameHash& frameHash() { return frame_hash_; }
+  // What this frame's scene (after BeginFrame) and these cameras look like: equal keys draw the
+  // same picture.
+  uint64_t SceneKey(const std::vector<Camera*>& cameras, int width, int height) const;
   // Builds the picture's model, draws it into its texture (clear background) and removes it.
   void DrawPicture(Engine& engine, ModelPicture& picture);
 
