@@ -8,7 +8,9 @@
 
 #include "app/core/Automation.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/render/Camera.h"
 #include "platform/engine/render/MeshRenderer.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/InputField.h"
@@ -216,6 +218,48 @@ TEST_F(AutomationTest, FailingCommandPrintsErrorAndStopsTheRun) {
     EXPECT_FALSE(store.HasKey("after"));
     EXPECT_FALSE(store.HasKey("coins"));
   }
+}
+
+// Where things are, what the controls hold and what the player looks through.
+TEST_F(AutomationTest, ReadOutsOfPosesControlValuesAndTheCameraOnScreen) {
+  GameObject* ball = engine.CreateObject("Ball");
+  ball->transform()->localPosition = {1, 2, 3};
+  ball->transform()->SetLocalEulerAngles({0, 90, 0});
+  ball->AddComponent<Rigidbody>()->SetVelocity({0, 0, 4.5f});
+  GameObject* parent = engine.CreateObject("Rig");
+  parent->transform()->localPosition = {10, 0, 0};
+  GameObject* eye = engine.CreateObject("Eye", parent->transform());
+  eye->transform()->localPosition = {0, 5, 0};
+  eye->AddComponent<Camera>()->depth = 1.0f;
+  engine.CreateObject("Map Camera")->AddComponent<Camera>()->depth = 5.0f;
+  engine.FindIncludingInactive("Map Camera")->GetComponent<Camera>()->targetTexture = std::make_shared<Texture>();
+  GameObject* off = engine.CreateObject("Off Camera");
+  off->AddComponent<Camera>()->depth = 9.0f;
+  off->GetComponent<Camera>()->enabled = false;
+  engine.CreateObject("Low Camera")->AddComponent<Camera>()->depth = 0.0f;
+
+  EXPECT_EQ(Run("pose Ball\n"
+                "pose Car\n"
+                "slider Volume 0.25\ntoggle Sound on\ninput \"Name Field\" Ada\n"
+                "value Volume\nvalue Sound\nvalue \"Name Field\"\n"
+                "camera\n"),
+            (std::vector<std::string>{
+                R"({"euler":[0.0,90.0,0.0],"position":[1.0,2.0,3.0],"rotation":[0.0,0.70710677,0.0,0.70710677],)"
+                R"("velocity":[0.0,0.0,4.5]})",
+                R"({"euler":[0.0,0.0,0.0],"position":[0.0,0.0,0.0],"rotation":[0.0,0.0,0.0,1.0]})",
+                R"({"ok":true})", R"({"ok":true})", R"({"ok":true})",
+                R"({"value":0.25})", R"({"value":true})", R"({"value":"Ada"})",
+                R"({"euler":[0.0,0.0,0.0],"name":"Eye","position":[10.0,5.0,0.0],"rotation":[0.0,0.0,0.0,1.0]})",
+            }));
+  EXPECT_EQ(exitCode, 0);
+  for (const char* bad : {"value Buy", "pose Nowhere"}) {
+    auto lines = Run(std::string(bad) + "\n");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], ::testing::StartsWith(R"({"error":")")) << bad;
+  }
+  engine.DestroyImmediate(eye);
+  engine.DestroyImmediate(engine.FindIncludingInactive("Low Camera"));
+  EXPECT_THAT(Run("camera\n")[0], ::testing::HasSubstr("no enabled camera draws to the screen"));
 }
 
 TEST_F(AutomationTest, LoadSwitchesSceneBeforeTheNextCommand) {

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +69,102 @@ class PitlaneProgram : public ::testing::Test {
   pl::test::TempDir tmp_;
   fs::path dir_;
 };
+
+// The program on the other end of two pipes, as a driving script sees it: one command out,
+// one JSON line back.
+class ScriptSession {
+ public:
+  explicit ScriptSession(const std::vector<std::string>& args) {
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(toChild[0], 0);
+      dup2(fromChild[1], 1);
+      int quiet = open("/dev/null", O_WRONLY);  // the game's log lines
+      if (quiet >= 0) dup2(quiet, 2);
+      for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
+      std::vector<char*> argv;
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    in_ = fdopen(toChild[1], "w");
+    out_ = fdopen(fromChild[0], "r");
+  }
+  ~ScriptSession() {
+    if (in_) fclose(in_);
+    if (out_) fclose(out_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  // Sends one command and returns its answer (null once the program has gone).
+  nlohmann::json Ask(const std::string& command) {
+    if (!in_ || !out_) return nullptr;
+    fputs((command + "\n").c_str(), in_);
+    fflush(in_);
+    char line[8192];
+    if (!fgets(line, sizeof line, out_)) return nullptr;
+    return nlohmann::json::parse(line, nullptr, false);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* in_ = nullptr;
+  FILE* out_ = nullptr;
+};
+
+// A script that sees the circuit only through `pose`: it reads where the computer driver's
+// waypoints are, then steers the player's car from its own pose towards the next one.
+TEST_F(PitlaneProgram, AScriptDrivesTheWinterCircuitFromThePoseReadOutAlone) {
+  const std::vector<std::string> args{PITLANE_BINARY, "--headless", "--data-dir", (dir_ / "data").string(),
+                                      "--script", "-"};
+  const std::string car = "\"Pocket_Drive(Clone)\"";
+  // A first run learns the waypoints; asking for one past the last ends it with an error.
+  std::vector<std::pair<float, float>> points;
+  {
+    ScriptSession survey(args);
+    survey.Ask("load WinterCircuit");
+    for (int i = 0;; ++i) {
+      nlohmann::json p = survey.Ask("pose AIWaypoints/Waypoint" + std::to_string(i));
+      if (!p.contains("position")) break;
+      points.emplace_back(p["position"][0].get<float>(), p["position"][2].get<float>());
+    }
+  }
+  ScriptSession game(args);
+  ASSERT_EQ(game.Ask("load WinterCircuit")["ok"], true);
+  game.Ask("frames 1");
+  ASSERT_GT(points.size(), 10u);
+  ASSERT_EQ(game.Ask("call " + car + " SetExternalController true")["ok"], true);
+  size_t next = 0;
+  int passed = 0;
+  bool finished = false;
+  for (int step = 0; step < 6000 && !finished; ++step) {
+    nlohmann::json pose = game.Ask("pose " + car);
+    ASSERT_TRUE(pose.contains("velocity")) << pose.dump();
+    float x = pose["position"][0], z = pose["position"][2];
+    float heading = pose["euler"][1].get<float>() * 3.14159265f / 180.0f;
+    float speed = std::hypot(pose["velocity"][0].get<float>(), pose["velocity"][2].get<float>()) * 3.6f;
+    if (std::hypot(points[next].first - x, points[next].second - z) < 14.0f) {
+      next = (next + 1) % points.size();
+      ++passed;
+    }
+    float dx = points[next].first - x, dz = points[next].second - z;
+    // Heading 0 faces +z and grows turning right (towards +x).
+    float turn = std::atan2(dx, dz) - heading;
+    turn = std::atan2(std::sin(turn), std::cos(turn));
+    float steer = std::clamp(turn * 2.5f, -1.0f, 1.0f);
+    game.Ask("call " + car + " SetSteer " + std::to_string(steer));
+    game.Ask("call " + car + " SetGas " + std::string(speed < 90.0f ? "1" : "0"));
+    game.Ask("frames 6");
+    if (step % 50 == 0) finished = game.Ask("active EndRacePanel")["active"] == true;
+  }
+  EXPECT_TRUE(finished) << "passed " << passed << " waypoints of " << points.size() << " a lap";
+  EXPECT_GT(passed, static_cast<int>(points.size()) * 3);
+  game.Ask("quit");
+}
 
 TEST_F(PitlaneProgram, AnswersScriptOnStdinAndKeepsPrefsInTheDataFolder) {
   ASSERT_FALSE(dir_.empty());

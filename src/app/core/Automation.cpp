@@ -14,6 +14,7 @@
 
 #include "app/core/GameOptions.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/render/Camera.h"
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Graphic.h"
@@ -21,6 +22,7 @@
 #include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/Toggle.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/ads_sdk/TestAdNetwork.h"
 #include "platform/ads_sdk/TestConsent.h"
 #include "platform/services/LocalGameServices.h"
@@ -54,6 +56,21 @@ json FloatJson(float f) {
 }
 
 json ColorJson(Color c) { return json::array({FloatJson(c.r), FloatJson(c.g), FloatJson(c.b), FloatJson(c.a)}); }
+
+// Adding zero turns a -0 into 0, which a script compares with less surprise.
+json VecJson(Vec3 v) { return json::array({FloatJson(v.x + 0.0f), FloatJson(v.y + 0.0f), FloatJson(v.z + 0.0f)}); }
+
+// World position, rotation (x, y, z, w), Euler angles in degrees (0 to 360, applied z, x, y)
+// and, with a rigid body on the object, its velocity in m/s.
+json PoseJson(GameObject* go) {
+  Transform* t = go->transform();
+  Quat q = t->rotation();
+  json pose = {{"position", VecJson(t->position())},
+               {"rotation", json::array({FloatJson(q.x + 0.0f), FloatJson(q.y + 0.0f), FloatJson(q.z + 0.0f), FloatJson(q.w + 0.0f)})},
+               {"euler", VecJson(t->eulerAngles())}};
+  if (auto* body = go->GetComponent<Rigidbody>()) pose["velocity"] = VecJson(body->velocity());
+  return pose;
+}
 
 // Game time to the microsecond: frame steps are floats, so more digits are noise.
 double TimeJson(double t) { return std::round(t * 1e6) / 1e6; }
@@ -160,6 +177,9 @@ const std::vector<Automation::CommandInfo>& Automation::Commands() {
       {"text", "text PATH", 1, 1, &Automation::GetText},
       {"active", "active PATH", 1, 1, &Automation::GetActive},
       {"color", "color PATH", 1, 1, &Automation::GetColor},
+      {"pose", "pose PATH", 1, 1, &Automation::GetPose},
+      {"value", "value PATH", 1, 1, &Automation::GetValue},
+      {"camera", "camera", 0, 0, &Automation::GetCamera},
       {"pref", "pref int|float|string KEY", 2, 2, &Automation::GetPref},
       {"prefs", "prefs", 0, 0, &Automation::GetPrefs},
       {"setpref", "setpref int|float|string KEY VALUE", 3, kRestOfLine, &Automation::SetPref},
@@ -390,6 +410,24 @@ json Automation::GetColor(const Command& c) {
     return {{"color", ColorJson(m->GetColor("_Color"))}};
   }
   throw CommandError("'" + c.Arg(0) + "' has no Image, Text or other graphic, and no MeshRenderer");
+}
+
+json Automation::GetPose(const Command& c) { return PoseJson(ObjectAt(c.Arg(0))); }
+
+json Automation::GetValue(const Command& c) {
+  GameObject* go = ObjectAt(c.Arg(0));
+  if (auto* slider = go->GetComponent<Slider>()) return {{"value", FloatJson(slider->value())}};
+  if (auto* toggle = go->GetComponent<Toggle>()) return {{"value", toggle->isOn()}};
+  if (auto* field = go->GetComponent<InputField>()) return {{"value", field->text()}};
+  throw CommandError("'" + c.Arg(0) + "' has no Slider, Toggle or InputField");
+}
+
+json Automation::GetCamera(const Command&) {
+  Camera* camera = Camera::OnScreen(engine_);
+  if (!camera) throw CommandError("no enabled camera draws to the screen");
+  json out = PoseJson(camera->gameObject());
+  out["name"] = camera->gameObject()->name;
+  return out;
 }
 
 namespace {

@@ -66,6 +66,9 @@ class Automation {
   nlohmann::json GetText(const Command& c);
   nlohmann::json GetActive(const Command& c);
   nlohmann::json GetColor(const Command& c);
+  nlohmann::json GetPose(const Command& c);
+  nlohmann::json GetValue(const Command& c);
+  nlohmann::json GetCamera(const Command& c);
   nlohmann::json GetPref(const Command& c);
   nlohmann::json GetPrefs(const Command& c);
   nlohmann::json SetPref(const Command& c);

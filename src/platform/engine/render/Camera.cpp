@@ -10,4 +10,11 @@ Camera* Camera::main() {
   return nullptr;
 }
 
+Camera* Camera::OnScreen(const Engine& engine) {
+  Camera* best = nullptr;
+  for (Camera* c : engine.FindObjectsOfType<Camera>())
+    if (c->enabled && !c->targetTexture && (!best || c->depth >= best->depth)) best = c;
+  return best;
+}
+
 }  // namespace pl

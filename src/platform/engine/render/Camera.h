@@ -8,6 +8,8 @@
 
 namespace pl {
 
+class Engine;
+
 class Camera : public Component {
  public:
   float fieldOfView = 60.0f;  // vertical, degrees
@@ -25,6 +27,9 @@ class Camera : public Component {
 
   // The first active camera tagged "MainCamera".
   static Camera* main();
+  // The camera whose picture fills the screen: of the enabled cameras that draw to the screen,
+  // the one drawn last (the highest depth; of equals, the later one). Null when none draws.
+  static Camera* OnScreen(const Engine& engine);
 };
 
 class Light : public Component {
