@@ -38,7 +38,8 @@ asan: deps
 # Each fuzzer runs FUZZ_SECONDS on its corpus folder under build-fuzz/corpus/, seeded with the
 # shipped files that fuzz/seeds.txt names for it.
 FUZZ_SECONDS ?= 30
-fuzz: deps
+fuzz:
+	@bash scripts/deps.sh fuzz
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPITLANE_FUZZ=ON -DPITLANE_RENDER=OFF
 	cmake --build build-fuzz -j $(JOBS) --target $$(cd fuzz && ls *Fuzz.cpp | sed 's/\.cpp//')
 	@for f in $$(cd fuzz && ls *Fuzz.cpp | sed 's/\.cpp//'); do \

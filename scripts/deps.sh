@@ -13,6 +13,11 @@ packages=(
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core
 )
 
+# `make fuzz` passes "fuzz": clang and its libFuzzer runtime.
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
