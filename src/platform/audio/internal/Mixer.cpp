@@ -37,6 +37,17 @@ void ToAl(Vec3 v, ALfloat out[3]) {
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 #endif
 
+// Unqueues the buffers a source has played, for refilling.
+void TakeBackPlayed(ALuint source, std::vector<ALuint>& free) {
+  ALint processed = 0;
+  alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+  while (processed-- > 0) {
+    ALuint b = 0;
+    alSourceUnqueueBuffers(source, 1, &b);
+    free.push_back(b);
+  }
+}
+
 int16_t ToPcm(float s) { return static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f)); }
 
 }  // namespace
@@ -232,13 +243,7 @@ void Mixer::Place(unsigned source, const Placement& p) {
 void Mixer::StopVoice(Voice& v) {
   alSourceStop(v.source);
   // Stopping marks every queued buffer processed; take them back for the next start.
-  ALint processed = 0;
-  alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
-  while (processed-- > 0) {
-    ALuint b = 0;
-    alSourceUnqueueBuffers(v.source, 1, &b);
-    v.free.push_back(b);
-  }
+  TakeBackPlayed(v.source, v.free);
   alSourcei(v.source, AL_BUFFER, 0);
   v.playing = false;
 }
@@ -351,13 +356,7 @@ void Mixer::OneShot(const std::shared_ptr<AudioClip>& clip, const Placement& pla
 
 void Mixer::Feed(Voice& v) {
   Impl& m = *impl_;
-  ALint processed = 0;
-  alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
-  while (processed-- > 0) {
-    ALuint b = 0;
-    alSourceUnqueueBuffers(v.source, 1, &b);
-    v.free.push_back(b);
-  }
+  TakeBackPlayed(v.source, v.free);
   ALint queued = 0;
   alGetSourcei(v.source, AL_BUFFERS_QUEUED, &queued);
   m.block.resize(kChunk);
@@ -408,13 +407,7 @@ bool Mixer::Play(const float* interleaved, int frames) {
     m.Current();
     return false;
   }
-  ALint processed = 0;
-  alGetSourcei(m.playback_source, AL_BUFFERS_PROCESSED, &processed);
-  while (processed-- > 0) {
-    ALuint b = 0;
-    alSourceUnqueueBuffers(m.playback_source, 1, &b);
-    m.playback_free.push_back(b);
-  }
+  TakeBackPlayed(m.playback_source, m.playback_free);
   ALint queued = 0;
   alGetSourcei(m.playback_source, AL_BUFFERS_QUEUED, &queued);
   if (queued < kMaxPlaybackQueue) {
