@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "AdsFixture.h"
+#include "platform/audio/AudioSystem.h"
 
 namespace pl::testing {
 namespace {
@@ -244,6 +247,31 @@ TEST_F(FullScreenAdsTest, RewardedFailingToShowRequestsAgainWithoutCallingBack) 
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Rewarded ad failed to open full screen content with error : "
                                             "Code: 13, Domain: pitlane.ads, Message: The test ad network is set to fail this show."));
   EXPECT_EQ(Count("Request Reward AD with floor high"), 2);
+}
+
+TEST_F(FullScreenAdsTest, AFullScreenAdSilencesTheGameUntilItCloses) {
+  AudioOptions noMixing;
+  noMixing.enabled = false;
+  AudioSystem& audio = AudioSystem::Install(engine, noMixing);
+  HoldFullScreenAds();
+  struct Case {
+    const char* format;
+    std::function<void()> load, show;
+  } cases[] = {
+      {"interstitial", [&] { Ads().RequestInterstitialAd(); }, [&] { Ads().ShowInterstitial(); }},
+      {"rewarded", [&] { Ads().RequestRewardedAd(); }, [&] { Ads().ShowRewarded(); }},
+  };
+  for (const Case& c : cases) {
+    c.load();
+    Step(2);
+    EXPECT_FALSE(audio.covered()) << c.format;
+    c.show();
+    Step(2);
+    EXPECT_TRUE(audio.covered()) << c.format;
+    CloseShownAd();
+    Step(2);
+    EXPECT_FALSE(audio.covered()) << c.format;
+  }
 }
 
 }  // namespace
