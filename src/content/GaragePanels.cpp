@@ -61,10 +61,12 @@ void BuildRims(P& p) {
   // of the action button.
   GameObject* stripObject = UiKit::AddBox(e, "WheelsStrip", t, UiKit::kCenter, {-40, -12}, {10, 10});
   auto* strip = stripObject->AddComponent<WheelsPreview>();
-  UiKit::AddButton(e, "WheelsLeftButton", t, UiKit::kCenter, {-420, -12}, {56, 120}, "\xE2\x97\x80", stripObject,
-                   "SlideLeft");
-  UiKit::AddButton(e, "WheelsRightButton", t, UiKit::kCenter, {232, -12}, {56, 120}, "\xE2\x96\xB6", stripObject,
-                   "SlideRight");
+  Button* slideLeft =
+      UiKit::AddButton(e, "WheelsLeftButton", t, UiKit::kCenter, {-420, -12}, {56, 120}, "", stripObject, "SlideLeft");
+  UiKit::AddIcon(e, "Icon", slideLeft->transform(), UiKit::kCenter, Vec2(0.0f), {30, 30}, UiIcons::Glyph::ArrowLeft);
+  Button* slideRight =
+      UiKit::AddButton(e, "WheelsRightButton", t, UiKit::kCenter, {232, -12}, {56, 120}, "", stripObject, "SlideRight");
+  UiKit::AddIcon(e, "Icon", slideRight->transform(), UiKit::kCenter, Vec2(0.0f), {30, 30}, UiIcons::Glyph::ArrowRight);
 
   GameObject* action = UiKit::AddBox(e, "WheelsActionButton", t, UiKit::kCenter, {385, -12}, {180, 104});
   auto* face = action->AddComponent<Image>();

@@ -71,6 +71,9 @@ float Shape(UiIcons::Glyph g, Vec2 p) {
     case G::Nitro: {
       // A flame: a teardrop with a cut-out core.
       float outer = Union(Circle(p, {0, -0.3f}, 0.45f), Polygon(p, {{-0.43f, -0.2f}, {0.43f, -0.2f}, {0.05f, 0.85f}}));
+      // Two tongues licking up beside the main one.
+      outer = Union(outer, Polygon(p, {{-0.45f, -0.3f}, {-0.15f, -0.05f}, {-0.55f, 0.45f}}));
+      outer = Union(outer, Polygon(p, {{0.15f, -0.05f}, {0.45f, -0.3f}, {0.5f, 0.3f}}));
       float inner = Union(Circle(p, {0, -0.38f}, 0.2f), Polygon(p, {{-0.19f, -0.35f}, {0.19f, -0.35f}, {0.02f, 0.2f}}));
       return Cut(outer, inner);
     }
