@@ -73,10 +73,22 @@ void NameOverlay(Engine& e, OnlineRoomManager* manager, GameObject* drivingCanva
   placeholder->color = {0.45f, 0.46f, 0.5f, 1};
   Button* ok = MapUi::ButtonTo(e, "PlayerNameOk", t, UiKit::kCenter, {175, -20}, {120, 54}, "DRIVE", managerObject,
                                "ConfirmPlayerName");
-  MapUi::ButtonTo(e, "NameGarageButton", t, UiKit::kBottom, {-90, 45}, {150, 52}, "GARAGE", drivingCanvas,
+  MapUi::ButtonTo(e, "NameGarageButton", t, UiKit::kBottom, {-205, 45}, {150, 52}, "GARAGE", drivingCanvas,
                   "load_scene", "Garage");
   Button* retry =
-      MapUi::ButtonTo(e, "RetryButton", t, UiKit::kBottom, {90, 45}, {150, 52}, "RETRY", managerObject, "Retry");
+      MapUi::ButtonTo(e, "RetryButton", t, UiKit::kBottom, {-40, 45}, {140, 52}, "RETRY", managerObject, "Retry");
+  // With no server: host rooms in this game, or join one of the games heard hosting nearby.
+  Button* host = MapUi::ButtonTo(e, "LanHostButton", t, UiKit::kBottom, {165, 45}, {250, 52}, "HOST ON THIS NETWORK",
+                                 managerObject, "HostOnThisNetwork");
+  manager->hostButton = host->gameObject();
+  host->gameObject()->SetActive(false);
+  for (int i = 0; i < 2; ++i) {
+    Button* join = MapUi::ButtonTo(e, "LanGame" + std::to_string(i), t, UiKit::kCenter, {0, -10.0f - 56.0f * i},
+                                   {440, 46}, "JOIN", managerObject, "JoinLanGame", std::to_string(i));
+    manager->lanGameButtons[i] = join->gameObject();
+    manager->lanGameLabels[i] = join->gameObject()->GetComponentInChildren<Text>();
+    join->gameObject()->SetActive(false);
+  }
   manager->playerName = input;
   manager->nameOkButton = ok->gameObject();
   manager->retryButton = retry->gameObject();

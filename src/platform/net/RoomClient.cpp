@@ -110,6 +110,7 @@ bool RoomClient::ConnectUsingSettings(const std::string& gameVersion) {
   }
   state_ = ClientState::ConnectingToServer;
   after_lobby_ = AfterLobby::Nothing;
+  closing_message_.clear();
   return true;
 }
 
@@ -463,7 +464,9 @@ void RoomClient::Handle(const msg::ServerClosing& m) {
   if (connectionState() == ConnectionState::Disconnected) return;
   Log::Warning("Room service: the server closes: " + m.message);
   if (transport_) transport_->Disconnect();
-  Lost(m.message.empty() ? std::string("the server closed") : m.message);
+  closing_message_ = m.message.empty() ? std::string("The server has closed") : m.message;
+  room_id_.clear();  // the room is gone with its server
+  Lost(closing_message_);
 }
 
 void RoomClient::Handle(const msg::JoinFailed& m) {

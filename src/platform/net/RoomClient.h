@@ -69,6 +69,9 @@ class RoomClient : public EngineSystem {
   // The server-given id of the joined room; after a lost link, of the room last joined (a
   // room left on purpose is forgotten). Empty when the server gives no ids.
   const std::string& roomId() const { return room_id_; }
+  // What the server said when it closed the link (a hosting game that quit); empty when the
+  // link ended otherwise. Cleared by the next connect.
+  const std::string& closingMessage() const { return closing_message_; }
   // The address of the server this client is on; after a redirect, the room's server.
   std::string serverAddress() const { return transport_ ? transport_->address() : std::string(); }
   const RoomOptions& roomOptions() const { return room_options_; }
@@ -164,6 +167,7 @@ class RoomClient : public EngineSystem {
   msg::JoinRoom held_seat_;
   bool joining_by_id_ = false;
   std::string room_id_;
+  std::string closing_message_;
   std::string room_name_;
   RoomOptions room_options_;
   int actor_ = 0;

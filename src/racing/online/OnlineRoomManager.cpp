@@ -7,7 +7,9 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/net/LanBeacon.h"
 #include "platform/net/RoomClient.h"
+#include "racing/online/LanHost.h"
 #include "racing/online/OnlineNames.h"
 #include "racing/online/OnlineSpawner.h"
 
@@ -19,6 +21,8 @@ void OnlineRoomManager::Bind(Registry& r) {
   r.Bind("ConfirmPlayerName", &OnlineRoomManager::ConfirmPlayerName);
   r.Bind("Retry", &OnlineRoomManager::Retry);
   r.Bind("StatusLine", &OnlineRoomManager::StatusLine);
+  r.Bind("HostOnThisNetwork", &OnlineRoomManager::HostOnThisNetwork);
+  r.Bind("JoinLanGame", &OnlineRoomManager::JoinLanGame);
 }
 
 double OnlineRoomManager::Now() { return engine().time().realtimeSinceStartup(); }
@@ -40,6 +44,7 @@ void OnlineRoomManager::Start() {
   if (GameObject* b = startButton.get()) b->SetActive(false);
   if (GameObject* c = chat.get()) c->SetActive(false);
   Client().AddListener(this);
+  browser_ = std::make_unique<LanBrowser>(online::kGameVersion);
   ConnectToServer();
   text_connection = LabelOf("Connection");
   Number_Of_Players = LabelOf("Number_Of_Players");
@@ -48,6 +53,40 @@ void OnlineRoomManager::Start() {
 
 void OnlineRoomManager::OnDestroy() {
   if (auto* client = engine().Service<RoomClient>()) client->RemoveListener(this);
+  // The room lives in this game: leaving the map ends it for everyone in it.
+  if (auto* host = engine().Service<LanHost>()) host->Stop();
+}
+
+bool OnlineRoomManager::Hosting() {
+  auto* host = engine().Service<LanHost>();
+  return host && host->running();
+}
+
+void OnlineRoomManager::UseServer(const std::string& host, uint16_t port) {
+  RoomSettings settings = Client().settings();
+  settings.host = host;
+  settings.port = port;
+  RoomClient::Install(engine(), settings);
+  noServer_ = false;
+  lost_ = false;
+  ended_.clear();
+  ConnectToServer();
+}
+
+void OnlineRoomManager::HostOnThisNetwork() {
+  LanHost& host = LanHost::Of(engine(), online::kGameVersion);
+  if (!host.Start()) return;
+  UseServer("127.0.0.1", host.port());
+}
+
+void OnlineRoomManager::JoinLanGame(std::string index) {
+  size_t i = index == "1" ? 1 : 0;
+  if (!browser_ || i >= browser_->hosts().size()) {
+    Log::Warning("No game is hosting at that place of the list any more");
+    return;
+  }
+  auto where = RoomSettings::Parse(browser_->hosts()[i].address);
+  if (where) UseServer(where->host, where->port);
 }
 
 void OnlineRoomManager::ConnectToServer() {
@@ -113,6 +152,15 @@ void OnlineRoomManager::OnJoinedRoom() {
 
 void OnlineRoomManager::OnDisconnected(const std::string& cause) {
   if (cause == "disconnected by the client") return;
+  if (!Client().closingMessage().empty()) {
+    // The server ended the room on purpose: nothing to reconnect to.
+    ended_ = Client().closingMessage();
+    lost_ = false;
+    ShowNameEntry(false);
+    if (GameObject* overlay = engine().FindIncludingInactive(online::kOverlayPanelName)) overlay->SetActive(true);
+    Log::Warning(ended_);
+    return;
+  }
   bool neverJoined = !named_ && !lost_ && cause == "no server";
   if (neverJoined) {
     noServer_ = true;
@@ -133,6 +181,7 @@ void OnlineRoomManager::OnDisconnected(const std::string& cause) {
 }
 
 void OnlineRoomManager::Update() {
+  if (browser_) browser_->Poll(Now());
   if (lost_ && Client().connectionState() == ConnectionState::Disconnected && Now() >= reconnectAt_)
     ConnectToServer();
 }
@@ -155,6 +204,7 @@ std::string OnlineRoomManager::StatusLine() {
     return "Connection lost. Reconnecting in " + std::to_string(seconds) + " s";
   }
   if (lost_ && !client.inRoom()) return "Connection lost. Reconnecting to " + where + "...";
+  if (!ended_.empty() && down) return ended_ + ". Host a room on this network, or join a game listed here.";
   if (noServer_ && down)
     return "No room server answered at " + where +
            ". Start pitlane-server there, or name another with PITLANE_ROOM_SERVER=HOST:PORT or --room-server "
@@ -176,6 +226,19 @@ void OnlineRoomManager::OnGUI() {
   if (Text* label = statusText.get()) label->text = StatusLine();
   if (GameObject* retry = retryButton.get())
     if (retry->activeSelf() != down) retry->SetActive(down);
+  bool hosting = Hosting();
+  bool offerHost = down && (noServer_ || !ended_.empty()) && !hosting;
+  if (GameObject* host = hostButton.get())
+    if (host->activeSelf() != offerHost) host->SetActive(offerHost);
+  for (size_t i = 0; i < lanGameButtons.size(); ++i) {
+    const auto* heard = browser_ && i < browser_->hosts().size() ? &browser_->hosts()[i] : nullptr;
+    bool shown = heard && down && !hosting;
+    if (GameObject* b = lanGameButtons[i].get())
+      if (b->activeSelf() != shown) b->SetActive(shown);
+    if (Text* label = lanGameLabels[i].get(); label && heard)
+      label->text = "JOIN " + heard->address.substr(0, heard->address.rfind(':')) + " (" +
+                    std::to_string(heard->rooms) + (heard->rooms == 1 ? " room)" : " rooms)");
+  }
   if (Text* label = Number_Of_Players.get()) label->text = "Players: " + std::to_string(client.playerCount());
   if (Text* label = Ping_Text.get()) label->text = "Ping: " + std::to_string(client.roundTripTime());
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Registry.h"
+#include "platform/net/LanBeacon.h"
 #include "platform/net/RoomListener.h"
 #include "platform/net/RoomProperties.h"
 
@@ -37,6 +40,11 @@ class OnlineRoomManager : public Behaviour, public RoomListener {
   Ref<GameObject> retryButton;
   // Hidden with the name input until there is a room to drive in.
   Ref<GameObject> nameOkButton;
+  // Shown when no server answers or the hosting game has left: host rooms in this game.
+  Ref<GameObject> hostButton;
+  // The games heard hosting on the local network, one button each (their label says which).
+  std::array<Ref<GameObject>, 2> lanGameButtons;
+  std::array<Ref<Text>, 2> lanGameLabels;
 
   // Seconds before each automatic reconnect after a lost link: 1, 2, 4, 8, then 15 at most.
   static constexpr double kFirstReconnectDelay = 1.0;
@@ -62,6 +70,10 @@ class OnlineRoomManager : public Behaviour, public RoomListener {
   void Retry();
   // The status line the player reads: the state, or why there is no room and what to do.
   std::string StatusLine();
+  // Hosts rooms in this game, announced on the local network, and joins one of them.
+  void HostOnThisNetwork();
+  // Joins the room of the game heard hosting at `index` ("0", "1") of the list.
+  void JoinLanGame(std::string index);
 
   void OnJoinedLobby() override;
   void OnJoinRandomFailed(int code, const std::string& message) override;
@@ -80,6 +92,10 @@ class OnlineRoomManager : public Behaviour, public RoomListener {
   bool named_ = false;  // the player has a name and a car in this scene
   bool noServer_ = false;  // the last attempt found no server and nothing was ever joined
   bool lost_ = false;  // a link was lost and is being tried again
+  std::string ended_;  // what the server said when it closed (the hosting game left)
+  std::unique_ptr<LanBrowser> browser_;
+  void UseServer(const std::string& host, uint16_t port);
+  bool Hosting();
   double reconnectAt_ = 0;
   double reconnectDelay_ = kFirstReconnectDelay;
 };
