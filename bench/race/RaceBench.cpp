@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -182,26 +183,33 @@ int main() {
   // RACE_BENCH_RACES raises the count of timed races, for a profile of the race alone.
   const char* races = std::getenv("RACE_BENCH_RACES");
   const int kTimedRaces = std::max(races ? std::atoi(races) : 3, 1);
-  std::vector<double> gameMs, bulletMs;
+  // RACE_BENCH_ONLY=game or =bullet times one side alone, to profile it apart from the other.
+  const char* only = std::getenv("RACE_BENCH_ONLY");
+  const bool timeGame = !only || std::strcmp(only, "bullet") != 0;
+  const bool timeBullet = !only || std::strcmp(only, "game") != 0;
+  std::vector<double> gameMs{0.0}, bulletMs{0.0};
   double raceSeconds = 0;
   for (int i = 0; i < kTimedRaces; ++i) {
-    {
+    if (timeGame) {
       Race race;
       auto t0 = std::chrono::steady_clock::now();
       int frames = race.RunToResults(nullptr);
       gameMs.push_back(1000.0 * Seconds(std::chrono::steady_clock::now() - t0));
       raceSeconds = frames * static_cast<double>(kFrame);
     }
-    {
+    if (timeBullet) {
       Race race;
       auto t0 = std::chrono::steady_clock::now();
       race.ReplayOnBullet(inputs);
       bulletMs.push_back(1000.0 * Seconds(std::chrono::steady_clock::now() - t0));
     }
   }
+  gameMs.erase(gameMs.begin());
+  bulletMs.erase(bulletMs.begin());
+  if (gameMs.empty() || bulletMs.empty()) return 0;
   std::sort(gameMs.begin(), gameMs.end());
   std::sort(bulletMs.begin(), bulletMs.end());
-  double game = gameMs[kTimedRaces / 2], bullet = bulletMs[kTimedRaces / 2];
+  double game = gameMs[gameMs.size() / 2], bullet = bulletMs[bulletMs.size() / 2];
   std::printf("race: %.1f simulated s, %zu fixed steps\n", raceSeconds, inputs.size() / wheels);
   pl::bench::Report({.benchmark = "race_bench",
                      .measure = "circuit race to the results, whole game",

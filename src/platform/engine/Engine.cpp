@@ -100,6 +100,7 @@ Object* Engine::Resolve(uint32_t slot, uint32_t generation) const {
 }
 
 void Engine::Register(Object* object) {
+  HierarchyChanged();
   uint32_t index;
   if (!free_slots_.empty()) {
     index = free_slots_.back();
@@ -116,6 +117,7 @@ void Engine::Register(Object* object) {
 }
 
 void Engine::Unregister(Object* object) {
+  HierarchyChanged();
   Slot& s = slots_[object->slot_];
   if (s.object == object) {
     s.object = nullptr;
@@ -202,6 +204,7 @@ void Engine::AwakeAndEnable(GameObject* go) {
 }
 
 void Engine::ActiveChanged(GameObject* go, bool wasActive) {
+  HierarchyChanged();
   bool now = go->activeInHierarchy();
   if (now == wasActive) return;
   if (batch_depth_ > 0 && now) return;  // EndBatch wakes them
@@ -238,6 +241,7 @@ void Engine::Destroy(Object* target) {
     return;
   }
   target->destroy_requested_ = true;
+  HierarchyChanged();
   if (auto* go = dynamic_cast<GameObject*>(target)) {
     std::vector<GameObject*> all{go};
     go->CollectInChildren(all, true);

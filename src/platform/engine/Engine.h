@@ -130,9 +130,19 @@ class Engine {
   void ActiveChanged(GameObject* go, bool wasActiveInHierarchy);
   void EnabledChanged(Behaviour* b);
   Object* Resolve(uint32_t slot, uint32_t generation) const;
+  // Internal: something FindObjectOfType reads changed (objects, components, activity, parents).
+  void HierarchyChanged() { ++hierarchy_version_; }
+  // Changes with every HierarchyChanged: while it stays, no object's activity or parent changed.
+  uint64_t hierarchyVersion() const { return hierarchy_version_; }
 
  private:
   struct Routine;
+  // The last answer of FindObjectOfType per type, good while the hierarchy is unchanged.
+  struct FoundObject {
+    uint64_t version = 0;
+    void* found = nullptr;
+    uint32_t slot = 0, generation = 0;
+  };
   void Register(Object* object);
   void Unregister(Object* object);
   void RunPendingStarts();
@@ -181,6 +191,8 @@ class Engine {
 
   std::map<std::string, PrefabFactory> prefabs_;
   std::map<std::type_index, void*> services_;
+  uint64_t hierarchy_version_ = 1;
+  mutable std::map<std::pair<std::type_index, bool>, FoundObject> found_;
   std::vector<EngineSystem*> systems_;
   std::vector<std::unique_ptr<EngineSystem>> owned_systems_;
 
@@ -203,12 +215,21 @@ class Engine {
 
 template <typename T>
 T* Engine::FindObjectOfType(bool includeInactive) const {
+  // Game code asks this every frame; the search over every object runs once per change.
+  FoundObject& memo = found_[{std::type_index(typeid(T)), includeInactive}];
+  if (memo.version == hierarchy_version_ && (!memo.found || Resolve(memo.slot, memo.generation)))
+    return static_cast<T*>(memo.found);
+  T* result = nullptr;
   for (const auto& go : objects_) {
     if (!go->alive()) continue;
     if (!includeInactive && !go->activeInHierarchy()) continue;
-    if (T* t = go->GetComponent<T>()) return t;
+    if (T* t = go->GetComponent<T>()) {
+      result = t;
+      break;
+    }
   }
-  return nullptr;
+  memo = {hierarchy_version_, result, result ? result->slot() : 0u, result ? result->generation() : 0u};
+  return result;
 }
 
 template <typename T>

@@ -6,6 +6,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 
 namespace pl {
@@ -18,6 +19,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Vec3 scale = lossyScale();
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
+  if (Engine* e = Engine::CurrentOrNull()) e->HierarchyChanged();
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {
     SetPositionAndRotation(pos, rot);

@@ -31,6 +31,8 @@ class Transform : public Component {
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
 
+  // A number that stays the same while no local value from here up to the root has changed.
+  uint64_t worldStamp() const { return World().stamp; }
   glm::mat4 localToWorldMatrix() const;
   glm::mat4 worldToLocalMatrix() const;
   Vec3 position() const;

@@ -67,6 +67,7 @@ class Collider : public Component {
   float bounciness_ = 0.0f;
   Vec3 pose_pos_{0.0f};
   Quat pose_rot_{1, 0, 0, 0};
+  uint64_t pose_stamp_ = 0;  // the transform's world stamp when the pose was last given to Bullet
 };
 
 }  // namespace pl

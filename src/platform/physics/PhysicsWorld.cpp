@@ -242,6 +242,7 @@ void PhysicsWorld::BuildColliderObject(Collider* c) {
   c->object_ = o;
   c->pose_pos_ = pos;
   c->pose_rot_ = rot;
+  c->pose_stamp_ = t->worldStamp();
 }
 
 void PhysicsWorld::BuildBody(Rigidbody* b) {
@@ -346,13 +347,17 @@ void PhysicsWorld::Sync() {
         if (b->world_ == this) return b;
     return nullptr;
   };
+  // Activity changes only with the hierarchy; a collider's own switch marks it dirty itself.
+  const bool activityMayDiffer = m.engine->hierarchyVersion() != m.hierarchy_seen;
+  m.hierarchy_seen = m.engine->hierarchyVersion();
   for (Collider* c : m.colliders)
-    if (WantsSim(c) != c->in_sim_ || (c->gameObject()->layer & 31) != c->layer_) {
+    if ((activityMayDiffer && WantsSim(c) != c->in_sim_) || (c->gameObject()->layer & 31) != c->layer_) {
       c->dirty_ = true;
       m.any_dirty = true;
     }
   for (Rigidbody* b : m.bodies)
-    if (b->gameObject()->activeInHierarchy() != b->in_sim_ || (b->gameObject()->layer & 31) != b->layer_) {
+    if ((activityMayDiffer && b->gameObject()->activeInHierarchy() != b->in_sim_) ||
+        (b->gameObject()->layer & 31) != b->layer_) {
       b->dirty_ = true;
       m.any_dirty = m.structure_dirty = true;
     }
@@ -425,6 +430,10 @@ void PhysicsWorld::PushPoses() {
   for (Collider* c : impl_->colliders) {
     btCollisionObject* o = c->object_;
     if (!o) continue;
+    // Most colliders are scenery that never moves: one stamp read tells.
+    uint64_t stamp = c->transform()->worldStamp();
+    if (stamp == c->pose_stamp_) continue;
+    c->pose_stamp_ = stamp;
     Vec3 p;
     Quat r;
     WorldPose(c->transform(), c->center_, p, r);

@@ -37,6 +37,7 @@ struct PhysicsWorld::Impl {
   uint64_t next_seq = 1;
   std::vector<Pair> overlaps, scratch;
   float last_dt = 0.02f;
+  uint64_t hierarchy_seen = 0;  // the engine's hierarchy version at the last activity scan
 };
 
 }  // namespace pl

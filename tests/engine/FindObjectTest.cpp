@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "support/SceneFixture.h"
+
+namespace pl {
+namespace {
+
+class Marker : public Behaviour {
+  PL_BEHAVIOUR(Marker)
+};
+
+class FindObject : public testing::SceneFixture {
+ protected:
+  // The answer a full search gives, without the remembered one.
+  Marker* Searched(bool includeInactive) {
+    auto all = engine.FindObjectsOfType<Marker>(includeInactive);
+    return all.empty() ? nullptr : all.front();
+  }
+};
+
+// FindObjectOfType remembers its answer; every change to what it reads must show at once.
+TEST_F(FindObject, TheRememberedAnswerFollowsEveryChange) {
+  GameObject* holder = engine.CreateObject("Holder");
+  GameObject* a = nullptr;
+  GameObject* b = nullptr;
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  } changes[] = {
+      {"none yet", [] {}},
+      {"a marker appears", [&] { a = engine.CreateObject("A"); a->AddComponent<Marker>(); }},
+      {"a second, later one", [&] { b = engine.CreateObject("B"); b->AddComponent<Marker>(); }},
+      {"the first goes inactive", [&] { a->SetActive(false); }},
+      {"the second moves under an inactive parent", [&] { holder->SetActive(false); b->transform()->SetParent(holder->transform()); }},
+      {"the parent comes back", [&] { holder->SetActive(true); }},
+      {"the second is asked to go", [&] { engine.Destroy(b); }},
+      {"the frame ends", [&] { Step(); }},
+      {"the first's component goes at once", [&] { engine.DestroyImmediate(a->GetComponent<Marker>()); }},
+      {"a marker on the holder", [&] { holder->AddComponent<Marker>(); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    (void)engine.FindObjectOfType<Marker>();  // remember the answer before the change
+    (void)engine.FindObjectOfType<Marker>(true);
+    c.apply();
+    EXPECT_EQ(engine.FindObjectOfType<Marker>(), Searched(false));
+    EXPECT_EQ(engine.FindObjectOfType<Marker>(true), Searched(true));
+  }
+}
+
+}  // namespace
+}  // namespace pl
