@@ -253,6 +253,10 @@ std::optional<MapData> MapData::FromJson(std::string_view text, std::string* err
   r.Number(j, "fogEnd", m.fogEnd);
   r.Number(j, "clouds", m.clouds);
   r.Number(j, "pavement", m.pavement);
+  if (auto it = j.find("dust"); it != j.end()) {
+    if (!it->is_boolean()) return fail("\"dust\" must be true or false");
+    m.dust = it->get<bool>();
+  }
   if (auto it = j.find("parking"); r.ok() && it != j.end() && r.Object(*it, "\"parking\"")) {
     r.Number(*it, "spacing", m.parking.spacing, true);
     r.Number(*it, "chance", m.parking.chance);

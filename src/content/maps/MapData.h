@@ -73,6 +73,7 @@ struct MapData {
   float fogStart = 150.0f, fogEnd = 850.0f;  // metres from the camera
   float clouds = 0.5f;
   float pavement = 0.0f;  // width of the pavements along the roads; 0 for none
+  bool dust = false;  // loose ground: the wheels throw up dust off the roads
   MapParking parking;
   Vec2 spawnAt{0.0f};
   float spawnHeading = 0.0f;

@@ -8,6 +8,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "car/GroundDust.h"
 #include "content/maps/MapData.h"
 #include "content/maps/MapShapes.h"
 #include "content/models/SceneryBatch.h"
@@ -82,7 +83,7 @@ void RoadSurfaces(Engine& e, Transform* parent, const MapData& map, const std::s
       mesh->indices.insert(mesh->indices.end(), {l0, l1, r1, l0, r1, r0});
     }
   }
-  GameObject* go = e.CreateObject("RoadSurface", parent);
+  GameObject* go = e.CreateObject("RoadMesh", parent);
   auto* renderer = go->AddComponent<MeshRenderer>();
   renderer->mesh = mesh;
   renderer->sharedMaterials = {material};
@@ -308,6 +309,12 @@ void MapWorld::Build(Engine& e, const MapData& map) {
   }
   ground->AddComponent<PlaneCollider>();
 
+  if (map.dust) {
+    auto* dust = ground->AddComponent<GroundDust>();
+    dust->color = Shade(map.groundColor, 1.05f);
+    auto roads = std::make_shared<MapData>(map);
+    dust->offRoad = [roads](Vec3 p) { return roads->DistanceToRoad({p.x, p.z}) > 0.5f; };
+  }
   auto* sky = e.CreateObject("Sky")->AddComponent<SkyAndFog>();
   sky->zenith = Shade(map.skyColor, 0.75f);
   sky->horizon = {map.skyColor.r * 0.4f + 0.55f, map.skyColor.g * 0.4f + 0.55f, map.skyColor.b * 0.4f + 0.58f, 1};

@@ -5,6 +5,7 @@
 
 #include "content/common/Catalogue.h"
 #include "car/CarCustomizationMap.h"
+#include "car/CarEffects.h"
 #include "car/CarSound.h"
 #include "car/Odometer.h"
 #include "car/WheelMapController.h"
@@ -60,6 +61,8 @@ bool DrivingCars::Register(Engine& engine, const VehicleSetup& base) {
       Mount(e, *body, car->transform(), mounts);
       AddMapCarAppearance(car->gameObject(), *body);
       AddSound(e, car->gameObject(), id);
+      auto* effects = car->gameObject()->AddComponent<CarEffects>();
+      effects->exhaust = {0.35f, body->setup.wheelRadius * 0.9f, -body->setup.bodySize.z * 0.5f / 0.92f};
       // Counts only while the player drives this copy, never as a computer or online car.
       car->gameObject()->AddComponent<Odometer>();
       return car->gameObject();
