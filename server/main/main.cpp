@@ -2,11 +2,13 @@
 #include <signal.h>
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "platform/engine/Log.h"
 #include "platform/net/EnetTransport.h"
@@ -90,7 +92,12 @@ int main(int argc, char** argv) {
   if (redis) std::cout << "pitlane-server: lobby shared through " << redis->ToString() << " as " << listedAs << std::endl;
 
   timespec now{0, 0};
+  // Served at most once a millisecond: every service walks all of ENet's peers, so waking for
+  // each datagram under load costs more than the datagrams. Waiting ones are taken together.
+  auto next = std::chrono::steady_clock::now();
   for (;;) {
+    std::this_thread::sleep_until(next);
+    next = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
     server.Poll(20);
     int got = sigtimedwait(&stop, nullptr, &now);
     if (got == SIGINT || got == SIGTERM) break;

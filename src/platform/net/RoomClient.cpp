@@ -302,6 +302,7 @@ void RoomClient::DestroyLocal(int viewId) {
     engine_.Destroy(v->gameObject());
   }
   views_.erase(it);
+  snapshot_receiver_.Forget(viewId);  // a later car with this id starts from whole entries
 }
 
 // Leaving a room takes the other players' copies away; this client's own objects stay.
