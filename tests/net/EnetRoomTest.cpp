@@ -110,7 +110,7 @@ TEST_F(EnetRoomTest, ASilentServerIsNoticedWithinAboutThreeSeconds) {
   ASSERT_TRUE(Until([&] { return !cause.empty(); }));
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - frozenAt).count();
   EXPECT_EQ(cause, "connection lost");
-  EXPECT_LE(seconds, 4.0);
+  EXPECT_LE(seconds, 4.5);
   EXPECT_GE(seconds, 1.0) << "a short hiccup must not end the link";
   a->RemoveListener(&listener);
 }

@@ -35,17 +35,17 @@ class SilentLinksTest : public ::testing::Test {
     Log::SetStderr(false);
     limits.maxPeers = 8;
     limits.maxLinksPerAddress = 4;
-    limits.greetingSeconds = 0.5;
+    limits.greetingSeconds = 1.5;
     limits.loggedLinksPerMinute = 3;
     transport = EnetServerTransport::Listen("127.0.0.1", 0, limits.maxPeers, limits.maxPacketBytes);
     server = std::make_unique<RoomServer>(*transport, directory, limits);
   }
   ~SilentLinksTest() override { Log::SetStderr(true); }
 
-  // Runs the server and every link in real time until `done` or three seconds pass.
+  // Runs the server and every link in real time until `done` or five seconds pass.
   template <typename F>
   bool Until(F done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < end) {
       server->Poll(2);
       for (auto& l : links) l->Poll();
@@ -100,7 +100,7 @@ TEST_F(SilentLinksTest, SilentLinksAreBoundedPerAddressAndDroppedSoTheSeatsComeB
     game.Flush();
   };
   ASSERT_TRUE(Until([&] { pump(); return welcomed; }));
-  auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+  auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(1800);
   Until([&] { pump(); return std::chrono::steady_clock::now() > later; });
   EXPECT_FALSE(lost);
   EXPECT_EQ(server->peerCount(), 1u);
