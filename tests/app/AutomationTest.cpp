@@ -207,6 +207,9 @@ TEST_F(AutomationTest, FailingCommandPrintsErrorAndStopsTheRun) {
       {"pref double coins", "int, float or string"},
       {"load Nowhere", "no scene named 'Nowhere'"},
       {"screenshot shot.png", "need the window"},
+      {"pad sideways 1", "no pad axis 'sideways'"},
+      {"pad leftx far", "must be a number"},
+      {"pad righttrigger -0.5", "from 0 to 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -221,6 +224,17 @@ TEST_F(AutomationTest, FailingCommandPrintsErrorAndStopsTheRun) {
 }
 
 // Where things are, what the controls hold and what the player looks through.
+// A game controller's sticks, triggers and buttons, as a script holds them.
+TEST_F(AutomationTest, PadCommandsHoldAxesAndButtons) {
+  EXPECT_EQ(Run("pad leftx -0.5\npad righttrigger 1\npad down a\nframes 1\n").size(), 4u);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_FLOAT_EQ(engine.input().GetPadAxis("leftx"), -0.5f);
+  EXPECT_FLOAT_EQ(engine.input().GetPadAxis("righttrigger"), 1.0f);
+  EXPECT_TRUE(engine.input().GetKey("pad a"));
+  Run("pad up a\nframes 1\n");
+  EXPECT_FALSE(engine.input().GetKey("pad a"));
+}
+
 TEST_F(AutomationTest, ReadOutsOfPosesControlValuesAndTheCameraOnScreen) {
   GameObject* ball = engine.CreateObject("Ball");
   ball->transform()->localPosition = {1, 2, 3};

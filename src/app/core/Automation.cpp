@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -190,6 +191,7 @@ const std::vector<Automation::CommandInfo>& Automation::Commands() {
       {"touch", "touch down|move|up X Y [FINGER]", 3, 4, &Automation::TouchEvent},
       {"tap", "tap X Y", 2, 2, &Automation::Tap},
       {"key", "key NAME | key down|up NAME", 1, 2, &Automation::Key},
+      {"pad", "pad BUTTON | pad down|up BUTTON | pad AXIS VALUE", 1, 2, &Automation::Pad},
       {"screenshot", "screenshot FILE", 1, kRestOfLine, &Automation::Screenshot},
       {"quit", "quit", 0, 0, &Automation::Quit},
       {"adnet", "adnet fill|showfails|watched UNIT on|off | adnet latency|display MS | adnet load FILE | adnet banners|config", 1, 3, &Automation::AdNetwork},
@@ -549,6 +551,30 @@ json Automation::Key(const Command& c) {
     in.KeyUp(c.Arg(1));
   } else {
     throw CommandError("usage: key NAME | key down|up NAME");
+  }
+  return Ok();
+}
+
+json Automation::Pad(const Command& c) {
+  Input& in = engine_.input();
+  if (c.argCount() == 1) {
+    in.KeyDown("pad " + c.Arg(0));
+    frame_();
+    in.KeyUp("pad " + c.Arg(0));
+    frame_();
+  } else if (c.Arg(0) == "down" || c.Arg(0) == "up") {
+    if (c.Arg(0) == "down") in.KeyDown("pad " + c.Arg(1));
+    else in.KeyUp("pad " + c.Arg(1));
+  } else {
+    static const std::set<std::string> kSticks{"leftx", "lefty", "rightx", "righty"};
+    static const std::set<std::string> kTriggers{"lefttrigger", "righttrigger"};
+    bool trigger = kTriggers.count(c.Arg(0)) > 0;
+    if (!trigger && !kSticks.count(c.Arg(0)))
+      throw CommandError("no pad axis '" + c.Arg(0) + "': leftx, lefty, rightx, righty, lefttrigger or righttrigger");
+    float v = c.FloatArg(1, "a pad axis value");
+    if (v < (trigger ? 0.0f : -1.0f) || v > 1.0f)
+      throw CommandError(std::string("a ") + (trigger ? "trigger goes from 0 to 1" : "stick goes from -1 to 1"));
+    in.SetPadAxis(c.Arg(0), v);
   }
   return Ok();
 }

@@ -79,6 +79,7 @@ class Automation {
   nlohmann::json TouchEvent(const Command& c);
   nlohmann::json Tap(const Command& c);
   nlohmann::json Key(const Command& c);
+  nlohmann::json Pad(const Command& c);
   nlohmann::json Screenshot(const Command& c);
   nlohmann::json Quit(const Command& c);
   // Platform services of the simulator (AutomationServices.cpp).
