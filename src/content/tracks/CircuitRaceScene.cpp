@@ -16,6 +16,7 @@
 #include "platform/vehicle/ChaseCamera.h"
 #include "racing/AiDriver.h"
 #include "racing/RaceCheckpoint.h"
+#include "racing/RaceClock.h"
 #include "racing/RaceIntroCamera.h"
 #include "racing/RaceManager.h"
 #include "shell/leaderboards/GameServiceIds.h"
@@ -81,9 +82,9 @@ void CircuitRaceScene::Build(Engine& e, const TrackLayout& t) {
   rm->positionText = UiKit::AddLabel(e, "PositionText", h, {0, 1}, {180, -40}, {340, 50}, "Position: 2 / 2", 32);
   rm->lapsText =
       UiKit::AddLabel(e, "LapsText", h, {0, 1}, {180, -88}, {340, 44}, "Laps: 0 / " + std::to_string(t.laps), 28);
-  rm->lapTimeText = UiKit::AddLabel(e, "LapTimeText", h, {1, 1}, {-200, -40}, {380, 44}, "Lap Time: 0:0:0", 26);
+  rm->lapTimeText = UiKit::AddLabel(e, "LapTimeText", h, {1, 1}, {-200, -40}, {380, 44}, "Lap Time: " + RaceClock::Text(0.0f), 26);
   rm->bestLapText = UiKit::AddLabel(e, "BestLapText", h, {1, 1}, {-200, -84}, {380, 44}, "", 26);
-  rm->raceTimeText = UiKit::AddLabel(e, "RaceTimeText", h, {1, 1}, {-200, -128}, {380, 44}, "Race Time: 0:0:0", 26);
+  rm->raceTimeText = UiKit::AddLabel(e, "RaceTimeText", h, {1, 1}, {-200, -128}, {380, 44}, "Race Time: " + RaceClock::Text(0.0f), 26);
   UiKit::AddLabel(e, "TrackTitle", h, {0.5f, 1}, {0, -36}, {500, 44}, t.title, 26);
   TrackUi::DrivingControls(e, h);
   RaceHud::Build(e, h, spawner);

@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/vehicle/ChaseCamera.h"
+#include "racing/RaceClock.h"
 #include "racing/TimeAttackCheckpoint.h"
 #include "racing/TimeAttackGhost.h"
 #include "racing/TimeAttackRaceManager.h"
@@ -43,7 +44,7 @@ void TimeAttackScene::Build(Engine& e, const TrackLayout& t) {
   rm->ghost = ghost;
 
   Transform* h = UiKit::AddCanvas(e, "RaceCanvas")->transform();
-  rm->raceTimeText = UiKit::AddLabel(e, "RaceTimeText", h, {1, 1}, {-200, -40}, {380, 44}, "Race Time: 0:0:0", 28);
+  rm->raceTimeText = UiKit::AddLabel(e, "RaceTimeText", h, {1, 1}, {-200, -40}, {380, 44}, "Race Time: " + RaceClock::Text(0.0f), 28);
   rm->yourBestTime = UiKit::AddLabel(e, "YourBestText", h, {1, 1}, {-200, -84}, {380, 44}, "", 26);
   UiKit::AddLabel(e, "TrackTitle", h, {0.5f, 1}, {0, -36}, {500, 44}, t.title, 26);
   TrackUi::DrivingControls(e, h);
