@@ -55,17 +55,28 @@ std::optional<SeatHold> InMemoryRoomDirectory::ReserveRandom(const std::string& 
     matches.push_back(&entry);
   }
   if (matches.empty()) return std::nullopt;
-  Entry* pick = matches[std::uniform_int_distribution<size_t>(0, matches.size() - 1)(random_)];
-  SeatHold hold{pick->listing, NewSeatToken()};
-  pick->holds[hold.token] = now + holdSeconds;
-  tokens_[hold.token] = Hold{{version, pick->listing.id}, now + holdSeconds};
+  return Hold(*matches[std::uniform_int_distribution<size_t>(0, matches.size() - 1)(random_)], now);
+}
+
+SeatHold InMemoryRoomDirectory::Hold(Entry& entry, double now) {
+  SeatHold hold{entry.listing, NewSeatToken()};
+  entry.holds[hold.token] = now + holdSeconds;
+  tokens_[hold.token] = HeldSeat{{entry.listing.version, entry.listing.id}, now + holdSeconds};
   return hold;
+}
+
+std::optional<SeatHold> InMemoryRoomDirectory::ReserveIn(const std::string& version, const std::string& id) {
+  double now = clock();
+  auto it = rooms_.find({version, id});
+  if (it == rooms_.end() || !it->second.listing.open || Seats(it->second, now) >= it->second.listing.maxPlayers)
+    return std::nullopt;
+  return Hold(it->second, now);
 }
 
 bool InMemoryRoomDirectory::Redeem(const std::string& token, const std::string& version, const std::string& id) {
   auto it = tokens_.find(token);
   if (it == tokens_.end()) return false;
-  Hold hold = it->second;
+  HeldSeat hold = it->second;
   tokens_.erase(it);  // spent, whatever the outcome
   auto room = rooms_.find(hold.room);
   if (room == rooms_.end()) return false;

@@ -20,6 +20,7 @@ class InMemoryRoomDirectory : public RoomDirectory {
   bool Register(const RoomListing& room) override;
   std::optional<SeatHold> ReserveRandom(const std::string& version, const RoomProperties& expected, int maxPlayers,
                                         const std::string& onlyServer) override;
+  std::optional<SeatHold> ReserveIn(const std::string& version, const std::string& id) override;
   bool Redeem(const std::string& token, const std::string& version, const std::string& id) override;
   void Cancel(const std::string& token) override;
   bool TakeSeat(const std::string& version, const std::string& id) override;
@@ -39,15 +40,16 @@ class InMemoryRoomDirectory : public RoomDirectory {
     RoomListing listing;
     std::map<std::string, double> holds;  // token -> when it runs out
   };
-  struct Hold {
+  struct HeldSeat {
     Key room;
     double until = 0;
   };
   void DropExpired(Entry& entry, double now);
   int Seats(Entry& entry, double now);
+  SeatHold Hold(Entry& entry, double now);
 
   std::map<Key, Entry> rooms_;
-  std::map<std::string, Hold> tokens_;
+  std::map<std::string, HeldSeat> tokens_;
   std::mt19937 random_;
 };
 

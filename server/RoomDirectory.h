@@ -27,6 +27,9 @@ class RoomDirectory {
   // rooms of `onlyServer` unless that is empty. Nullopt when none matches.
   virtual std::optional<SeatHold> ReserveRandom(const std::string& version, const RoomProperties& expected,
                                                 int maxPlayers, const std::string& onlyServer) = 0;
+  // Holds a free seat in one room, wherever it is (a player coming back to it by id through
+  // another server). Nullopt when it is gone, closed or full.
+  virtual std::optional<SeatHold> ReserveIn(const std::string& version, const std::string& id) = 0;
   // Turns the held seat of `token` into a player's seat. True once per token, only for the
   // version and room it was given for, and only before its hold runs out.
   virtual bool Redeem(const std::string& token, const std::string& version, const std::string& id) = 0;

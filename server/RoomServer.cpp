@@ -328,6 +328,15 @@ void RoomServer::On(Peer& peer, const msg::JoinRoom& m) {
   if (peer.stage != Stage::InLobby) return Refuse(peer, m, "not in the lobby");
   auto it = rooms_.find({peer.version, m.roomId});
   if (it == rooms_.end()) {
+    // Coming back by id to a room of another server of the lobby: hold a seat there and send
+    // the client on, as a join-random would.
+    bool anywhere = (peer.features & msg::ClientFeatures::kRedirects) && directory_.shared();
+    if (m.token.empty() && anywhere) {
+      auto hold = directory_.ReserveIn(peer.version, m.roomId);
+      if (hold && hold->room.server != address_)
+        return SendTo(peer.id, msg::Redirect{hold->room.server, m.roomId, hold->token});
+      if (hold) directory_.Cancel(hold->token);
+    }
     if (!m.token.empty()) directory_.Cancel(m.token);
     return SendTo(peer.id, Failed(Op::JoinRoom, JoinError::RoomGone, "The room is gone"));
   }

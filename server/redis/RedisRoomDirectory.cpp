@@ -293,6 +293,25 @@ std::optional<SeatHold> RedisRoomDirectory::ReserveRandom(const std::string& ver
   return std::nullopt;
 }
 
+std::optional<SeatHold> RedisRoomDirectory::ReserveIn(const std::string& version, const std::string& id) {
+  if (!Reach()) return std::nullopt;
+  auto room = link_->Command({"HGETALL", RoomKey(version, id)});
+  if (!room) {
+    LinkFailed();
+    return std::nullopt;
+  }
+  auto fields = Fields(*room);
+  if (fields.empty()) return std::nullopt;
+  std::string token = NewSeatToken();
+  if (Script(kHoldSeat, version, id, token, {Millis(timing_.holdSeconds), Millis(timing_.leaseSeconds)}) != 1)
+    return std::nullopt;
+  held_[token] = {version, id};
+  RoomListing listing{version, id, fields["label"], DecodeProperties(fields["props"]).value_or(RoomProperties{}),
+                      ToInt(fields["players"]), ToInt(fields["max"]), fields["open"] == "1", fields["visible"] == "1",
+                      fields["server"]};
+  return SeatHold{std::move(listing), token};
+}
+
 bool RedisRoomDirectory::Redeem(const std::string& token, const std::string& version, const std::string& id) {
   held_.erase(token);
   if (token.empty()) return false;

@@ -43,6 +43,7 @@ class RedisRoomDirectory : public RoomDirectory {
   bool Register(const RoomListing& room) override;
   std::optional<SeatHold> ReserveRandom(const std::string& version, const RoomProperties& expected, int maxPlayers,
                                         const std::string& onlyServer) override;
+  std::optional<SeatHold> ReserveIn(const std::string& version, const std::string& id) override;
   bool Redeem(const std::string& token, const std::string& version, const std::string& id) override;
   void Cancel(const std::string& token) override;
   bool TakeSeat(const std::string& version, const std::string& id) override;

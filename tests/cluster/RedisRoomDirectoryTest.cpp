@@ -53,8 +53,13 @@ TEST_F(RedisRoomDirectoryTest, TheLastSeatGoesToOneServerAndAnUntakenHoldComesBa
   EXPECT_EQ(again->room.label, "1500");
   EXPECT_TRUE(a->Redeem(again->token, "v1", "r1"));
   EXPECT_FALSE(b->TakeSeat("v1", "r1")) << "the room is full";
+  EXPECT_FALSE(b->ReserveIn("v1", "r1"));
   a->ReleaseSeat("v1", "r1");
-  EXPECT_TRUE(b->TakeSeat("v1", "r1"));
+  auto byId = b->ReserveIn("v1", "r1");
+  ASSERT_TRUE(byId);
+  EXPECT_EQ(byId->room.server, "a:1");
+  EXPECT_FALSE(b->TakeSeat("v1", "r1")) << "held for the player coming back";
+  EXPECT_FALSE(b->ReserveIn("v1", "gone"));
 }
 
 TEST_F(RedisRoomDirectoryTest, ATokenIsSpentOnceOnlyForItsRoomAndOnlyInTime) {

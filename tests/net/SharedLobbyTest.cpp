@@ -184,6 +184,15 @@ TEST_F(SharedLobbyTest, APlayerWhoLostTheLinkComesBackToTheSameRoomById) {
   EXPECT_EQ(guest->roomId(), id);
   EXPECT_EQ(a.PlayersIn("v1", id), 2);
 
+  // A player whose home server is another one comes back to the room through it, and is sent
+  // on to the room's own server.
+  auto far = Client(2);
+  ASSERT_TRUE(far->JoinRoom(id));
+  Pump();
+  ASSERT_TRUE(far->inRoom());
+  EXPECT_EQ(far->roomId(), id);
+  EXPECT_EQ(a.PlayersIn("v1", id), 3);
+
   Events events;
   auto late = Client(1, &events);
   late->JoinRoom("no-such-room");

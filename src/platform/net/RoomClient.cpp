@@ -443,7 +443,7 @@ void RoomClient::Handle(const msg::LobbyJoined&) {
 }
 
 void RoomClient::Handle(const msg::Redirect& m) {
-  if (state_ != ClientState::Joining || creating_room_ || joining_by_id_) return;
+  if (state_ != ClientState::Joining || creating_room_) return;
   auto where = RoomSettings::Parse(m.address);
   if (!where || m.token.empty() || m.roomId.empty()) {
     Log::Warning("Room service: a redirect to '" + m.address + "' is refused");
