@@ -173,6 +173,34 @@ TEST_F(SoundTest, AfterTheFinishTheMixStaysSilentUntilTheNextSceneStarts) {
   EXPECT_GT(Rms(Listen(0.3f)), 0.1f);
 }
 
+TEST_F(SoundTest, ASoundIsHeardFromItsSideOfTheCamera) {
+  GameObject* cam = engine.CreateObject("Main Camera");
+  cam->tag = "MainCamera";
+  cam->AddComponent<Camera>();
+  cam->transform()->SetEulerAngles({0, 90, 0});  // looking along +x: +z is on the left
+  GameObject* speaker = Speaker(std::make_shared<Tone>());
+  auto* source = speaker->GetComponent<AudioSource>();
+  source->spatial = true;
+  struct Case {
+    Vec3 at;
+    bool louderOnTheRight;
+  } cases[] = {{{0, 0, -3}, true}, {{0, 0, 3}, false}};
+  for (const Case& c : cases) {
+    speaker->transform()->localPosition = c.at;
+    Listen(0.2f);
+    audio.ClearCapture();
+    StepSeconds(0.2f);
+    double left = 0, right = 0;
+    const std::vector<float>& st = audio.captured();
+    for (size_t i = 0; i + 1 < st.size(); i += 2) {
+      left += st[i] * st[i];
+      right += st[i + 1] * st[i + 1];
+    }
+    EXPECT_EQ(right > 2.0 * left, c.louderOnTheRight) << "at z " << c.at.z << ": left " << left << ", right " << right;
+    EXPECT_EQ(left > 2.0 * right, !c.louderOnTheRight) << "at z " << c.at.z;
+  }
+}
+
 TEST_F(SoundTest, GroundIsRoughOnlyPastTheRoadsSide) {
   auto* road = engine.CreateObject("RoadSurface")->AddComponent<RoadSurface>();
   road->centerline = {{0, 0, 0}, {100, 0, 0}, {100, 0, 100}};
