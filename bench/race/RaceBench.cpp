@@ -132,11 +132,6 @@ struct Race {
           }
     }
     if (!manager->resultsShown()) Fail("the race did not reach its results panel");
-    if (std::getenv("RACE_BENCH_DEBUG"))
-      for (btRaycastVehicle* v : vehicles) {
-        btVector3 o = v->getRigidBody()->getWorldTransform().getOrigin();
-        std::printf("engine end %.1f %.1f %.1f\n", o.x(), o.y(), o.z());
-      }
     return frames;
   }
 
@@ -156,11 +151,6 @@ struct Race {
       }
       world.stepSimulation(kFixed, 0);
     }
-    if (std::getenv("RACE_BENCH_DEBUG"))
-      for (btRaycastVehicle* v : vehicles) {
-        btVector3 o = v->getRigidBody()->getWorldTransform().getOrigin();
-        std::printf("replay end %.1f %.1f %.1f\n", o.x(), o.y(), o.z());
-      }
   }
 };
 

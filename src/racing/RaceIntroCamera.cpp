@@ -37,6 +37,9 @@ void RaceIntroCamera::FixedUpdate() {
 }
 
 void RaceIntroCamera::HoldPlayerCars() {
+  // A car to hold only appears with a change to the scene's objects; search again only then.
+  if (searched_version_ == engine().hierarchyVersion()) return;
+  searched_version_ = engine().hierarchyVersion();
   for (CarController* car : engine().FindObjectsOfType<CarController>()) {
     if (!car->canControl || car->held) continue;
     car->held = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
@@ -45,13 +46,15 @@ class RaceIntroCamera : public Behaviour {
   void CameraTransition(Transform* p1, Transform* p2);
   void CutTo(int index);
   void HandOver();
-  // The player's car is spawned by another behaviour's start, so it is looked for every step.
+  // The player's car is spawned by another behaviour's start, so it is looked for every step
+  // in which the scene's objects changed.
   void HoldPlayerCars();
   void ReleasePlayerCars();
   Coroutine FadeOutRoutine();
   int PointCount() const { return static_cast<int>(cameraPositions.size()); }
 
   bool handed_over_ = false;
+  uint64_t searched_version_ = 0;  // the engine's hierarchy version at the last search for cars
   std::vector<Ref<CarController>> held_;
   int beeped_ = 0;  // the count-down number last sounded
 };

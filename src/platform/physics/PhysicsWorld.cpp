@@ -234,6 +234,9 @@ void PhysicsWorld::BuildColliderObject(Collider* c) {
     o->setActivationState(DISABLE_DEACTIVATION);
   } else {
     flags |= btCollisionObject::CF_STATIC_OBJECT;
+    // Scenery sleeps: Bullet then skips its bounds every step. Bodies still collide with it,
+    // and PushPoses refreshes its bounds itself when game code moves it.
+    o->setActivationState(ISLAND_SLEEPING);
   }
   o->setCollisionFlags(flags);
   int layer = c->gameObject()->layer & 31;
