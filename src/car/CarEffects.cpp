@@ -133,12 +133,12 @@ void CarEffects::Emit(Vec3 at, Color color, float size) {
     if (!go || go->activeSelf()) continue;
     go->SetActive(true);
     go->transform()->SetPosition(at);
-    go->transform()->localScale = Vec3(0.3f);
+    go->transform()->localScale = Vec3(0.15f);
     puff_materials_[i]->SetColor(color);
     p.age = 0.0f;
     p.life = 0.9f + 0.3f * static_cast<float>(i % 3);
     p.size = size;
-    p.drift = Vec3(0.3f * std::sin(static_cast<float>(i) * 2.1f), 0.9f, 0.3f * std::cos(static_cast<float>(i) * 1.7f));
+    p.drift = Vec3(0.4f * std::sin(static_cast<float>(i) * 2.1f), 0.6f, 0.4f * std::cos(static_cast<float>(i) * 1.7f));
     return;
   }
 }
@@ -176,9 +176,9 @@ void CarEffects::Update() {
     Vec3 at = grounded ? wheel->contactPoint() + Vec3(0, 0.03f, 0) : Vec3(0.0f);
     Mark(w, at, side, sliding);
     if (!emit || !grounded) continue;
-    if (sliding && w >= 2) Emit(at + Vec3(0, 0.3f, 0), {0.86f, 0.86f, 0.88f, 1}, 1.4f + wheel->slip());
+    if (sliding && w >= 2) Emit(at + Vec3(0, 0.25f, 0), {0.86f, 0.86f, 0.88f, 1}, 0.45f + 0.4f * wheel->slip());
     else if (dust && w >= 2 && speed > dustSpeed && (!dust->offRoad || dust->offRoad(at)))
-      Emit(at + Vec3(0, 0.2f, 0), dust->color, 1.0f + speed / 80.0f);
+      Emit(at + Vec3(0, 0.2f, 0), dust->color, 0.4f + speed / 200.0f);
   }
 
   for (Puff& p : puffs_) {
@@ -192,7 +192,7 @@ void CarEffects::Update() {
     }
     // Grows quickly, then shrinks away (the surfaces are opaque, so it fades by size).
     float grow = std::min(1.0f, t * 4.0f) * (1.0f - t * t);
-    go->transform()->localScale = Vec3(0.3f + p.size * grow);
+    go->transform()->localScale = Vec3(0.15f + p.size * grow);
     go->transform()->SetPosition(go->transform()->position() + p.drift * dt);
   }
 }
