@@ -310,7 +310,7 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
 
   std::vector<std::pair<float, const Item*>> seeThrough;
   for (const Item& it : items) {
-    if (!frustum.Sees(it.centre, it.radius)) continue;
+    if (it.radius < view.minRadius || !frustum.Sees(it.centre, it.radius)) continue;
     bool anyClear = false;
     for (const auto& m : it.materials) anyClear |= m && IsSeeThrough(*m);
     if (anyClear) seeThrough.emplace_back(glm::length(it.centre - view.position), &it);
@@ -361,6 +361,9 @@ void SceneRenderer::DrawCamera(const Camera& camera, GLuint framebuffer, int wid
                                bool allowShadows) {
   View view = CameraView(camera, width, height);
   stats_.cameras += 1;
+  // Overhead map views (orthographic, into a texture) leave out what would be under 4 pixels.
+  if (camera.orthographic && !allowShadows && height > 0)
+    view.minRadius = 2.0f * 2.0f * std::abs(camera.orthographicSize) / static_cast<float>(height);
 
   Environment env;
   Color bg = camera.backgroundColor;

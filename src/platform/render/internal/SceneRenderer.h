@@ -30,6 +30,9 @@ struct View {
   glm::mat4 view{1.0f}, projection{1.0f};
   Vec3 position{0.0f}, forward{0, 0, 1};
   float farPlane = 1000.0f;
+  // Items smaller than this (bounding radius, metres) are left out: detail a map view would
+  // draw a pixel or two wide.
+  float minRadius = 0.0f;
 };
 
 // Builds a camera's view for a picture of width x height pixels (a negative orthographic size
