@@ -259,7 +259,8 @@ int main(int argc, char** argv) {
     Report({.benchmark = "pitlane-loadgen", .measure = what + ": players a core (" + n + ")", .value = perCore,
             .unit = "players", .baseline = relayPerCore, .baselineName = "plain relay",
             .goal = r.name == "snapshots" ? Goal::ValueAtLeast(5000) : Goal{}});
-    Report({.benchmark = "pitlane-loadgen", .measure = what + ": p99 latency after the tick (" + n + ")",
+    std::string latency = r.name == "snapshots" ? ": p99 latency after the tick (" : ": p99 relay latency (";
+    Report({.benchmark = "pitlane-loadgen", .measure = what + latency + n + ")",
             .value = r.name == "snapshots" ? r.tickP99 : r.p99, .unit = "ms", .baseline = relay ? relay->p99 : 0,
             .baselineName = "plain relay, p99",
             .goal = Goal::ValueAtMost(2.0)});
