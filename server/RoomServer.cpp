@@ -492,7 +492,17 @@ void RoomServer::On(Peer& peer, const msg::Destroy& m) {
   SendToRoom(*room, m, peer.actor);
 }
 
+bool RoomServer::StateOfAMissingOwnView(Peer& peer, int actor, int viewId) {
+  Room* room = RoomOf(peer);
+  if (!room || actor != peer.actor || viewId / kViewsPerActor != peer.actor || room->objects.count(viewId)) return false;
+  // States travel unreliably: one may overtake its object's reliable creation or trail its
+  // destruction. That is the network's doing, not the player's, so it is no refusal.
+  ++stats_.statesDropped;
+  return true;
+}
+
 void RoomServer::On(Peer& peer, const msg::State& m) {
+  if (StateOfAMissingOwnView(peer, m.actor, m.viewId)) return;
   Room* room = nullptr;
   Object* object = OwnObject(peer, m, m.actor, m.viewId, &room);
   if (!object) return;
@@ -516,6 +526,7 @@ void RoomServer::On(Peer& peer, const msg::PackedState& m) {
   if (!entries || entries->size() != 1 || (*entries)[0].baselineAge != 0)
     return Refuse(peer, m, "the packed state is not one whole car");
   const SnapshotEntry& entry = (*entries)[0].entry;
+  if (StateOfAMissingOwnView(peer, peer.actor, entry.viewId)) return;
   Room* room = nullptr;
   Object* object = OwnObject(peer, m, peer.actor, entry.viewId, &room);
   if (!object) return;

@@ -28,6 +28,7 @@ class RoomServer {
     uint64_t disconnected = 0;  // clients sent away for misbehaving
     uint64_t linksRefused = 0;  // turned away on connecting: server full, too many from one address
     uint64_t linksDropped = 0;  // connected but sent no greeting in time
+    uint64_t statesDropped = 0;  // states for an own object not made yet, or gone already
   };
 
   // `address` is how other servers and the directory name this one ("127.0.0.1:47800").
@@ -108,6 +109,9 @@ class RoomServer {
   Room* RoomOf(const Peer& peer);
   // The object an owner-only message (state, destroy) names in the sender's room, with that
   // room; null, and the message refused, unless the sender speaks for itself and owns it.
+  // True, and counted, when a player's state names one of its own view ids that has no object
+  // (yet, or any more): dropped quietly.
+  bool StateOfAMissingOwnView(Peer& peer, int actor, int viewId);
   Object* OwnObject(Peer& peer, const NetMessage& message, int actor, int viewId, Room** room);
 
   void On(Peer& peer, const NetMessage& message);

@@ -230,6 +230,25 @@ TEST_F(RoomServerObjectsTest, NobodyButTheOwnerSpeaksForAnObject) {
   EXPECT_EQ(b->TakeOf<msg::State>().size(), 1u);
 }
 
+TEST_F(RoomServerObjectsTest, StatesThatOvertakeTheirObjectOrTrailItAreDroppedWithoutCountingAgainstThePlayer) {
+  // A car's first states racing its creation on a slow link, and its last ones trailing its
+  // destruction: the network's doing, so none of them counts toward sending the player away.
+  for (int i = 0; i < 20; ++i) a->Send(msg::State{1, 1002, Payload(1)});
+  server.Poll();
+  a->Send(msg::Destroy{1, 1001});
+  server.Poll();
+  ASSERT_EQ(b->TakeOf<msg::Destroy>().size(), 1u);
+  for (int i = 0; i < 20; ++i) a->Send(msg::State{1, 1001, Payload(1)});
+  server.Poll();
+  EXPECT_EQ(server.stats().refused, 0u);
+  EXPECT_EQ(server.stats().statesDropped, 40u);
+  EXPECT_TRUE(b->TakeOf<msg::State>().empty());
+  // A view id of another player's is still refused, object or not.
+  b->Send(msg::State{2, 1005, Payload(1)});
+  server.Poll();
+  EXPECT_EQ(server.stats().refused, 1u);
+}
+
 TEST_F(RoomServerObjectsTest, ALateJoinerGetsTheObjectsAndTheirLastState) {
   a->Send(msg::State{1, 1001, Payload(0.75f)});
   server.Poll();
