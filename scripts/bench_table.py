@@ -4,6 +4,8 @@
 Usage: bench_table.py OUT.json RUN_FILE...  (each RUN_FILE holds the JSON lines of one process
 run, written by bench/support/Figures.h). Within a run the last report of a figure counts;
 across runs each figure is the median, with the spread (max - min) / median beside it.
+bench_table.py --markdown build/bench.json prints the folded table as Markdown, for
+docs/performance.md.
 """
 import json
 import statistics
@@ -30,8 +32,7 @@ def fmt(x):
     return f"{x:.3g}"
 
 
-def main():
-    out_path, run_files = sys.argv[1], sys.argv[2:]
+def fold(run_files):
     order, samples = [], {}
     for path in run_files:
         last = {}
@@ -69,11 +70,10 @@ def main():
         else:
             fig["met"] = None
         figures.append(fig)
+    return figures
 
-    with open(out_path, "w") as f:
-        json.dump({"figures": figures}, f, indent=1)
-        f.write("\n")
 
+def rows_of(figures):
     rows = [("benchmark", "measure", "value", "baseline", "ratio", "goal", "met")]
     for g in figures:
         unit = f" {g['unit']}" if g["unit"] else ""
@@ -84,6 +84,25 @@ def main():
         goal_text = f"{goal['on']} {goal['op']} {fmt(goal['limit'])}" if goal else "-"
         met = "-" if g["met"] is None else ("yes" if g["met"] else "NO")
         rows.append((g["benchmark"], g["measure"], value, base, ratio, goal_text, met))
+    return rows
+
+
+def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--markdown":
+        with open(sys.argv[2]) as f:
+            rows = rows_of(json.load(f)["figures"])
+        for n, r in enumerate(rows):
+            print("| " + " | ".join(c.replace("|", "/") for c in r) + " |")
+            if n == 0:
+                print("|" + "---|" * len(r))
+        return
+
+    out_path, run_files = sys.argv[1], sys.argv[2:]
+    figures = fold(run_files)
+    with open(out_path, "w") as f:
+        json.dump({"figures": figures}, f, indent=1)
+        f.write("\n")
+    rows = rows_of(figures)
     widths = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]
     for n, r in enumerate(rows):
         print("  ".join(c.ljust(w) for c, w in zip(r, widths)).rstrip())

@@ -55,7 +55,8 @@ void BM_EngineFrame(benchmark::State& state) {
       benchmark::ClobberMemory();
     }
     auto t2 = std::chrono::steady_clock::now();
-    state.SetIterationTime(Seconds(t1 - t0) / kBatch);
+    // An iteration is the whole batch, both halves, so Google Benchmark's time budget holds.
+    state.SetIterationTime(Seconds(t2 - t0));
     engineTotal += Seconds(t1 - t0);
     hooksTotal += Seconds(t2 - t1);
   }
