@@ -23,19 +23,9 @@ void MeshBuilder::Quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 
 void MeshBuilder::Box(const glm::mat4& m) {
   auto at = [&](float x, float y, float z) { return Vec3(m * Vec4(x, y, z, 1.0f)); };
-  // Each face: the corner order is counter-clockwise seen from outside.
-  const float h = 0.5f;
-  const Vec3 faces[6][4] = {
-      {{h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h}},      // +x
-      {{-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-h, -h, -h}},  // -x
-      {{-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h}},      // +y
-      {{-h, -h, h}, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}},  // -y
-      {{h, -h, h}, {h, h, h}, {-h, h, h}, {-h, -h, h}},      // +z
-      {{-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h}},  // -z
-  };
   // A mirroring matrix turns the faces inside out; wind them the other way then.
   bool flip = glm::determinant(glm::mat3(m)) < 0.0f;
-  for (const auto& f : faces) {
+  for (const auto& f : kUnitBoxFaces) {
     uint32_t i[4];
     for (int k = 0; k < 4; ++k) i[k] = Vertex(at(f[k].x, f[k].y, f[k].z));
     if (flip) Quad(i[3], i[2], i[1], i[0]);

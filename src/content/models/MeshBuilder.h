@@ -9,6 +9,18 @@
 
 namespace pl {
 
+// The six faces of a unit box (size 1, centred), +x, -x, +y, -y, +z, -z; each face's corners run
+// counter-clockwise seen from outside.
+inline constexpr float kBoxHalf = 0.5f;
+inline const Vec3 kUnitBoxFaces[6][4] = {
+    {{kBoxHalf, -kBoxHalf, -kBoxHalf}, {kBoxHalf, kBoxHalf, -kBoxHalf}, {kBoxHalf, kBoxHalf, kBoxHalf}, {kBoxHalf, -kBoxHalf, kBoxHalf}},
+    {{-kBoxHalf, -kBoxHalf, kBoxHalf}, {-kBoxHalf, kBoxHalf, kBoxHalf}, {-kBoxHalf, kBoxHalf, -kBoxHalf}, {-kBoxHalf, -kBoxHalf, -kBoxHalf}},
+    {{-kBoxHalf, kBoxHalf, -kBoxHalf}, {-kBoxHalf, kBoxHalf, kBoxHalf}, {kBoxHalf, kBoxHalf, kBoxHalf}, {kBoxHalf, kBoxHalf, -kBoxHalf}},
+    {{-kBoxHalf, -kBoxHalf, kBoxHalf}, {-kBoxHalf, -kBoxHalf, -kBoxHalf}, {kBoxHalf, -kBoxHalf, -kBoxHalf}, {kBoxHalf, -kBoxHalf, kBoxHalf}},
+    {{kBoxHalf, -kBoxHalf, kBoxHalf}, {kBoxHalf, kBoxHalf, kBoxHalf}, {-kBoxHalf, kBoxHalf, kBoxHalf}, {-kBoxHalf, -kBoxHalf, kBoxHalf}},
+    {{-kBoxHalf, -kBoxHalf, -kBoxHalf}, {-kBoxHalf, kBoxHalf, -kBoxHalf}, {kBoxHalf, kBoxHalf, -kBoxHalf}, {kBoxHalf, -kBoxHalf, -kBoxHalf}},
+};
+
 // Collects triangles for one Triangles mesh. Faces wind counter-clockwise seen from outside;
 // the renderer smooths normals over shared vertices, so shapes with hard edges get their own
 // vertices per face.

@@ -7,6 +7,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "content/models/MeshBuilder.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/Mesh.h"
@@ -52,19 +53,10 @@ void SceneryBatch::Quad(int slot, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color color, V
 
 void SceneryBatch::Box(int slot, const glm::mat4& m, Color color, Vec2 tile) {
   auto at = [&](Vec3 p) { return Vec3(m * Vec4(p, 1.0f)); };
-  const float h = 0.5f;
-  const Vec3 faces[6][4] = {
-      {{h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h}},      // +x
-      {{-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-h, -h, -h}},  // -x
-      {{-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h}},      // +y
-      {{-h, -h, h}, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}},  // -y
-      {{h, -h, h}, {h, h, h}, {-h, h, h}, {-h, -h, h}},      // +z
-      {{-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h}},  // -z
-  };
   bool flip = glm::determinant(glm::mat3(m)) < 0.0f;
   for (int f = 0; f < 6; ++f) {
     Vec3 c[4];
-    for (int k = 0; k < 4; ++k) c[k] = at(faces[f][k]);
+    for (int k = 0; k < 4; ++k) c[k] = at(kUnitBoxFaces[f][k]);
     Vec2 uv[4]{};
     if (tile.x > 0.0f && tile.y > 0.0f && f != 2 && f != 3) {
       // Across the face from its first corner, and up from the box's bottom.

@@ -1,3 +1,4 @@
+#include "platform/render/internal/DrawColor.h"
 #include "platform/render/internal/ImGuiGuiBackend.h"
 
 #include <imgui.h>
@@ -9,13 +10,6 @@
 namespace pl::render {
 namespace {
 
-ImU32 Pack(Color c) {
-  auto b = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-  return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a));
-}
-
-Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-
 bool Inside(const GuiRect& r, ImVec2 p) { return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height; }
 
 }  // namespace
@@ -26,15 +20,15 @@ void ImGuiGuiBackend::Draw(const GuiCommand& cmd) {
   const GuiRect& r = cmd.rect;
   ImVec2 a(r.x, r.y), b(r.x + r.width, r.y + r.height);
   float px = cmd.style.fontSize > 0 ? static_cast<float>(cmd.style.fontSize) : kDefaultFontSize;
-  Color ink = Mul(cmd.style.textColor, cmd.color);
+  Color ink = Tint(cmd.style.textColor, cmd.color);
   GuiRect inner{r.x + 4.0f, r.y + 3.0f, r.width - 8.0f, r.height - 6.0f};
   switch (cmd.kind) {
     case GuiCommand::Kind::Label:
       UiRenderer::DrawText(list, fonts_, cmd.text, r, px, false, cmd.style.alignment, ink);
       break;
     case GuiCommand::Kind::Box:
-      list->AddRectFilled(a, b, Pack(Mul({0.06f, 0.07f, 0.09f, 0.78f}, cmd.color)), 6.0f);
-      list->AddRect(a, b, Pack(Mul({1, 1, 1, 0.12f}, cmd.color)), 6.0f);
+      list->AddRectFilled(a, b, PackColor(Tint({0.06f, 0.07f, 0.09f, 0.78f}, cmd.color)), 6.0f);
+      list->AddRect(a, b, PackColor(Tint({1, 1, 1, 0.12f}, cmd.color)), 6.0f);
       UiRenderer::DrawText(list, fonts_, cmd.text, inner, px, false, cmd.style.alignment, ink);
       break;
     case GuiCommand::Kind::Button: {
@@ -42,8 +36,8 @@ void ImGuiGuiBackend::Draw(const GuiCommand& cmd) {
       bool hover = Inside(r, io.MousePos);
       bool held = hover && io.MouseDown[0] && Inside(r, io.MouseClickedPos[0]);
       Color face = held ? Color{0.2f, 0.21f, 0.25f, 0.95f} : hover ? Color{0.3f, 0.32f, 0.37f, 0.95f} : Color{0.24f, 0.25f, 0.3f, 0.92f};
-      list->AddRectFilled(a, b, Pack(Mul(face, cmd.color)), 6.0f);
-      list->AddRect(a, b, Pack(Mul({1, 1, 1, 0.18f}, cmd.color)), 6.0f);
+      list->AddRectFilled(a, b, PackColor(Tint(face, cmd.color)), 6.0f);
+      list->AddRect(a, b, PackColor(Tint({1, 1, 1, 0.18f}, cmd.color)), 6.0f);
       UiRenderer::DrawText(list, fonts_, cmd.text, inner, px, false, cmd.style.alignment, ink);
       break;
     }

@@ -1,3 +1,4 @@
+#include "platform/render/internal/DrawColor.h"
 #include "platform/render/internal/UiRenderer.h"
 
 #include <imgui.h>
@@ -22,13 +23,6 @@
 namespace pl::render {
 namespace {
 
-ImU32 Pack(Color c) {
-  auto b = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-  return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a));
-}
-
-Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-
 ImTextureID Id(unsigned int texture) { return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)); }
 
 float Luma(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
@@ -47,7 +41,7 @@ void UiRenderer::DrawText(ImDrawList* list, const FontSet& fonts, const std::str
   for (const TextLine& line : TextLayout::Layout(text, box, pixels * 1.15f, anchor, canWrap, measure)) {
     if (line.text.empty()) continue;
     ImVec2 pos(std::round(line.position.x), std::round(line.position.y + pixels * 0.075f));
-    list->AddText(font, pixels, pos, Pack(color), line.text.c_str());
+    list->AddText(font, pixels, pos, PackColor(color), line.text.c_str());
   }
 }
 
@@ -84,7 +78,7 @@ bool UiRenderer::RotatedCorners(GameObject* go, const Canvas& canvas, float* ang
 
 Color UiRenderer::Tinted(const Graphic* g) const {
   auto it = tints_.find(g);
-  return it == tints_.end() ? g->color : Mul(g->color, it->second->CurrentTint());
+  return it == tints_.end() ? g->color : Tint(g->color, it->second->CurrentTint());
 }
 
 void UiRenderer::Draw(Engine& engine, ImDrawList* list, int screenWidth, int screenHeight) {
@@ -128,8 +122,8 @@ void UiRenderer::DrawNode(GameObject* go, const Canvas& canvas, ImDrawList* list
       RotatedCorners(go, canvas, &angle, q);
       GpuTexture* tex = img->sprite && img->sprite->texture ? cache_.TextureFor(*img->sprite->texture) : nullptr;
       if (tex) list->AddImageQuad(Id(tex->texture), q[0], q[1], q[2], q[3], ImVec2(0, 0), ImVec2(1, 0), ImVec2(1, 1),
-                                  ImVec2(0, 1), Pack(c));
-      else list->AddQuadFilled(q[0], q[1], q[2], q[3], Pack(c));
+                                  ImVec2(0, 1), PackColor(c));
+      else list->AddQuadFilled(q[0], q[1], q[2], q[3], PackColor(c));
       for (Transform* child : go->transform()->children()) DrawNode(child->gameObject(), canvas, list);
       return;
     }
@@ -148,10 +142,10 @@ void UiRenderer::DrawNode(GameObject* go, const Canvas& canvas, ImDrawList* list
       }
       if (tex) {
         ImVec2 uv1(fill, 1.0f);
-        if (tex->renderTarget) list->AddImageRounded(Id(tex->texture), a, bf, ImVec2(0, 1), ImVec2(fill, 0), Pack(c), rounding);
-        else list->AddImageRounded(Id(tex->texture), a, bf, ImVec2(0, 0), uv1, Pack(c), rounding);
+        if (tex->renderTarget) list->AddImageRounded(Id(tex->texture), a, bf, ImVec2(0, 1), ImVec2(fill, 0), PackColor(c), rounding);
+        else list->AddImageRounded(Id(tex->texture), a, bf, ImVec2(0, 0), uv1, PackColor(c), rounding);
       } else {
-        list->AddRectFilled(a, bf, Pack(c), rounding);
+        list->AddRectFilled(a, bf, PackColor(c), rounding);
       }
     }
   }
@@ -165,7 +159,7 @@ void UiRenderer::DrawNode(GameObject* go, const Canvas& canvas, ImDrawList* list
         top = 1.0f - top;
         bottom = 1.0f - bottom;
       }
-      list->AddImage(Id(tex->texture), a, b, ImVec2(uv.x, top), ImVec2(uv.x + uv.width, bottom), Pack(c));
+      list->AddImage(Id(tex->texture), a, b, ImVec2(uv.x, top), ImVec2(uv.x + uv.width, bottom), PackColor(c));
     }
   }
   if (auto* slider = go->GetComponent<Slider>()) {
@@ -179,11 +173,11 @@ void UiRenderer::DrawNode(GameObject* go, const Canvas& canvas, ImDrawList* list
     float x0 = r.x + inset, x1 = r.x + r.width - inset;
     float n = std::clamp(slider->normalizedValue(), 0.0f, 1.0f);
     float hx = x0 + (x1 - x0) * n;
-    list->AddRectFilled(ImVec2(x0, cy - h * 0.5f), ImVec2(x1, cy + h * 0.5f), Pack(Mul({0.2f, 0.22f, 0.26f, 0.95f}, tint)), h);
-    list->AddRectFilled(ImVec2(x0, cy - h * 0.5f), ImVec2(hx, cy + h * 0.5f), Pack(Mul({0.95f, 0.62f, 0.1f, 1}, tint)), h);
+    list->AddRectFilled(ImVec2(x0, cy - h * 0.5f), ImVec2(x1, cy + h * 0.5f), PackColor(Tint({0.2f, 0.22f, 0.26f, 0.95f}, tint)), h);
+    list->AddRectFilled(ImVec2(x0, cy - h * 0.5f), ImVec2(hx, cy + h * 0.5f), PackColor(Tint({0.95f, 0.62f, 0.1f, 1}, tint)), h);
     if (!bar) {
       list->AddCircleFilled(ImVec2(hx, cy + 2.0f), radius, IM_COL32(0, 0, 0, 60), 32);
-      list->AddCircleFilled(ImVec2(hx, cy), radius, Pack(Mul({0.97f, 0.97f, 0.98f, 1}, tint)), 32);
+      list->AddCircleFilled(ImVec2(hx, cy), radius, PackColor(Tint({0.97f, 0.97f, 0.98f, 1}, tint)), 32);
     }
   }
   if (auto* toggle = go->GetComponent<Toggle>()) {
@@ -192,10 +186,10 @@ void UiRenderer::DrawNode(GameObject* go, const Canvas& canvas, ImDrawList* list
       Color tint = toggle->CurrentTint();
       float s = std::min(r.width, r.height) * 0.8f;
       ImVec2 c0(r.x + (r.height - s) * 0.5f, r.y + (r.height - s) * 0.5f), c1(c0.x + s, c0.y + s);
-      if (!go->GetComponent<Graphic>()) list->AddRectFilled(c0, c1, Pack(Mul({0.2f, 0.22f, 0.26f, 1}, tint)), s * 0.2f);
+      if (!go->GetComponent<Graphic>()) list->AddRectFilled(c0, c1, PackColor(Tint({0.2f, 0.22f, 0.26f, 1}, tint)), s * 0.2f);
       if (toggle->isOn()) {
         ImVec2 p[3] = {{c0.x + s * 0.22f, c0.y + s * 0.52f}, {c0.x + s * 0.42f, c0.y + s * 0.72f}, {c0.x + s * 0.78f, c0.y + s * 0.28f}};
-        list->AddPolyline(p, 3, Pack(Mul({0.95f, 0.62f, 0.1f, 1}, tint)), 0, std::max(2.0f, s * 0.12f));
+        list->AddPolyline(p, 3, PackColor(Tint({0.95f, 0.62f, 0.1f, 1}, tint)), 0, std::max(2.0f, s * 0.12f));
       }
     }
   }
@@ -209,7 +203,7 @@ void UiRenderer::DrawNode(GameObject* go, const Canvas& canvas, ImDrawList* list
       ImFont* font = fonts_.Pick(px, false);
       float w = font->CalcTextSizeA(px, FLT_MAX, 0.0f, field->text().c_str()).x;
       float x = box.x + std::min(w, box.width) + 2.0f;
-      list->AddLine(ImVec2(x, r.y + r.height * 0.22f), ImVec2(x, r.y + r.height * 0.78f), Pack(ink), std::max(1.5f, px * 0.08f));
+      list->AddLine(ImVec2(x, r.y + r.height * 0.22f), ImVec2(x, r.y + r.height * 0.78f), PackColor(ink), std::max(1.5f, px * 0.08f));
     }
   }
   if (auto* text = go->GetComponent<Text>(); text && text->enabled) {
