@@ -158,13 +158,7 @@ MapHudParts MapHud::Build(Engine& e, const MapData& map, GameObject* chaseCamera
   hud->mapUI.mapPlane = plane->transform();
   if (chaseCamera) hud->chaseCamera = chaseCamera->GetComponent<Camera>();
 
-  GameObject* kit = e.CreateObject("VehicleManager");
-  auto* manager = kit->AddComponent<VehicleManager>();
-  manager->vehicleCamera = e.CreateObject("TrafficCamera", kit->transform())->AddComponent<VehicleCamera>();
-  auto* readout = kit->AddComponent<MapVehicleReadout>();
-  readout->hud = hud;
-  readout->spawner = spawner;
-  readout->manager = manager;
+  MapVehicleReadout::AddTrafficKit(e, hud, spawner);
 
   GameObject* dialogCanvas = UiKit::AddCanvas(e, "DialogCanvas", 5);
   Image* panel = UiKit::AddImage(e, "RacePanel", dialogCanvas->transform(), UiKit::kCenter, {0, 20}, {560, 300},

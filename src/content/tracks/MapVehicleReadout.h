@@ -5,6 +5,7 @@
 
 namespace pl {
 
+class Engine;
 class GameUIBase;
 class SpawnSinglePlayer;
 class VehicleManager;
@@ -18,6 +19,10 @@ class MapVehicleReadout : public Behaviour {
   Ref<GameUIBase> hud;
   Ref<SpawnSinglePlayer> spawner;
   Ref<VehicleManager> manager;
+
+  // The scene's traffic kit ("VehicleManager", with its camera "TrafficCamera") and the read-out
+  // that feeds `hud` from the car `spawner` places.
+  static MapVehicleReadout* AddTrafficKit(Engine& e, GameUIBase* hud, SpawnSinglePlayer* spawner);
 
   void Update() override;
 };

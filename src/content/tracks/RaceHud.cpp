@@ -54,13 +54,7 @@ void RaceHud::Build(Engine& e, Transform* canvas, SpawnSinglePlayer* spawner) {
   hud->mapUI.mapPlane = plane->transform();
   if (ChaseCamera* chase = ChaseCamera::Find(e)) hud->chaseCamera = chase->GetComponent<Camera>();
 
-  GameObject* kit = e.CreateObject("VehicleManager");
-  auto* manager = kit->AddComponent<VehicleManager>();
-  manager->vehicleCamera = e.CreateObject("TrafficCamera", kit->transform())->AddComponent<VehicleCamera>();
-  auto* readout = kit->AddComponent<MapVehicleReadout>();
-  readout->hud = hud;
-  readout->spawner = spawner;
-  readout->manager = manager;
+  MapVehicleReadout::AddTrafficKit(e, hud, spawner);
 }
 
 }  // namespace pl
