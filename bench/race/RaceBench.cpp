@@ -1,5 +1,5 @@
-// The circuit race, whole, headless: both cars driven by the computer (the player's car follows
-// the opponent's waypoint ring through its controller inputs), from the scene load to the
+// The circuit race, whole, headless: both cars driven by the computer (the player's car by the
+// race autopilot, on the opponent's waypoint ring through its controller inputs), from the scene load to the
 // results panel, in 1/60 s frames. The baseline is the same race's Bullet world stepped alone:
 // a fresh copy of the scene whose vehicles get the wheel inputs the engine run recorded, step
 // for step, with no engine frame, no behaviours, no pose sync and no triggers.
@@ -22,7 +22,7 @@
 #include "platform/physics/internal/Access.h"
 #include "platform/store/MemoryStore.h"
 #include "platform/vehicle/CarController.h"
-#include "platform/vehicle/WaypointsContainer.h"
+#include "racing/RaceAutopilot.h"
 #include "racing/RaceManager.h"
 #include "support/Figures.h"
 
@@ -33,39 +33,6 @@ using pl::Vec3;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kFixed = 0.02f;
 constexpr int kMaxFrames = 60 * 600;  // a race that has not ended in ten minutes has failed
-
-// Steers the player's car at the next point of the ring and holds a cruising speed.
-class RingPilot : public pl::Behaviour {
-  PL_BEHAVIOUR(RingPilot)
- public:
-  pl::Ref<pl::CarController> car;
-  std::vector<Vec3> points;
-  size_t next = 0;
-  float cruise = 95.0f;  // km/h
-  bool stop = false;
-
-  void Update() override {
-    pl::CarController* c = car.get();
-    if (!c || points.empty()) return;
-    c->externalController = true;
-    if (stop) {
-      c->gasInput = 0.0f;
-      c->handbrakeInput = 1.0f;
-      return;
-    }
-    pl::Transform* t = c->transform();
-    Vec3 at = t->position();
-    Vec3 target = points[next];
-    if (glm::distance(Vec3(at.x, 0, at.z), Vec3(target.x, 0, target.z)) < 14.0f) {
-      next = (next + 1) % points.size();
-      target = points[next];
-    }
-    Vec3 local = t->InverseTransformPoint(target);
-    c->steerInput = std::clamp(local.x / std::max(glm::length(local), 1.0f) * 2.5f, -1.0f, 1.0f);
-    c->gasInput = c->speed() < cruise ? 1.0f : 0.0f;
-    c->brakeInput = 0.0f;
-  }
-};
 
 struct WheelInput {
   float force, brake, steering;
@@ -78,7 +45,7 @@ struct Race {
   pl::Engine engine;
   std::unique_ptr<pl::PlatformServices> services;
   pl::RaceManager* manager = nullptr;
-  RingPilot* pilot = nullptr;
+  pl::RaceAutopilot* pilot = nullptr;
   std::vector<btRaycastVehicle*> vehicles;
 
   Race() {
@@ -99,12 +66,9 @@ struct Race {
     manager = engine.Find(pl::RaceManager::kObjectName)->GetComponent<pl::RaceManager>();
     pl::GameObject* ring = engine.Find("AIWaypoints");
     if (!manager || !ring) Fail("the circuit race has no race manager or waypoints");
-    pilot = engine.CreateObject("BenchPilot")->AddComponent<RingPilot>();
     for (pl::CarController* c : engine.FindObjectsOfType<pl::CarController>())
-      if (c->canControl) pilot->car = c;
-    if (!pilot->car) Fail("the circuit race has no player car");
-    for (pl::Transform* t : ring->GetComponent<pl::WaypointsContainer>()->GetWaypoints())
-      pilot->points.push_back(t->position());
+      if (c->canControl) pilot = c->gameObject()->AddComponent<pl::RaceAutopilot>();
+    if (!pilot) Fail("the circuit race has no player car");
     for (pl::Rigidbody* b : engine.FindObjectsOfType<pl::Rigidbody>())
       if (btRaycastVehicle* v = pl::physics_detail::Access::Vehicle(*b)) vehicles.push_back(v);
   }
@@ -121,7 +85,6 @@ struct Race {
   int RunToResults(std::vector<WheelInput>* record) {
     int frames = 0;
     for (; frames < kMaxFrames && !manager->resultsShown(); ++frames) {
-      pilot->stop = !manager->isCount && manager->lap >= manager->maxLaps;
       int before = steps();
       engine.Frame(kFrame);
       if (record && steps() != before)
