@@ -221,7 +221,7 @@ std::optional<TrackLayout> TrackLayout::FromJson(std::string_view text, std::str
   }
   if (auto ter = j.find("terrain"); ter != j.end()) {
     if (!ter->is_object()) return fail("\"terrain\" must be an object");
-    TrackTerrainSpec& g = t.terrain;
+    TrackTerrainShape& g = t.terrain;
     r.Number(*ter, "hills", g.hills);
     r.Number(*ter, "hillSize", g.hillSize);
     r.Number(*ter, "bank", g.bank);

@@ -32,7 +32,7 @@ struct TrackProp {
 
 // The land round a track: a height field that meets the road at its edges and rolls into hills
 // further out. Heights in metres, distances from the road's edge.
-struct TrackTerrainSpec {
+struct TrackTerrainShape {
   float hills = 0.0f;  // hill height, up or down from the road
   float hillSize = 120.0f;  // metres across one hill
   float bank = 0.0f;  // height of the ridge (a snow bank) along both road sides
@@ -103,7 +103,7 @@ struct TrackLayout {
   OpponentTuning opponent;
   std::vector<IntroShot> intro;  // the circuit's fly-by before the start
   std::vector<TrackProp> props;
-  TrackTerrainSpec terrain;
+  TrackTerrainShape terrain;
   TrackSky sky;
   std::vector<TrackScatter> scatter;
 

@@ -43,12 +43,12 @@ constexpr float kLandStart = 6.0f;  // where banks and hills may begin
 }  // namespace
 
 TrackTerrain::TrackTerrain(const TrackLayout& track) : track_(track), line_(track.SmoothLine(8)) {
-  const TrackTerrainSpec& spec = track.terrain;
-  cell_ = spec.cell;
+  const TrackTerrainShape& shape = track.terrain;
+  cell_ = shape.cell;
   Vec2 lo(1e9f), hi(-1e9f);
   for (Vec3 p : line_) lo = glm::min(lo, Vec2(p.x, p.z)), hi = glm::max(hi, Vec2(p.x, p.z));
-  lo -= Vec2(spec.margin + track.roadWidth);
-  hi += Vec2(spec.margin + track.roadWidth);
+  lo -= Vec2(shape.margin + track.roadWidth);
+  hi += Vec2(shape.margin + track.roadWidth);
   columns_ = static_cast<int>(std::ceil((hi.x - lo.x) / cell_)) + 1;
   rows_ = static_cast<int>(std::ceil((hi.y - lo.y) / cell_)) + 1;
   min_ = lo;
@@ -80,7 +80,7 @@ TrackTerrain::RoadPlace TrackTerrain::NearestRoad(Vec2 xz) const {
 }
 
 float TrackTerrain::Sample(Vec2 p) const {
-  const TrackTerrainSpec& spec = track_.terrain;
+  const TrackTerrainShape& shape = track_.terrain;
   RoadPlace road = NearestRoad(p);
   // Far from the road, heights follow all of it (weighted by nearness) rather than the nearest
   // piece, so the land between two stretches at different heights has no step.
@@ -95,12 +95,12 @@ float TrackTerrain::Sample(Vec2 p) const {
   float land = Smooth(kLandStart, kLandStart + 40.0f, road.edge);
   float h = road.height + (spread - road.height) * land;
   h -= kUnderRoad + 0.3f * Smooth(0.0f, kShoulder, road.edge);
-  h += spec.bank * std::exp(-std::pow((road.edge - 11.0f) / 3.5f, 2.0f)) * Smooth(kLandStart, kLandStart + 3.0f, road.edge);
-  h += spec.hills * Hills(p / spec.hillSize, spec.seed) * land;
+  h += shape.bank * std::exp(-std::pow((road.edge - 11.0f) / 3.5f, 2.0f)) * Smooth(kLandStart, kLandStart + 3.0f, road.edge);
+  h += shape.hills * Hills(p / shape.hillSize, shape.seed) * land;
   // The land's edge climbs, so its end never shows.
   Vec2 lo = glm::min(min_, max_), hi = glm::max(min_, max_);
   float toEdge = std::min({p.x - lo.x, hi.x - p.x, p.y - lo.y, hi.y - p.y});
-  if (hi.x > lo.x) h += spec.rim * Smooth(spec.margin * 0.55f, 0.0f, toEdge) * Smooth(20.0f, 60.0f, road.edge);
+  if (hi.x > lo.x) h += shape.rim * Smooth(shape.margin * 0.55f, 0.0f, toEdge) * Smooth(20.0f, 60.0f, road.edge);
   return h;
 }
 
@@ -120,7 +120,7 @@ float TrackTerrain::HeightAt(Vec2 xz) const {
 std::vector<std::shared_ptr<Mesh>> TrackTerrain::Pieces(int cellsPerPiece, Color ground) const {
   std::vector<std::shared_ptr<Mesh>> out;
   cellsPerPiece = std::max(cellsPerPiece, 1);
-  const TrackTerrainSpec& spec = track_.terrain;
+  const TrackTerrainShape& shape = track_.terrain;
   for (int pj = 0; pj < rows_ - 1; pj += cellsPerPiece)
     for (int pi = 0; pi < columns_ - 1; pi += cellsPerPiece) {
       int i1 = std::min(pi + cellsPerPiece, columns_ - 1), j1 = std::min(pj + cellsPerPiece, rows_ - 1);
@@ -137,14 +137,14 @@ std::vector<std::shared_ptr<Mesh>> TrackTerrain::Pieces(int cellsPerPiece, Color
           float dz = Vertex(i, std::min(j + 1, rows_ - 1)) - Vertex(i, std::max(j - 1, 0));
           float slope = std::sqrt(dx * dx + dz * dz) / (2.0f * cell_);
           float edge = NearestRoad(xz).edge;
-          float tint = 0.93f + 0.14f * Noise(xz / 23.0f, spec.seed + 9);
+          float tint = 0.93f + 0.14f * Noise(xz / 23.0f, shape.seed + 9);
           Color c{ground.r * tint, ground.g * tint, ground.b * tint, 1};
           float rock = Smooth(0.45f, 0.8f, slope);
           float gravel = 1.0f - Smooth(kShoulder - 1.0f, kShoulder + 2.0f, edge);
           auto mix = [](Color a, Color b, float k) {
             return Color{a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k, 1};
           };
-          c = mix(mix(c, spec.rock, rock), spec.shoulder, gravel);
+          c = mix(mix(c, shape.rock, rock), shape.shoulder, gravel);
           mesh->colors.push_back(c);
         }
       for (int j = 0; j < j1 - pj; ++j)
