@@ -78,7 +78,7 @@ int HeadlessDemo::Run() {
   json scene = Do("scene");
   if (Fail("opening the garage", scene)) return 1;
   Do("frames 30");
-  Say("Garage opened: " + scene.value("scene", std::string{}) + ", " + Text("Money") + " coins in the wallet.");
+  Say("Garage opened, " + Text("Money") + " coins in the wallet.");
 
   long before = Money();
   if (Fail("opening the daily bonus", Do("press DailyButton"))) return 1;
