@@ -17,6 +17,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/EventSystem.h"
 #include "platform/engine/ui/Selectable.h"
+#include "platform/render/internal/RenderBuffer.h"
 
 namespace pl::render {
 
@@ -41,32 +42,17 @@ void Renderer::EnsureTargets(int w, int h, int samples) {
   FreeTargets();
   width_ = w, height_ = h, samples_ = samples;
   glGenFramebuffers(1, &frameFbo_);
-  glGenRenderbuffers(1, &frameColor_);
-  glGenRenderbuffers(1, &frameDepth_);
-  glBindRenderbuffer(GL_RENDERBUFFER, frameColor_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-  glBindRenderbuffer(GL_RENDERBUFFER, frameDepth_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, frameDepth_);
+  frameColor_ = AttachRenderBuffer(GL_COLOR_ATTACHMENT0, GL_RGBA8, 1, w, h);
+  frameDepth_ = AttachRenderBuffer(GL_DEPTH_STENCIL_ATTACHMENT, GL_DEPTH24_STENCIL8, 1, w, h);
   glGenFramebuffers(1, &copyFbo_);
-  glGenRenderbuffers(1, &copyColor_);
-  glBindRenderbuffer(GL_RENDERBUFFER, copyColor_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, copyFbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, copyColor_);
+  copyColor_ = AttachRenderBuffer(GL_COLOR_ATTACHMENT0, GL_RGBA8, 1, w, h);
   if (samples > 1) {
     glGenFramebuffers(1, &msFbo_);
-    glGenRenderbuffers(1, &msColor_);
-    glGenRenderbuffers(1, &msDepth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, msColor_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, msDepth_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
+    msColor_ = AttachRenderBuffer(GL_COLOR_ATTACHMENT0, GL_RGBA8, samples, w, h);
+    msDepth_ = AttachRenderBuffer(GL_DEPTH_STENCIL_ATTACHMENT, GL_DEPTH24_STENCIL8, samples, w, h);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       glDeleteFramebuffers(1, &msFbo_);
       msFbo_ = 0;

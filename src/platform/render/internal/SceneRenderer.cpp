@@ -11,6 +11,7 @@
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/render/ModelPicture.h"
 #include "platform/engine/render/SkyAndFog.h"
+#include "platform/render/internal/RenderBuffer.h"
 #include "platform/render/internal/ShaderSources.h"
 
 namespace pl::render {
@@ -482,21 +483,12 @@ void SceneRenderer::DrawPicture(Engine& engine, ModelPicture& pic) {
   // Draw with multisampling, resolve, read back.
   GLuint msFbo = 0, msColor = 0, msDepth = 0, fbo = 0, color = 0;
   glGenFramebuffers(1, &msFbo);
-  glGenRenderbuffers(1, &msColor);
-  glGenRenderbuffers(1, &msDepth);
-  glBindRenderbuffer(GL_RENDERBUFFER, msColor);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_RGBA8, w, h);
-  glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_DEPTH24_STENCIL8, w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+  msColor = AttachRenderBuffer(GL_COLOR_ATTACHMENT0, GL_RGBA8, 4, w, h);
+  msDepth = AttachRenderBuffer(GL_DEPTH_STENCIL_ATTACHMENT, GL_DEPTH24_STENCIL8, 4, w, h);
   glGenFramebuffers(1, &fbo);
-  glGenRenderbuffers(1, &color);
-  glBindRenderbuffer(GL_RENDERBUFFER, color);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  color = AttachRenderBuffer(GL_COLOR_ATTACHMENT0, GL_RGBA8, 1, w, h);
 
   glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
   glViewport(0, 0, w, h);
