@@ -86,7 +86,7 @@ void AdsManager::Bind(Registry& r) {
   r.Bind("IsInterstitialLoaded", &M::IsInterstitialLoaded);
   r.Bind("ShowInterstitial", static_cast<void (M::*)()>(&M::ShowInterstitial));
   r.Bind("CanShowInterstitialAd", &M::CanShowInterstitialAd);
-  r.Bind("RestartInterstialCooldown", &M::RestartInterstialCooldown);
+  r.Bind("RestartInterstialCooldown", &M::RestartInterstitialCooldown);
   r.Bind("RequestRewardedAd", static_cast<void (M::*)()>(&M::RequestRewardedAd));
   r.Bind("ShowRewarded", static_cast<void (M::*)()>(&M::ShowRewarded));
   r.Bind("CanShowRewardAd", &M::CanShowRewardAd);
@@ -103,7 +103,7 @@ void AdsManager::Bind(Registry& r) {
   r.Bind("AdSettingsJson", &M::AdSettingsJson);
   r.Bind("AdNetworkConfigJson", &M::AdNetworkConfigJson);
   r.Bind("LogAdConfiguration", &M::LogAdConfiguration);
-  r.Bind("IsInterstialShowing", &M::IsInterstialShowing);
+  r.Bind("IsInterstialShowing", &M::IsInterstitialShowing);
   r.Bind("IsBannerShowing", &M::IsBannerShowing);
   r.Bind("IsRewardedShowing", &M::IsRewardedShowing);
   r.Bind("IsShowingAppOpenAd", &M::IsShowingAppOpenAd);
@@ -178,7 +178,7 @@ void AdsManager::HandleInitCompleteAction(const ads::AdapterStatusMap& status) {
   });
 }
 
-void AdsManager::LateUpdate() { CoverSound(isInterstialShowing || isRewardedShowing || isShowingAppOpenAd); }
+void AdsManager::LateUpdate() { CoverSound(interstitialShowing || isRewardedShowing || isShowingAppOpenAd); }
 
 void AdsManager::CoverSound(bool on) {
   if (on == soundCovered_) return;
@@ -259,17 +259,17 @@ void AdsManager::RequestInterstitialAd(ResultCallback action) {
     if (action) action(false);
     return;
   }
-  StartFloorWalk(interstitialWalk_, &AdsManager::RequestInterstialWithFloor, std::move(action), true);
+  StartFloorWalk(interstitialWalk_, &AdsManager::RequestInterstitialWithFloor, std::move(action), true);
 }
 
-void AdsManager::RequestInterstialWithFloor(FloorType floorTYpe, ResultCallback action) {
-  std::string id = Settings().GetInterstitialAdUnitId(floorTYpe);
+void AdsManager::RequestInterstitialWithFloor(FloorType floor, ResultCallback action) {
+  std::string id = Settings().GetInterstitialAdUnitId(floor);
   if (interstitialAd) {
     interstitialAd->Destroy();
     interstitialAd.reset();
     // A destroyed ad sends no closing event any more.
     interstitialShowAsked_ = false;
-    isInterstialShowing = false;
+    interstitialShowing = false;
   }
   ads::AdsSdk* sdk = Sdk();
   if (!sdk) {
@@ -295,7 +295,7 @@ bool AdsManager::IsInterstitialLoaded() { return !AdsRemoved() && interstitialAd
 
 bool AdsManager::CanShowInterstitialAd() { return interstitialAd != nullptr; }
 
-void AdsManager::RestartInterstialCooldown() { RequestInterstitialAd(nullptr); }
+void AdsManager::RestartInterstitialCooldown() { RequestInterstitialAd(nullptr); }
 
 void AdsManager::ShowInterstitial() { ShowInterstitial(nullptr); }
 
@@ -306,13 +306,13 @@ void AdsManager::ShowInterstitial(CloseCallback action) {
   }
   std::shared_ptr<ads::InterstitialAd> ad = interstitialAd;
   Hop hop = MainThreadHop();
-  ad->Opened.Add([hop] { hop([](AdsManager& m) { m.isInterstialShowing = true; }); });
+  ad->Opened.Add([hop] { hop([](AdsManager& m) { m.interstitialShowing = true; }); });
   ad->Closed.Add([hop, action] {
     hop([action](AdsManager& m) {
       m.interstitialShowAsked_ = false;
       if (action) action();
       m.RequestInterstitialAd(nullptr);
-      m.isInterstialShowing = false;
+      m.interstitialShowing = false;
     });
   });
   ad->FailedToShow.Add([hop](const ads::AdError& error) {
@@ -332,7 +332,7 @@ Coroutine AdsManager::ShowInterstitialRoutine(CloseCallback onCloseOrFailCallbac
   ShowInterstitial(std::move(onCloseOrFailCallback));
   // Waits from the show request on, not only from the opened event: that event comes frames
   // later, and the loader must not go on while the ad is about to cover the screen.
-  while (self && (self->isInterstialShowing || self->interstitialShowAsked_)) co_await NextFrame{};
+  while (self && (self->interstitialShowing || self->interstitialShowAsked_)) co_await NextFrame{};
 }
 
 void AdsManager::RequestRewardedAd() { RequestRewardedAd(nullptr); }
@@ -552,8 +552,8 @@ void AdsManager::RequestAppOpenAd(ResultCallback action) {
   StartFloorWalk(appOpenWalk_, &AdsManager::RequestAppOpenWithFloor, std::move(action), false);
 }
 
-void AdsManager::RequestAppOpenWithFloor(FloorType floorTYpe, ResultCallback action) {
-  std::string id = Settings().GetAppOpenAdUnitId(floorTYpe);
+void AdsManager::RequestAppOpenWithFloor(FloorType floor, ResultCallback action) {
+  std::string id = Settings().GetAppOpenAdUnitId(floor);
   ads::AdsSdk* sdk = Sdk();
   if (!sdk) {
     if (action) action(false);
@@ -586,8 +586,8 @@ Coroutine AdsManager::ShowAppOpenAdIfAvailableEnumerator() {
   co_await WaitForFixedUpdate{};
   if (AdsRemoved()) co_return;
   bool loadScreen = engine().scenes().activeSceneName() == "LoadScreen";
-  if (isInterstialShowing || isBannerShowing || isNativeShowing || isRewardedShowing || loadScreen) {
-    Log::Info(std::string("Not showing App Open.") + TrueFalse(isInterstialShowing) + TrueFalse(isBannerShowing) +
+  if (interstitialShowing || isBannerShowing || isNativeShowing || isRewardedShowing || loadScreen) {
+    Log::Info(std::string("Not showing App Open.") + TrueFalse(interstitialShowing) + TrueFalse(isBannerShowing) +
               TrueFalse(isNativeShowing) + TrueFalse(isRewardedShowing) + TrueFalse(loadScreen));
     co_return;
   }

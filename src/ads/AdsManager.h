@@ -67,7 +67,7 @@ class AdsManager : public Behaviour {
   // Interstitial.
   void RequestInterstitialAd();
   void RequestInterstitialAd(ResultCallback action);
-  void RequestInterstialWithFloor(FloorType floorTYpe, ResultCallback action);
+  void RequestInterstitialWithFloor(FloorType floor, ResultCallback action);
   // Held and the SDK can show it.
   bool IsInterstitialLoaded();
   // Without a showable ad, calls action at once; otherwise action runs when the ad closes
@@ -80,7 +80,7 @@ class AdsManager : public Behaviour {
   Coroutine ShowInterstitialRoutine(CloseCallback onCloseOrFailCallback = nullptr);
   // A handle is held, whether or not it can be shown yet.
   bool CanShowInterstitialAd();
-  void RestartInterstialCooldown();
+  void RestartInterstitialCooldown();
 
   // Rewarded.
   void RequestRewardedAd();
@@ -110,7 +110,7 @@ class AdsManager : public Behaviour {
   // App-open: a newer ad replaces the held one without destroying it.
   void RequestAppOpenAd();
   void RequestAppOpenAd(ResultCallback action);
-  void RequestAppOpenWithFloor(FloorType floorTYpe, ResultCallback action);
+  void RequestAppOpenWithFloor(FloorType floor, ResultCallback action);
   // Start the check routine that shows the held app-open ad unless another ad or the loading
   // scene is on screen.
   void ShowAppOpenAdIfAvailable();
@@ -119,7 +119,7 @@ class AdsManager : public Behaviour {
   void OpenAdInspector();
 
   // Views of the state flags, for screens, tests and the automation.
-  bool IsInterstialShowing() { return isInterstialShowing; }
+  bool IsInterstitialShowing() { return interstitialShowing; }
   bool IsBannerShowing() { return isBannerShowing; }
   bool IsRewardedShowing() { return isRewardedShowing; }
   bool IsShowingAppOpenAd() { return isShowingAppOpenAd; }
@@ -177,7 +177,7 @@ class AdsManager : public Behaviour {
   std::shared_ptr<ads::AppOpenAd> appOpenAd;
   bool isNativeAdReady = false;
   bool isNativeAdLoading = false;
-  bool isInterstialShowing = false;
+  bool interstitialShowing = false;
   bool isBannerShowing = false;
   bool isRewardedShowing = false;
   bool isShowingAppOpenAd = false;

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Camera.h"
+#include "platform/engine/graphics/Camera.h"
 
 namespace pl {
 namespace {

@@ -6,9 +6,9 @@
 #include "car/GroundDust.h"
 #include "car/RoadSurface.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Material.h"
-#include "platform/engine/render/Mesh.h"
-#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/graphics/Material.h"
+#include "platform/engine/graphics/Mesh.h"
+#include "platform/engine/graphics/MeshRenderer.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/vehicle/CarController.h"
 

@@ -13,9 +13,9 @@ class TagSearch {
  public:
   // Appends every descendant of `parent` tagged `tag`, depth first in child order; `parent`
   // itself is not tested.
-  static void GetChildObject(const Transform& parent, const std::string& tag, std::vector<Ref<GameObject>>& found);
+  static void CollectTagged(const Transform& parent, const std::string& tag, std::vector<Ref<GameObject>>& found);
   // Empties `found`, fills it from `root`'s descendants and returns the first (null if none).
-  static GameObject* FindObjectwithTag(const GameObject& root, const std::string& tag,
+  static GameObject* FindTagged(const GameObject& root, const std::string& tag,
                                        std::vector<Ref<GameObject>>& found);
 };
 

@@ -18,12 +18,12 @@ void WheelMapController::Bind(Registry& r) { r.Bind("ChangeWheels", &WheelMapCon
 
 void WheelMapController::Start() {
   wheels = engine().resources().LoadAll<Prefab>("wheels");
-  WheelFitting::FindMounts(*gameObject(), {&current_wheel_FL, &current_wheel_FR, &current_wheel_RL, &current_wheel_RR});
-  wheel_sizes = Vec3(m_WheelSize);
+  WheelFitting::FindMounts(*gameObject(), {&mountedWheelFL, &mountedWheelFR, &mountedWheelRL, &mountedWheelRR});
+  wheelScale = Vec3(wheelSize);
   SettingsStore& store = Prefs();
-  current_car_id = store.GetInt(keys::kSelectedCarId);
-  current_wheels_id = store.GetInt(keys::SelectedWheelsForCar(current_car_id));
-  ChangeWheels(current_wheels_id);
+  currentCarId = store.GetInt(keys::kSelectedCarId);
+  currentWheelSetId = store.GetInt(keys::SelectedWheelsForCar(currentCarId));
+  ChangeWheels(currentWheelSetId);
   if (CarController* car = GetComponent<CarController>()) {
     TuningStages::ApplyToMapCar(*car, store);
   } else {
@@ -32,8 +32,8 @@ void WheelMapController::Start() {
 }
 
 void WheelMapController::ChangeWheels(int id) {
-  if (!WheelFitting::Fit(wheels, id, {&current_wheel_FL, &current_wheel_FR, &current_wheel_RL, &current_wheel_RR},
-                         {&FL, &FR, &RL, &RR}, wheel_sizes, gameObject()->name))
+  if (!WheelFitting::Fit(wheels, id, {&mountedWheelFL, &mountedWheelFR, &mountedWheelRL, &mountedWheelRR},
+                         {&FL, &FR, &RL, &RR}, wheelScale, gameObject()->name))
     return;
 }
 

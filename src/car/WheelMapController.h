@@ -19,24 +19,24 @@ namespace pl {
 class WheelMapController : public Behaviour {
   PL_BEHAVIOUR(WheelMapController)
  public:
-  Ref<GameObject> current_wheel_FL, current_wheel_FR, current_wheel_RL, current_wheel_RR;
+  Ref<GameObject> mountedWheelFL, mountedWheelFR, mountedWheelRL, mountedWheelRR;
   // The wheel instances fitted now. A car built with wheels already on its mounts sets these
   // to them, so that the fitting replaces them instead of adding a second set.
   Ref<GameObject> FL, FR, RL, RR;
   // Every model of the "wheels" collection, loaded at start.
   std::vector<std::shared_ptr<Prefab>> wheels;
-  int current_car_id = 0;
-  int current_wheels_id = 0;
+  int currentCarId = 0;
+  int currentWheelSetId = 0;
   // Uniform scale of the fitted wheels: the car's tyre size, set when the car is built.
-  float m_WheelSize = 1.0f;
-  Vec3 wheel_sizes{1.0f};
+  float wheelSize = 1.0f;
+  Vec3 wheelScale{1.0f};
 
   static void Bind(Registry& r);
 
   void Start() override;
 
-  // Fits wheel set `current_wheels_id`; unlike the garage it leaves the field of that name alone.
-  void ChangeWheels(int current_wheels_id);
+  // Fits wheel set `currentWheelSetId`; unlike the garage it leaves the field of that name alone.
+  void ChangeWheels(int currentWheelSetId);
 };
 
 }  // namespace pl

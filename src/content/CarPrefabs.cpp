@@ -9,9 +9,9 @@
 #include "garage/ObjectColor.h"
 #include "garage/WheelsGarageController.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Material.h"
-#include "platform/engine/render/Mesh.h"
-#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/graphics/Material.h"
+#include "platform/engine/graphics/Mesh.h"
+#include "platform/engine/graphics/MeshRenderer.h"
 
 #include "content/models/CarBodyShape.h"
 #include "content/models/CarModelBuilder.h"
@@ -35,7 +35,7 @@ GameObject* BuildCar(Engine& e, const std::string& name, const CarEntry& entry, 
   if (wheels) CarModelBuilder::FitWheels(e, model, WheelStyle::FromJson(wheels->style));
   if (model.body) model.body->AddComponent<ObjectColor>()->material = model.paint;
   auto* fitted = model.root->AddComponent<WheelsGarageController>();
-  fitted->m_WheelSize = model.wheelSize;
+  fitted->wheelSize = model.wheelSize;
   Ref<GameObject>* slots[] = {&fitted->FL, &fitted->FR, &fitted->RL, &fitted->RR};
   for (int i = 0; i < 4; ++i)
     if (Transform* mount = model.wheelMounts[i]; mount && mount->childCount() > 0) *slots[i] = mount->GetChild(0)->gameObject();

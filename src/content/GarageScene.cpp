@@ -17,10 +17,10 @@
 #include "garage/UnlockFreeCar.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Camera.h"
-#include "platform/engine/render/Material.h"
-#include "platform/engine/render/Mesh.h"
-#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/graphics/Camera.h"
+#include "platform/engine/graphics/Material.h"
+#include "platform/engine/graphics/Mesh.h"
+#include "platform/engine/graphics/MeshRenderer.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
@@ -130,8 +130,8 @@ void BuildTopBar(P& p) {
       UiKit::kAccentColor;
   p.moneyLabel = UiKit::AddLabel(e, "Money", holder->transform(), UiKit::kCenter, {10, 0}, {200, 56}, "0", 32);
   auto* wallet = p.moneyLabel->gameObject()->AddComponent<MoneySystemGarage>();
-  wallet->uc = p.ui;
-  p.garage->moneySystem = wallet;
+  wallet->screens = p.ui;
+  p.garage->garageWallet = wallet;
   Button* shop =
       TextButton(e, "ShopButton", p.canvas, UiKit::kTopLeft, {360, -50}, {64, 64}, "+", p.screensObject, "ShowIAP", 34);
   p.ui->theMoneyHolder = holder;
@@ -178,13 +178,13 @@ void BuildGarageScreen(P& p) {
              "load_scene", 24, "OnlineMap");
   p.garage->desertMap = desert;
   p.garage->desertMapLock = lock;
-  p.garage->maps_panel = maps;
+  p.garage->mapsPanel = maps;
 
   GameObject* plate = UiKit::AddBox(e, "CarNamePlate", bar, UiKit::kBottom, {0, 160}, {600, 70});
-  p.garage->car_name = UiKit::AddLabel(e, "CarName", plate->transform(), UiKit::kTop, {0, -22}, {600, 44}, "", 36);
-  p.garage->car_name->bold = true;
-  p.garage->car_family = UiKit::AddLabel(e, "CarFamily", plate->transform(), UiKit::kBottom, {0, 12}, {600, 24}, "", 17);
-  p.garage->car_family->color = UiKit::kAccentColor;
+  p.garage->carName = UiKit::AddLabel(e, "CarName", plate->transform(), UiKit::kTop, {0, -22}, {600, 44}, "", 36);
+  p.garage->carName->bold = true;
+  p.garage->carFamily = UiKit::AddLabel(e, "CarFamily", plate->transform(), UiKit::kBottom, {0, 12}, {600, 24}, "", 17);
+  p.garage->carFamily->color = UiKit::kAccentColor;
   Text* odometer = UiKit::AddLabel(e, "OdometerText", plate->transform(), UiKit::kTop, {0, 14}, {600, 24}, "", 18);
   odometer->color = P::kMutedInk;
   odometer->gameObject()->AddComponent<OdometerLabel>();
@@ -192,13 +192,13 @@ void BuildGarageScreen(P& p) {
   GameObject* buy = UiKit::AddPanel(e, "BuyPanel", bar, UiKit::kBottom, {0, 64}, {860, 104}, UiKit::kPanelColor);
   Transform* bt = buy->transform();
   UiKit::AddLabel(e, "CarPriceIcon", bt, UiKit::kLeft, {40, 0}, {40, 50}, "$", 34)->color = UiKit::kAccentColor;
-  p.garage->car_price = UiKit::AddLabel(e, "CarPrice", bt, UiKit::kLeft, {140, 0}, {170, 56}, "", 36);
-  p.garage->car_price->bold = true;
-  p.garage->car_max_speed = UiKit::AddLabel(e, "CarMaxSpeed", bt, UiKit::kCenter, {-110, 0}, {180, 44}, "", 26);
-  p.garage->car_whp = UiKit::AddLabel(e, "CarWhp", bt, UiKit::kCenter, {60, 0}, {150, 44}, "", 26);
+  p.garage->carPrice = UiKit::AddLabel(e, "CarPrice", bt, UiKit::kLeft, {140, 0}, {170, 56}, "", 36);
+  p.garage->carPrice->bold = true;
+  p.garage->carMaxSpeed = UiKit::AddLabel(e, "CarMaxSpeed", bt, UiKit::kCenter, {-110, 0}, {180, 44}, "", 26);
+  p.garage->carPower = UiKit::AddLabel(e, "CarWhp", bt, UiKit::kCenter, {60, 0}, {150, 44}, "", 26);
   Button* buyButton = UiKit::AddButton(e, "BuyButton", bt, UiKit::kRight, {-120, 0}, {210, 80}, "BUY", controller, "BuyCar");
   buyButton->GetComponent<Image>()->color = {0.85f, 0.5f, 0.05f, 1};
-  p.garage->buy_panel = buy;
+  p.garage->buyPanel = buy;
 }
 
 // Screen 1: which steering the on-screen driving controls use.
@@ -256,7 +256,7 @@ void GarageScene::Build(Engine& e) {
   GarageSceneParts p{e};
   p.controllerObject = e.CreateObject("GarageController");
   p.garage = p.controllerObject->AddComponent<GarageController>();
-  p.garage->m_CarsCollectionHolder = holder;
+  p.garage->turntable = holder;
   p.screensObject = e.CreateObject("UIController");
   p.ui = p.screensObject->AddComponent<UIController>();
   p.ui->garageController = p.garage;

@@ -3,7 +3,7 @@
 #include "ads/AdsScenes.h"
 #include "content/common/UiKit.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Camera.h"
+#include "platform/engine/graphics/Camera.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Text.h"

@@ -4,10 +4,10 @@
 
 #include "content/common/UiKit.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Camera.h"
-#include "platform/engine/render/Material.h"
-#include "platform/engine/render/Mesh.h"
-#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/graphics/Camera.h"
+#include "platform/engine/graphics/Material.h"
+#include "platform/engine/graphics/Mesh.h"
+#include "platform/engine/graphics/MeshRenderer.h"
 #include "shell/loading/LoadingNext.h"
 
 namespace pl {

@@ -14,19 +14,19 @@ void CarCustomization::Start() {
   GarageController* garage = controllerObject ? controllerObject->GetComponent<GarageController>() : nullptr;
   // Outside the garage the car keeps the colour it was built with.
   if (!garage) return;
-  car_id = garage->current_car_id;
-  GameObject* body = FindObjectwithTag("ColorBody");
+  carId = garage->currentCarId;
+  GameObject* body = FindTagged("ColorBody");
   ObjectColor* paint = body ? body->GetComponent<ObjectColor>() : nullptr;
   if (!paint || !paint->material) return;
-  paint->material->SetColor(SavedProgress(Prefs()).PaintOf(car_id));
+  paint->material->SetColor(SavedProgress(Prefs()).PaintOf(carId));
 }
 
-GameObject* CarCustomization::FindObjectwithTag(const std::string& _tag) {
-  return car::TagSearch::FindObjectwithTag(*gameObject(), _tag, color_materials);
+GameObject* CarCustomization::FindTagged(const std::string& _tag) {
+  return car::TagSearch::FindTagged(*gameObject(), _tag, paintedParts);
 }
 
-void CarCustomization::GetChildObject(Transform* parent, const std::string& _tag) {
-  if (parent) car::TagSearch::GetChildObject(*parent, _tag, color_materials);
+void CarCustomization::CollectTagged(Transform* parent, const std::string& _tag) {
+  if (parent) car::TagSearch::CollectTagged(*parent, _tag, paintedParts);
 }
 
 }  // namespace pl

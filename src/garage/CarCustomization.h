@@ -15,15 +15,15 @@ class CarCustomization : public Behaviour {
   PL_BEHAVIOUR(CarCustomization)
  public:
   // Car whose paint is shown: the garage's current car when this car starts.
-  int car_id = 0;
+  int carId = 0;
   // Scratch list of the body search.
-  std::vector<Ref<GameObject>> color_materials;
+  std::vector<Ref<GameObject>> paintedParts;
 
   void Start() override;
 
   // The first descendant of this car tagged `_tag` (depth first, in child order), or null.
-  GameObject* FindObjectwithTag(const std::string& _tag);
-  void GetChildObject(Transform* parent, const std::string& _tag);
+  GameObject* FindTagged(const std::string& _tag);
+  void CollectTagged(Transform* parent, const std::string& _tag);
 };
 
 }  // namespace pl

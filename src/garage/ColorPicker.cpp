@@ -72,7 +72,7 @@ void ColorPicker::OnEnable() {
   GameObject* controllerObject = engine().Find("GarageController");
   GarageController* garage = controllerObject ? controllerObject->GetComponent<GarageController>() : nullptr;
   if (!garage) return;
-  TempColor = SelectedColor = SavedProgress(Prefs()).PaintOf(garage->current_car_id);
+  TempColor = SelectedColor = SavedProgress(Prefs()).PaintOf(garage->currentCarId);
   ShowColor();
 }
 
@@ -135,14 +135,14 @@ void ColorPicker::ApplyColor() {
   if (GameObject* body = receiver.get()) {
     // A receiver without the operation is not an error; the paint is stored all the same.
     engine().CallOperation(body, colorSetFunctionName, garage_detail::ColorText::Encode(SelectedColor));
-    WriteColor(Prefs(), keys::PaitCar(car_id), SelectedColor);
+    WriteColor(Prefs(), keys::PaintCar(carId), SelectedColor);
     return;
   }
   Engine& e = engine();
   receiver = e.FindWithTag("ColorBody");
   GameObject* controllerObject = e.Find("GarageController");
   if (GarageController* garage = controllerObject ? controllerObject->GetComponent<GarageController>() : nullptr)
-    car_id = garage->current_car_id;
+    carId = garage->currentCarId;
 }
 
 void ColorPicker::NotifyColor(Color color) {

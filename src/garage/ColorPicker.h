@@ -38,7 +38,7 @@ class ColorPicker : public Behaviour {
   std::string colorGetFunctionName = "OnGetColor";
   Color TempColor;
   Color SelectedColor;
-  int car_id = 0;
+  int carId = 0;
   std::string Title = "Color Picker";
   // Top-left corner of the colour field, GUI pixels; follows the screen size.
   Vec2 startPos{20.0f, 20.0f};

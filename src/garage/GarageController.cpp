@@ -36,7 +36,7 @@ void GarageController::Start() {
   } else {
     FirstTimeInit();
   }
-  ConnectToGoogleServices();
+  SignInToGameServices();
   LoadWheels();
   CarInit();
   if (Prefs().GetInt(keys::kSpecialUpdate0) == 0) SpecialUpdate0();
@@ -65,8 +65,8 @@ void GarageController::CheckDaily() {
   if (left.count() <= 0.0) SetShown(dailyBonus, true);
 }
 
-void GarageController::ConnectToGoogleServices() {
-  if (_isConnectedToGoogleServices) return;
+void GarageController::SignInToGameServices() {
+  if (signedInToGameServices_) return;
   auto* services = engine().Service<services::GameServices>();
   if (!services) {
     Log::Warning("No game services: the garage stays signed out");
@@ -74,100 +74,100 @@ void GarageController::ConnectToGoogleServices() {
   }
   Ref<GarageController> self(this);
   services->Authenticate([self](bool success) {
-    if (GarageController* garage = self.get()) garage->_isConnectedToGoogleServices = success;
+    if (GarageController* garage = self.get()) garage->signedInToGameServices_ = success;
   });
 }
 
 void GarageController::LoadWheels() { wheels = engine().resources().LoadAll<Prefab>("wheels"); }
 
 void GarageController::CarInit() {
-  current_car_id = Prefs().GetInt(keys::kSelectedCarId);
-  cars = engine().resources().LoadAll<Prefab>("cars");
-  if (cars.empty()) {
+  currentCarId = Prefs().GetInt(keys::kSelectedCarId);
+  cars_ = engine().resources().LoadAll<Prefab>("cars");
+  if (cars_.empty()) {
     Log::Error("The \"cars\" collection is empty: load the car catalogue before the garage starts");
-    SetShown(buy_panel, false);
+    SetShown(buyPanel, false);
     return;
   }
-  if (current_car_id < 0 || current_car_id >= carCount()) {
-    Log::Warning("Stored selected_car_id " + std::to_string(current_car_id) + " is not in the catalogue of " +
+  if (currentCarId < 0 || currentCarId >= carCount()) {
+    Log::Warning("Stored selected_car_id " + std::to_string(currentCarId) + " is not in the catalogue of " +
                  std::to_string(carCount()) + " cars; showing car 0");
-    current_car_id = 0;
+    currentCarId = 0;
   }
-  SetCar(current_car_id);
+  SetCar(currentCarId);
 }
 
-void GarageController::SetCar(int car_id) {
-  if (car_id < 0 || car_id >= carCount()) {
-    Log::Warning("SetCar(" + std::to_string(car_id) + ") is outside the catalogue of " + std::to_string(carCount()) +
+void GarageController::SetCar(int carId) {
+  if (carId < 0 || carId >= carCount()) {
+    Log::Warning("SetCar(" + std::to_string(carId) + ") is outside the catalogue of " + std::to_string(carCount()) +
                  " cars; the shown car stays");
     return;
   }
-  bool forSale = SavedProgress(Prefs()).IsCarForSale(car_id);
+  bool forSale = SavedProgress(Prefs()).IsCarForSale(carId);
   Engine& e = engine();
-  if (GameObject* old = current_car.get()) e.Destroy(old);
-  GameObject* holder = m_CarsCollectionHolder.get();
-  current_car = e.Instantiate(cars[car_id]->name, holder ? holder->transform() : nullptr);
-  current_car_id = car_id;
-  SetCurrentCarId(car_id);
+  if (GameObject* old = shownCar_.get()) e.Destroy(old);
+  GameObject* holder = turntable.get();
+  shownCar_ = e.Instantiate(cars_[carId]->name, holder ? holder->transform() : nullptr);
+  currentCarId = carId;
+  SetCurrentCarId(carId);
   if (forSale) {
-    SetShown(buy_panel, true);
+    SetShown(buyPanel, true);
     SetStatsAndPrice();
   } else {
-    SetShown(buy_panel, false);
+    SetShown(buyPanel, false);
   }
-  SetShown(maps_panel, !forSale);
-  CarPriceAndStats* stats = current_car ? current_car->GetComponent<CarPriceAndStats>() : nullptr;
-  if (Text* label = car_name.get()) label->text = stats ? stats->displayName : "";
-  if (Text* label = car_family.get()) label->text = stats ? stats->bodyFamily : "";
+  SetShown(mapsPanel, !forSale);
+  CarPriceAndStats* stats = shownCar_ ? shownCar_->GetComponent<CarPriceAndStats>() : nullptr;
+  if (Text* label = carName.get()) label->text = stats ? stats->displayName : "";
+  if (Text* label = carFamily.get()) label->text = stats ? stats->bodyFamily : "";
 }
 
-void GarageController::SetCurrentCarId(int car_id) { Prefs().SetInt(keys::kSelectedCarId, car_id); }
+void GarageController::SetCurrentCarId(int carId) { Prefs().SetInt(keys::kSelectedCarId, carId); }
 
 void GarageController::NextCar() {
-  current_car_id = current_car_id + 1 < carCount() ? current_car_id + 1 : 0;
-  SetCar(current_car_id);
+  currentCarId = currentCarId + 1 < carCount() ? currentCarId + 1 : 0;
+  SetCar(currentCarId);
 }
 
 void GarageController::PreviousCar() {
-  current_car_id = current_car_id - 1 >= 0 ? current_car_id - 1 : carCount() - 1;
-  SetCar(current_car_id);
+  currentCarId = currentCarId - 1 >= 0 ? currentCarId - 1 : carCount() - 1;
+  SetCar(currentCarId);
 }
 
 void GarageController::SetStatsAndPrice() {
-  GameObject* car = current_car.get();
+  GameObject* car = shownCar_.get();
   CarPriceAndStats* stats = car ? car->GetComponent<CarPriceAndStats>() : nullptr;
   if (!stats) return;
-  if (Text* label = car_price.get()) label->text = std::to_string(stats->GetPrice());
-  if (Text* label = car_max_speed.get()) label->text = std::to_string(stats->GetSpeed()) + " km/h";
-  if (Text* label = car_whp.get()) label->text = std::to_string(stats->GetWhp()) + " HP";
+  if (Text* label = carPrice.get()) label->text = std::to_string(stats->GetPrice());
+  if (Text* label = carMaxSpeed.get()) label->text = std::to_string(stats->GetSpeed()) + " km/h";
+  if (Text* label = carPower.get()) label->text = std::to_string(stats->GetWhp()) + " HP";
 }
 
 void GarageController::BuyCar() {
-  GameObject* car = current_car.get();
+  GameObject* car = shownCar_.get();
   CarPriceAndStats* stats = car ? car->GetComponent<CarPriceAndStats>() : nullptr;
   // The buy button sits on the panel that only a car for sale shows; a call for an owned car
   // would take the price for nothing.
-  if (!stats || !SavedProgress(Prefs()).IsCarForSale(current_car_id)) return;
-  MoneySystemGarage* wallet = moneySystem.get();
+  if (!stats || !SavedProgress(Prefs()).IsCarForSale(currentCarId)) return;
+  MoneySystemGarage* wallet = garageWallet.get();
   if (!wallet) {
     Log::Error("The garage has no wallet: the car cannot be bought");
     return;
   }
   if (wallet->RemoveMoney(stats->GetPrice())) {
     AudioSystem::PlayInterface("buy");
-    Prefs().SetInt(keys::BoughtCar(current_car_id), 0);
-    SetShown(buy_panel, false);
-    SetShown(maps_panel, true);
+    Prefs().SetInt(keys::BoughtCar(currentCarId), 0);
+    SetShown(buyPanel, false);
+    SetShown(mapsPanel, true);
   }
 }
 
 void GarageController::load_scene(std::string sceneName) {
-  scene_name = sceneName;
+  sceneName_ = sceneName;
   TransitionLoader::Instance()->LoadLevel(sceneName, false, TransitionLoader::kLoadScreen);
 }
 
 bool GarageController::TryBuyWheels(int sum) {
-  MoneySystemGarage* wallet = moneySystem.get();
+  MoneySystemGarage* wallet = garageWallet.get();
   if (!wallet) {
     Log::Error("The garage has no wallet: the wheels cannot be bought");
     return false;
@@ -208,7 +208,7 @@ void GarageController::SetStagesInfo() {
   SettingsStore& store = Prefs();
   int stages[TuningStages::kKindCount];
   for (int k = 0; k < TuningStages::kKindCount; ++k)
-    stages[k] = TuningStages::StageOf(store, static_cast<TuningStages::Kind>(k), current_car_id);
+    stages[k] = TuningStages::StageOf(store, static_cast<TuningStages::Kind>(k), currentCarId);
   for (int k = 0; k < TuningStages::kKindCount; ++k) {
     const Row& row = rows[k];
     bool max = stages[k] == TuningStages::kMaxStage;
@@ -228,15 +228,15 @@ void GarageController::UpgradeStages(std::string type) {
     return;
   }
   SettingsStore& store = Prefs();
-  int stage = TuningStages::StageOf(store, kind, current_car_id);
+  int stage = TuningStages::StageOf(store, kind, currentCarId);
   if (stage == TuningStages::kMaxStage) return;
-  MoneySystemGarage* wallet = moneySystem.get();
+  MoneySystemGarage* wallet = garageWallet.get();
   if (!wallet) {
     Log::Error("The garage has no wallet: the tuning stage cannot be bought");
     return;
   }
   if (wallet->RemoveMoney(TuningStages::PriceOfNextStage(stage))) {
-    store.SetInt(keys::WithId(TuningStages::Kinds()[kind].keyPrefix, current_car_id), stage + 1);
+    store.SetInt(keys::WithId(TuningStages::Kinds()[kind].keyPrefix, currentCarId), stage + 1);
     AudioSystem::PlayInterface("upgrade");
   }
   SetStagesInfo();
@@ -249,8 +249,8 @@ void GarageController::Update() {
 
 void GarageController::CheckIfVideoAvaibleToShowMap() {
   // Only a manager that already runs: asking for one here would start the ads on the way.
-  if (!ads_) ads_ = engine().FindObjectOfType<AdsManager>();
-  AdsManager* ads = ads_.get();
+  if (!adsManager_) adsManager_ = engine().FindObjectOfType<AdsManager>();
+  AdsManager* ads = adsManager_.get();
   if (ads && ads->CanShowRewardAd()) SetShown(desertMap, true);
 }
 

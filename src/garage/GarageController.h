@@ -25,22 +25,22 @@ class GarageController : public Behaviour {
   PL_BEHAVIOUR(GarageController)
  public:
   // The turntable: parent of the shown car.
-  Ref<GameObject> m_CarsCollectionHolder;
+  Ref<GameObject> turntable;
   // The wheel models of the "wheels" collection; a model's index is its wheel set id.
   std::vector<std::shared_ptr<Prefab>> wheels;
   // Car id of the shown car.
-  int current_car_id = 0;
+  int currentCarId = 0;
   // Shown while the shown car is for sale.
-  Ref<GameObject> buy_panel;
-  Ref<Text> car_price;
-  Ref<Text> car_max_speed;
-  Ref<Text> car_whp;
+  Ref<GameObject> buyPanel;
+  Ref<Text> carPrice;
+  Ref<Text> carMaxSpeed;
+  Ref<Text> carPower;
   // The shown car's name and body family, for every car.
-  Ref<Text> car_name;
-  Ref<Text> car_family;
+  Ref<Text> carName;
+  Ref<Text> carFamily;
   // The map buttons; hidden while the buy panel shows, so only an owned car leaves the garage.
-  Ref<GameObject> maps_panel;
-  Ref<MoneySystemGarage> moneySystem;
+  Ref<GameObject> mapsPanel;
+  Ref<MoneySystemGarage> garageWallet;
   Ref<UIController> ui;
   // Design-time references the controller's own operations do not use.
   Ref<GameObject> fakeLoadScreen;
@@ -64,8 +64,8 @@ class GarageController : public Behaviour {
 
   void NextCar();
   void PreviousCar();
-  // Shows the catalogue car `car_id` and makes it the selected car, owned or not.
-  void SetCar(int car_id);
+  // Shows the catalogue car `carId` and makes it the selected car, owned or not.
+  void SetCar(int carId);
   void BuyCar();
   // Leaves the garage for `sceneName` through the loading scene.
   void load_scene(std::string sceneName);
@@ -86,29 +86,29 @@ class GarageController : public Behaviour {
   // whose reward unlocks the map (without loading it).
   void LoadVideoForMap(std::string name);
 
-  int carCount() const { return static_cast<int>(cars.size()); }
-  GameObject* currentCar() const { return current_car.get(); }
-  bool isConnectedToGoogleServices() const { return _isConnectedToGoogleServices; }
-  const std::string& sceneName() const { return scene_name; }
+  int carCount() const { return static_cast<int>(cars_.size()); }
+  GameObject* currentCar() const { return shownCar_.get(); }
+  bool signedInToGameServices() const { return signedInToGameServices_; }
+  const std::string& sceneName() const { return sceneName_; }
 
  private:
   void FirstTimeInit();
   void SpecialUpdate0();
   void CheckDaily();
-  void ConnectToGoogleServices();
+  void SignInToGameServices();
   void LoadWheels();
   void CarInit();
-  void SetCurrentCarId(int car_id);
+  void SetCurrentCarId(int carId);
   void SetStatsAndPrice();
   void ShowMapLocks();
   void CompleteVideo(bool complete);
 
-  std::vector<std::shared_ptr<Prefab>> cars;
-  Ref<GameObject> current_car;
-  bool _isConnectedToGoogleServices = false;
-  std::string scene_name;
+  std::vector<std::shared_ptr<Prefab>> cars_;
+  Ref<GameObject> shownCar_;
+  bool signedInToGameServices_ = false;
+  std::string sceneName_;
   // The running ads manager, once the locked map's watcher has found it.
-  Ref<AdsManager> ads_;
+  Ref<AdsManager> adsManager_;
 };
 
 }  // namespace pl

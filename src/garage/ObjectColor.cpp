@@ -3,7 +3,7 @@
 #include "garage/ColorPicker.h"
 #include "garage/internal/ColorText.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/graphics/MeshRenderer.h"
 
 namespace pl {
 

@@ -6,7 +6,7 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Registry.h"
-#include "platform/engine/render/Material.h"
+#include "platform/engine/graphics/Material.h"
 
 namespace pl {
 

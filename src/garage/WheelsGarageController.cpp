@@ -28,23 +28,23 @@ void WheelsGarageController::Start() {
     // The same car outside the garage (a showcase, a picture) keeps the wheels it was built with.
     return;
   }
-  garage_controller = controllerObject;
+  garageController = controllerObject;
   wheels = garage->wheels;
-  current_car_id = garage->current_car_id;
-  WheelFitting::FindMounts(*gameObject(), {&current_wheel_FL, &current_wheel_FR, &current_wheel_RL, &current_wheel_RR});
-  wheel_sizes = Vec3(m_WheelSize);
-  ChangeWheels(Prefs().GetInt(keys::SelectedWheelsForCar(current_car_id)));
+  currentCarId = garage->currentCarId;
+  WheelFitting::FindMounts(*gameObject(), {&mountedWheelFL, &mountedWheelFR, &mountedWheelRL, &mountedWheelRR});
+  wheelScale = Vec3(wheelSize);
+  ChangeWheels(Prefs().GetInt(keys::SelectedWheelsForCar(currentCarId)));
 }
 
 void WheelsGarageController::ChangeWheels(int id) {
-  if (!WheelFitting::Fit(wheels, id, {&current_wheel_FL, &current_wheel_FR, &current_wheel_RL, &current_wheel_RR},
-                         {&FL, &FR, &RL, &RR}, wheel_sizes, gameObject()->name))
+  if (!WheelFitting::Fit(wheels, id, {&mountedWheelFL, &mountedWheelFR, &mountedWheelRL, &mountedWheelRR},
+                         {&FL, &FR, &RL, &RR}, wheelScale, gameObject()->name))
     return;
-  current_wheels_id = id;
+  currentWheelSetId = id;
 }
 
 bool WheelsGarageController::BuyWheel() {
-  GameObject* controllerObject = garage_controller.get();
+  GameObject* controllerObject = garageController.get();
   GarageController* garage = controllerObject ? controllerObject->GetComponent<GarageController>() : nullptr;
   if (!garage) {
     Log::Error("No garage controller: the wheels cannot be bought");
@@ -52,14 +52,14 @@ bool WheelsGarageController::BuyWheel() {
   }
   bool paid = garage->TryBuyWheels(kWheelSetPrice);
   if (paid) {
-    Prefs().SetInt(keys::WheelSet(current_wheels_id), 1);
-    Prefs().SetInt(keys::SelectedWheelsForCar(current_car_id), current_wheels_id);
+    Prefs().SetInt(keys::WheelSet(currentWheelSetId), 1);
+    Prefs().SetInt(keys::SelectedWheelsForCar(currentCarId), currentWheelSetId);
   }
   return paid;
 }
 
 void WheelsGarageController::SetWheel() {
-  Prefs().SetInt(keys::SelectedWheelsForCar(current_car_id), current_wheels_id);
+  Prefs().SetInt(keys::SelectedWheelsForCar(currentCarId), currentWheelSetId);
 }
 
 }  // namespace pl

@@ -18,33 +18,33 @@ class WheelsGarageController : public Behaviour {
   PL_BEHAVIOUR(WheelsGarageController)
  public:
   // The object named "GarageController", found at start.
-  Ref<GameObject> garage_controller;
+  Ref<GameObject> garageController;
   // The mounts "Wheel Models/FL", "FR", "RL", "RR" of this car, found at start.
-  Ref<GameObject> current_wheel_FL, current_wheel_FR, current_wheel_RL, current_wheel_RR;
+  Ref<GameObject> mountedWheelFL, mountedWheelFR, mountedWheelRL, mountedWheelRR;
   // The wheel instances fitted now. A car built with wheels already on its mounts sets these
   // to them, so the first fitting replaces them.
   Ref<GameObject> FL, FR, RL, RR;
   std::vector<std::shared_ptr<Prefab>> wheels;
-  int current_car_id = 0;
+  int currentCarId = 0;
   // Fitted now: a preview or the installed set.
-  int current_wheels_id = 0;
+  int currentWheelSetId = 0;
   // Uniform scale of the fitted wheels; per car.
-  float m_WheelSize = 1.0f;
-  Vec3 wheel_sizes{1.0f};
+  float wheelSize = 1.0f;
+  Vec3 wheelScale{1.0f};
 
   static void Bind(Registry& r);
 
   void Start() override;
 
-  // Fits wheel set `current_wheels_id` on this car and makes it the fitted set; nothing stored.
-  void ChangeWheels(int current_wheels_id);
+  // Fits wheel set `currentWheelSetId` on this car and makes it the fitted set; nothing stored.
+  void ChangeWheels(int currentWheelSetId);
   // Pays 5000 through the garage; on success the fitted set is bought for every car and
   // installed on this one.
   bool BuyWheel();
   // Installs the fitted set on this car.
   void SetWheel();
-  int GetCurrentWheelsId() { return current_wheels_id; }
-  int GetCarId() { return current_car_id; }
+  int GetCurrentWheelsId() { return currentWheelSetId; }
+  int GetCarId() { return currentCarId; }
 
   static constexpr int kWheelSetPrice = 5000;
 };

@@ -28,7 +28,7 @@ inline constexpr const char* kSoundVolume = "sound_volume";
 
 // 1 while the car is for sale; 0 or missing means owned.
 inline constexpr const char* kBoughtCarPrefix = "bought_car_";
-inline constexpr const char* kPaitCarPrefix = "pait_car_";
+inline constexpr const char* kPaintCarPrefix = "pait_car_";
 inline constexpr const char* kSpeedStagePrefix = "speed_stage_car_";
 inline constexpr const char* kAccelerationStagePrefix = "acceleration_stage_car_";
 inline constexpr const char* kHandlingStagePrefix = "handling_stage_car_";
@@ -44,7 +44,7 @@ inline constexpr const char* kStagePrefixes[] = {kSpeedStagePrefix, kAcceleratio
 
 inline std::string WithId(const char* prefix, int id) { return prefix + std::to_string(id); }
 inline std::string BoughtCar(int carId) { return WithId(kBoughtCarPrefix, carId); }
-inline std::string PaitCar(int carId) { return WithId(kPaitCarPrefix, carId); }
+inline std::string PaintCar(int carId) { return WithId(kPaintCarPrefix, carId); }
 inline std::string SelectedWheelsForCar(int carId) { return WithId(kSelectedWheelsPrefix, carId); }
 inline std::string WheelSet(int wheelSetId) { return WithId(kWheelSetPrefix, wheelSetId); }
 

@@ -42,7 +42,7 @@ bool MoneySystemGarage::RemoveMoney(int sum) {
   std::int64_t left = std::int64_t{money} - sum;
   if (left < 0) {
     AudioSystem::PlayInterface("refuse");
-    if (Behaviour* screens = uc.get()) engine().registry().Invoke(*screens, "ShowNoMoney", std::nullopt);
+    if (Behaviour* target = screens.get()) engine().registry().Invoke(*target, "ShowNoMoney", std::nullopt);
     return false;
   }
   money = ClampToInt(left);

@@ -12,7 +12,7 @@ class MoneySystemGarage : public Behaviour {
   PL_BEHAVIOUR(MoneySystemGarage)
  public:
   // The garage screens controller; its "ShowNoMoney" toggles the no-money panel.
-  Ref<Behaviour> uc;
+  Ref<Behaviour> screens;
   // The balance as last read or written here.
   int money = 0;
 

@@ -44,9 +44,9 @@ void SavedProgress::SpecialUpdate0() {
 
 bool SavedProgress::IsCarForSale(int carId) const { return store_.GetInt(keys::BoughtCar(carId)) != 0; }
 
-Color SavedProgress::PaintOf(int carId) const { return ReadColor(store_, keys::PaitCar(carId)); }
+Color SavedProgress::PaintOf(int carId) const { return ReadColor(store_, keys::PaintCar(carId)); }
 
-void SavedProgress::SetPaint(int carId, Color color) { WriteColor(store_, keys::PaitCar(carId), color); }
+void SavedProgress::SetPaint(int carId, Color color) { WriteColor(store_, keys::PaintCar(carId), color); }
 
 std::optional<SavedProgress::TimePoint> SavedProgress::LastRewarded(const Culture& culture) const {
   return culture.ParseDateTime(store_.GetString(keys::kLastRewarded));

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Camera.h"
-#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/graphics/Camera.h"
+#include "platform/engine/graphics/MeshRenderer.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/vehicle/ChaseCamera.h"
@@ -101,14 +101,14 @@ void GameUIBase::SetMarker(Transform* trans, const std::string& name) {
   Engine& e = engine();
   std::string markerName = name + "marker";
   if (GameObject* found = e.Find(markerName)) {
-    players_maker = found;
+    playerMarker = found;
     Vec3 at = trans->position();
     found->transform()->SetRotation(EulerToQuat({90.0f, trans->eulerAngles().y, 0.0f}));
     found->transform()->SetPosition({at.x, MapPlaneHeight() + 5.0f, at.z});
     return;
   }
   GameObject* marker = e.Instantiate(mapUI.playerIcon, Vec3(0.0f), Quat(1, 0, 0, 0));
-  players_maker = marker;
+  playerMarker = marker;
   if (!marker) return;
   marker->name = markerName;
   PaintIcon(marker, kRed);
@@ -116,7 +116,7 @@ void GameUIBase::SetMarker(Transform* trans, const std::string& name) {
 
 void GameUIBase::DeleteMarker(const std::string& name) {
   GameObject* found = engine().Find(name + "marker");
-  players_maker = found;
+  playerMarker = found;
   if (found) engine().Destroy(found);
 }
 

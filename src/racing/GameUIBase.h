@@ -49,7 +49,7 @@ class GameUIBase : public Behaviour {
   // The player icon copy made when the scene starts.
   Ref<GameObject> instPlayerIcon;
   // The marker found or created last.
-  Ref<GameObject> players_maker;
+  Ref<GameObject> playerMarker;
   Panels panels;
   MapUI mapUI;
   VehicleUI vehicleUI;

@@ -2,7 +2,7 @@
 
 #include "ads/AdsManager.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Camera.h"
+#include "platform/engine/graphics/Camera.h"
 
 namespace pl {
 

@@ -6,7 +6,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/render/Camera.h"
+#include "platform/engine/graphics/Camera.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/vehicle/CarController.h"
 #include "racing/AiDriver.h"

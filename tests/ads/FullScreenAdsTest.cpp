@@ -110,13 +110,13 @@ TEST_F(FullScreenAdsTest, ShowInterstitialCallsBackAtOnceWithoutAnAdAndOnCloseWi
   Step(2);
   Ads().ShowInterstitial([&] { ++closes; });
   Step();
-  EXPECT_TRUE(Ads().IsInterstialShowing());
+  EXPECT_TRUE(Ads().IsInterstitialShowing());
   EXPECT_EQ(closes, 1);
   log.Clear();
   CloseShownAd();
   Step();
   EXPECT_EQ(closes, 2);
-  EXPECT_FALSE(Ads().IsInterstialShowing());
+  EXPECT_FALSE(Ads().IsInterstitialShowing());
   EXPECT_TRUE(log.Contains(" Request interstitial ad until found count: 4")) << "a new chain starts on close";
   Step();
   EXPECT_TRUE(Ads().IsInterstitialLoaded());
@@ -132,7 +132,7 @@ TEST_F(FullScreenAdsTest, InterstitialFailingToShowRequestsAgainWithoutCallingBa
   EXPECT_EQ(closes, 0);
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Interstitial ad failed to open full screen content with error : "
                                             "Code: 13, Domain: pitlane.ads, Message: The test ad network is set to fail this show."));
-  EXPECT_FALSE(Ads().IsInterstialShowing());
+  EXPECT_FALSE(Ads().IsInterstitialShowing());
   EXPECT_EQ(Count(" Request interstitial ad until found count: 4"), 2);
 }
 

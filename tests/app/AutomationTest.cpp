@@ -8,8 +8,8 @@
 
 #include "app/core/Automation.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Camera.h"
-#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/graphics/Camera.h"
+#include "platform/engine/graphics/MeshRenderer.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"

@@ -9,7 +9,7 @@
 #include "garage/SoundSetting.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/engine/Behaviour.h"
-#include "platform/engine/render/Camera.h"
+#include "platform/engine/graphics/Camera.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"

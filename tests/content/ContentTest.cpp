@@ -16,7 +16,7 @@
 #include "content/models/CarBodyShape.h"
 #include "garage/CarPriceAndStats.h"
 #include "garage/GarageController.h"
-#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/graphics/MeshRenderer.h"
 #include "platform/physics/Collider.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
@@ -209,7 +209,7 @@ TEST_F(ContentTest, FreshGarageBuysCarOneStepsTheCarsAndDrivesOffThroughTheLoadi
   StepSeconds(1.0f);
   EXPECT_EQ(engine.scenes().activeSceneName(), "Garage");
   Step();
-  EXPECT_EQ(engine.FindObjectOfType<GarageController>()->current_car_id, 1);
+  EXPECT_EQ(engine.FindObjectOfType<GarageController>()->currentCarId, 1);
   EXPECT_FALSE(Named("BuyPanel")->activeSelf());
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "car/CarCustomizationGamePlay.h"
-#include "platform/engine/render/Camera.h"
+#include "platform/engine/graphics/Camera.h"
 #include "support/SceneFixture.h"
 
 namespace pl::testing {

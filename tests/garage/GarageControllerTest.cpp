@@ -21,14 +21,14 @@ TEST_F(GarageTest, FirstStartLeavesExactlyTheFirstLaunchKeys) {
   std::map<std::string, std::set<int>> families;
   for (const auto& entry : store.All()) {
     bool perId = false;
-    for (const char* prefix : {keys::kBoughtCarPrefix, keys::kPaitCarPrefix, keys::kSpeedStagePrefix,
+    for (const char* prefix : {keys::kBoughtCarPrefix, keys::kPaintCarPrefix, keys::kSpeedStagePrefix,
                                keys::kAccelerationStagePrefix, keys::kHandlingStagePrefix, keys::kBrakingStagePrefix,
                                keys::kNitroStagePrefix}) {
       std::string p = prefix;
       if (entry.key.rfind(p, 0) != 0) continue;
       perId = true;
       families[p].insert(std::stoi(entry.key.substr(p.size())));
-      if (p == keys::kPaitCarPrefix) {
+      if (p == keys::kPaintCarPrefix) {
         EXPECT_EQ(entry.type, Type::String) << entry.key;
         EXPECT_EQ(ReadColor(store, entry.key).a, 1.0f) << entry.key;
       } else {
@@ -64,7 +64,7 @@ TEST_F(GarageTest, FirstStartLeavesExactlyTheFirstLaunchKeys) {
 
 TEST_F(GarageTest, FreshInstallShowsTheFreeCarOwnedWithoutOpeningTheDailyPanel) {
   OpenGarage();
-  EXPECT_EQ(garage->current_car_id, 0);
+  EXPECT_EQ(garage->currentCarId, 0);
   EXPECT_EQ(ShownCarName(), "Alpha(Clone)");
   EXPECT_EQ(garage->currentCar()->transform()->parent(), engine.Find("CarsCollectionHolder")->transform());
   EXPECT_FALSE(Shown("BuyPanel"));
@@ -99,9 +99,9 @@ TEST_P(GarageStepTest, StepsWrapAroundTheCatalogue) {
   ReturningPlayer(0);
   store.SetInt(keys::kSelectedCarId, GetParam().from);
   OpenGarage();
-  ASSERT_EQ(garage->current_car_id, GetParam().from);
+  ASSERT_EQ(garage->currentCarId, GetParam().from);
   GetParam().next ? garage->NextCar() : garage->PreviousCar();
-  EXPECT_EQ(garage->current_car_id, GetParam().to);
+  EXPECT_EQ(garage->currentCarId, GetParam().to);
   EXPECT_EQ(store.GetInt(keys::kSelectedCarId), GetParam().to);
   EXPECT_EQ(ShownCarName(), std::string(kCars[GetParam().to].name) + "(Clone)");
 }
@@ -166,7 +166,7 @@ TEST_F(GarageTest, StoredCarOutsideTheCatalogueShowsTheFreeCar) {
     store.SetInt(keys::kSelectedCarId, stored);
     log.Clear();
     OpenGarage();
-    EXPECT_EQ(garage->current_car_id, 0) << stored;
+    EXPECT_EQ(garage->currentCarId, 0) << stored;
     EXPECT_EQ(ShownCarName(), "Alpha(Clone)") << stored;
     EXPECT_EQ(store.GetInt(keys::kSelectedCarId), 0) << stored;
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "selected_car_id")) << stored;
@@ -177,7 +177,7 @@ TEST_F(GarageTest, SetCarOutsideTheCatalogueKeepsTheShownCar) {
   OpenGarage();
   garage->SetCar(1);
   garage->SetCar(3);
-  EXPECT_EQ(garage->current_car_id, 1);
+  EXPECT_EQ(garage->currentCarId, 1);
   EXPECT_EQ(store.GetInt(keys::kSelectedCarId), 1);
 }
 
@@ -217,20 +217,20 @@ TEST_F(GarageTest, DailyCheckNeverHidesAndCountsAnUnreadableClaimAsDue) {
   EXPECT_TRUE(Shown("DailyBonus"));
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "07.03.2024 23:05:09"));
   EXPECT_EQ(store.GetString(keys::kLastRewarded), "07.03.2024 23:05:09");
-  EXPECT_EQ(garage->current_car_id, 0);
+  EXPECT_EQ(garage->currentCarId, 0);
 }
 
 TEST_F(GarageTest, SignInIsAskedAgainOnEveryGarageVisitUntilItSucceeds) {
   services.succeed = false;
   OpenGarage();
   EXPECT_EQ(services.signIns, 1);
-  EXPECT_FALSE(garage->isConnectedToGoogleServices());
+  EXPECT_FALSE(garage->signedInToGameServices());
   OpenGarage();
   EXPECT_EQ(services.signIns, 2);
   services.succeed = true;
   OpenGarage();
   EXPECT_EQ(services.signIns, 3);
-  EXPECT_TRUE(garage->isConnectedToGoogleServices());
+  EXPECT_TRUE(garage->signedInToGameServices());
 }
 
 TEST_F(GarageTest, LateSignInAnswerReachesOnlyTheGarageThatAsked) {
@@ -239,9 +239,9 @@ TEST_F(GarageTest, LateSignInAnswerReachesOnlyTheGarageThatAsked) {
   OpenGarage();
   ASSERT_EQ(services.pending.size(), 2u);
   services.pending[0](true);  // the first visit's controller is gone
-  EXPECT_FALSE(garage->isConnectedToGoogleServices());
+  EXPECT_FALSE(garage->signedInToGameServices());
   services.pending[1](true);
-  EXPECT_TRUE(garage->isConnectedToGoogleServices());
+  EXPECT_TRUE(garage->signedInToGameServices());
 }
 
 struct LockCase {

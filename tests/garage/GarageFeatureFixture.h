@@ -17,7 +17,7 @@
 #include "garage/WheelsGarageController.h"
 #include "garage/WheelsPreview.h"
 #include "platform/engine/Animator.h"
-#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/graphics/MeshRenderer.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/EventSystem.h"
 #include "platform/engine/ui/Image.h"
@@ -81,7 +81,7 @@ class GarageFeatureFixture : public AdsFixture {
       GameObject* mounts = e.CreateObject("Wheel Models", car->transform());
       for (const char* mount : {"FL", "FR", "RL", "RR"}) e.CreateObject(mount, mounts->transform());
       car->AddComponent<CarCustomization>();
-      car->AddComponent<WheelsGarageController>()->m_WheelSize = 0.7f;
+      car->AddComponent<WheelsGarageController>()->wheelSize = 0.7f;
       return car;
     });
     engine.resources().Add<Prefab>("cars", name, std::make_shared<Prefab>(Prefab{name}));
@@ -98,7 +98,7 @@ class GarageFeatureFixture : public AdsFixture {
     GameObject* holder = e.CreateObject("CarsCollectionHolder", turntable->transform());
     GameObject* controllerObject = e.CreateObject("GarageController");
     auto* g = controllerObject->AddComponent<GarageController>();
-    g->m_CarsCollectionHolder = holder;
+    g->turntable = holder;
     GameObject* screens = e.CreateObject("UIController");
     auto* ui = screens->AddComponent<UIController>();
     g->ui = ui;
@@ -106,9 +106,9 @@ class GarageFeatureFixture : public AdsFixture {
     GameObject* label = e.CreateObject("Money");
     label->AddComponent<Text>();
     auto* wallet = label->AddComponent<MoneySystemGarage>();
-    wallet->uc = ui;
-    g->moneySystem = wallet;
-    g->buy_panel = e.CreateObject("BuyPanel");
+    wallet->screens = ui;
+    g->garageWallet = wallet;
+    g->buyPanel = e.CreateObject("BuyPanel");
     g->desertMap = e.CreateObject("DesertMapButton");
     g->desertMapLock = e.CreateObject("DesertMapLock");
     g->dailyBonus = ui->dailyBonus = Panel(e, "DailyBonus", false);

@@ -78,7 +78,7 @@ class GarageFixture : public SceneFixture {
     GameObject* holder = e.CreateObject("CarsCollectionHolder");
     GameObject* go = e.CreateObject("GarageController");
     auto* g = go->AddComponent<GarageController>();
-    g->m_CarsCollectionHolder = holder;
+    g->turntable = holder;
     auto* ui = e.CreateObject("UIController")->AddComponent<UIController>();
     g->ui = ui;
     GameObject* noMoney = e.CreateObject("NoMoney");
@@ -87,12 +87,12 @@ class GarageFixture : public SceneFixture {
     GameObject* label = e.CreateObject("Money");
     label->AddComponent<Text>();
     auto* wallet = label->AddComponent<MoneySystemGarage>();
-    wallet->uc = ui;
-    g->moneySystem = wallet;
-    g->buy_panel = e.CreateObject("BuyPanel");
-    g->car_price = e.CreateObject("CarPrice")->AddComponent<Text>();
-    g->car_max_speed = e.CreateObject("CarMaxSpeed")->AddComponent<Text>();
-    g->car_whp = e.CreateObject("CarWhp")->AddComponent<Text>();
+    wallet->screens = ui;
+    g->garageWallet = wallet;
+    g->buyPanel = e.CreateObject("BuyPanel");
+    g->carPrice = e.CreateObject("CarPrice")->AddComponent<Text>();
+    g->carMaxSpeed = e.CreateObject("CarMaxSpeed")->AddComponent<Text>();
+    g->carPower = e.CreateObject("CarWhp")->AddComponent<Text>();
     g->desertMap = e.CreateObject("DesertMapButton");
     g->desertMapLock = e.CreateObject("DesertMapLock");
     GameObject* daily = e.CreateObject("DailyBonus");

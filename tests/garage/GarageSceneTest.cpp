@@ -95,7 +95,7 @@ TEST_F(GarageSceneTest, TheCarPanelsWorkThroughTheirButtons) {
   picker->ApplyColor();
   picker->ApplyColor();
   EXPECT_EQ(ShownBodyColor(), Color(1, 0, 0, 1)) << "the scene's picker reaches the body's receiver";
-  EXPECT_EQ(ReadColor(store, keys::PaitCar(0)), Color(1, 0, 0, 1));
+  EXPECT_EQ(ReadColor(store, keys::PaintCar(0)), Color(1, 0, 0, 1));
   Press("PaintButton");
   EXPECT_TRUE(orbit->working);
   EXPECT_TRUE(Shown("LeftArrow"));

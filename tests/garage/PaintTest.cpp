@@ -28,8 +28,8 @@ class PaintTest : public GarageFeatureFixture {
 
 TEST_F(PaintTest, TheFirstApplyAfterACarChangeOnlyBindsAndTheNextPaintsAndStores) {
   ReturningPlayer(0);
-  WriteColor(store, keys::PaitCar(0), kBlue);
-  WriteColor(store, keys::PaitCar(1), kWhite);
+  WriteColor(store, keys::PaintCar(0), kBlue);
+  WriteColor(store, keys::PaintCar(1), kWhite);
   OpenGarage();
   EXPECT_EQ(BodyColor(), kBlue) << "shown in its stored paint";
   ColorPicker* picker = OpenPaint();
@@ -39,10 +39,10 @@ TEST_F(PaintTest, TheFirstApplyAfterACarChangeOnlyBindsAndTheNextPaintsAndStores
   picker->SetColor(kRed);
   picker->ApplyColor();
   EXPECT_EQ(BodyColor(), kBlue);
-  EXPECT_EQ(ReadColor(store, keys::PaitCar(0)), kBlue);
+  EXPECT_EQ(ReadColor(store, keys::PaintCar(0)), kBlue);
   picker->ApplyColor();
   EXPECT_EQ(BodyColor(), kRed);
-  EXPECT_EQ(ReadColor(store, keys::PaitCar(0)), kRed);
+  EXPECT_EQ(ReadColor(store, keys::PaintCar(0)), kRed);
 
   ui->ShowPaint();
   garage->NextCar();
@@ -52,16 +52,16 @@ TEST_F(PaintTest, TheFirstApplyAfterACarChangeOnlyBindsAndTheNextPaintsAndStores
   picker->SetColor(kGreen);
   picker->ApplyColor();
   EXPECT_EQ(BodyColor(), kWhite);
-  EXPECT_EQ(ReadColor(store, keys::PaitCar(1)), kWhite);
-  EXPECT_EQ(picker->car_id, 1);
+  EXPECT_EQ(ReadColor(store, keys::PaintCar(1)), kWhite);
+  EXPECT_EQ(picker->carId, 1);
   picker->ApplyColor();
   EXPECT_EQ(BodyColor(), kGreen);
-  EXPECT_EQ(ReadColor(store, keys::PaitCar(1)), kGreen);
+  EXPECT_EQ(ReadColor(store, keys::PaintCar(1)), kGreen);
 
   garage->PreviousCar();
   Step();
   EXPECT_EQ(BodyColor(), kRed);
-  EXPECT_EQ(ReadColor(store, keys::PaitCar(0)), kRed);
+  EXPECT_EQ(ReadColor(store, keys::PaintCar(0)), kRed);
 }
 
 TEST_F(PaintTest, TouchesPickTheFieldPixelAndEveryPickIsKeptAsTheCarColour) {
@@ -79,7 +79,7 @@ TEST_F(PaintTest, TouchesPickTheFieldPixelAndEveryPickIsKeptAsTheCarColour) {
   Touch(TouchPhase::Moved, 1000, 350);
   Touch(TouchPhase::Ended, 1000, 350);
   EXPECT_EQ(BodyColor(), kBlue);
-  EXPECT_EQ(ReadColor(store, keys::PaitCar(0)), kBlue);
+  EXPECT_EQ(ReadColor(store, keys::PaintCar(0)), kBlue);
   EXPECT_EQ(ReadColor(store, keys::kCarColor), kBlue);
 
   Touch(TouchPhase::Began, 1000, 130);  // a press that leaves the field picks nothing
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, PaintPixelTest,
 
 TEST_F(PaintTest, AReceiverWithoutTheOperationIsStillStoredAndTheStartAsksItsColour) {
   ReturningPlayer(0);
-  WriteColor(store, keys::PaitCar(0), kGreen);
+  WriteColor(store, keys::PaintCar(0), kGreen);
   OpenGarage();
   GameObject* holder = engine.CreateObject("SecondPicker");
   holder->SetActive(false);
@@ -137,7 +137,7 @@ TEST_F(PaintTest, AReceiverWithoutTheOperationIsStillStoredAndTheStartAsksItsCol
   picker->SetColor(kRed);
   picker->ApplyColor();  // "OnSetNewColor" matches nothing on the body
   EXPECT_EQ(BodyColor(), kGreen);
-  EXPECT_EQ(ReadColor(store, keys::PaitCar(0)), kRed);
+  EXPECT_EQ(ReadColor(store, keys::PaintCar(0)), kRed);
 }
 
 class MapPaintTest : public GarageFeatureFixture {
@@ -153,7 +153,7 @@ class MapPaintTest : public GarageFeatureFixture {
       if (name == "CarPaint" && !*designed) *designed = material;
       renderer->sharedMaterials.push_back(material);
     }
-    car->AddComponent<CarCustomizationMap>()->m_MyCarMaterial = *designed;
+    car->AddComponent<CarCustomizationMap>()->paintMaterial = *designed;
     return car;
   }
   std::vector<Color> Painted(GameObject* car) {
@@ -174,8 +174,8 @@ TEST_F(MapPaintTest, TheLaterMaterialInstanceOfThePaintWinsAndTheGarageColourCar
   Color grey{0.5f, 0.5f, 0.5f, 1};
   EXPECT_EQ(Painted(car), (std::vector<Color>{grey, grey, garageColor}));
   auto* map = car->GetComponent<CarCustomizationMap>();
-  EXPECT_EQ(map->current_material->name, "CarPaint (Instance)");
-  EXPECT_EQ(map->car_color, garageColor);
+  EXPECT_EQ(map->currentPaintMaterial->name, "CarPaint (Instance)");
+  EXPECT_EQ(map->paintColor, garageColor);
   EXPECT_EQ(designed->color(), grey) << "the asset itself stays";
 }
 

@@ -130,7 +130,7 @@ class MapCarTest : public GarageFeatureFixture {
       controller->setup.nitroAmount = 20.0f;
       GameObject* mounts = e.CreateObject("Wheel Models", car->transform());
       for (const char* mount : {"FL", "FR", "RL", "RR"}) e.CreateObject(mount, mounts->transform());
-      car->AddComponent<WheelMapController>()->m_WheelSize = 0.6f;
+      car->AddComponent<WheelMapController>()->wheelSize = 0.6f;
     });
   }
   CarController* DriveOnMap() {
@@ -173,7 +173,7 @@ TEST_F(MapCarTest, NitroStageZeroLeavesTheDesignedNitroAndAMissingWheelKeyFitsSe
   EXPECT_FLOAT_EQ(car->setup.maxSpeed, 200.0f);
   for (const char* mount : {"FL", "FR", "RL", "RR"}) EXPECT_EQ(FittedOnMap(mount), "Rim0(Clone)") << mount;
   auto* wheels = engine.FindObjectOfType<WheelMapController>();
-  EXPECT_EQ(wheels->current_car_id, 1);
+  EXPECT_EQ(wheels->currentCarId, 1);
   EXPECT_EQ(wheels->FR->transform()->localScale, Vec3(0.6f));
 }
 
@@ -186,7 +186,7 @@ TEST_F(MapCarTest, InstalledSetIsFittedAndChangingWheelsKeepsTheInstalledId) {
   wheels->ChangeWheels(4);
   Step();
   EXPECT_EQ(FittedOnMap("FL"), "Rim4(Clone)");
-  EXPECT_EQ(wheels->current_wheels_id, 9);
+  EXPECT_EQ(wheels->currentWheelSetId, 9);
 
   wheels->ChangeWheels(99);  // no such model: the fitted wheels stay
   Step();

@@ -131,7 +131,7 @@ TEST_F(UnlockTest, AWatchedVideoMakesTheCarOwnedShownAndSelected) {
   Step(3);
   EXPECT_EQ(store.GetInt(keys::BoughtCar(1)), 0);
   EXPECT_EQ(store.GetInt(keys::kSelectedCarId), 1);
-  EXPECT_EQ(garage->current_car_id, 1);
+  EXPECT_EQ(garage->currentCarId, 1);
   EXPECT_EQ(ShownCar()->name, "Bravo(Clone)");
   EXPECT_FALSE(Shown("BuyPanel"));
   EXPECT_FALSE(Shown("FreeCarPopup"));

@@ -22,7 +22,7 @@ class LossyLinkTest : public OnlineFixture, public ::testing::WithParamInterface
  protected:
   void SetUp() override {
     store.SetInt(keys::kSelectedCarId, 0);
-    WriteColor(store, std::string(keys::kPaitCarPrefix) + "0", Color(0.1f, 0.6f, 0.3f, 1.0f));
+    WriteColor(store, std::string(keys::kPaintCarPrefix) + "0", Color(0.1f, 0.6f, 0.3f, 1.0f));
     PhysicsWorld::Install(engine);
     BuildDrivingScreen();
     engine.CreateObject("Ground")->AddComponent<PlaneCollider>();
@@ -113,7 +113,7 @@ TEST_P(LossyLinkTest, TheCopyStaysCloseMovesSmoothlyAndRecoversWithTheLink) {
   // The name and the paint came through.
   EXPECT_EQ(remote->GetComponent<NetworkView>()->owner().nickName, "Ana");
   EXPECT_TRUE(engine.Find("Anamarker"));
-  Color paint = remote->current_material->color();
+  Color paint = remote->currentPaintMaterial->color();
   EXPECT_NEAR(paint.r, 0.1f, 1.0f / 255);
   EXPECT_NEAR(paint.g, 0.6f, 1.0f / 255);
   EXPECT_NEAR(paint.b, 0.3f, 1.0f / 255);

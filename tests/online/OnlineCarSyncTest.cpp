@@ -14,7 +14,7 @@ class OnlineCarSyncTest : public OnlineFixture {
  protected:
   void SetUp() override {
     store.SetInt(keys::kSelectedCarId, 0);
-    WriteColor(store, std::string(keys::kPaitCarPrefix) + "0", Color(0.9f, 0.1f, 0.1f, 0.5f));
+    WriteColor(store, std::string(keys::kPaintCarPrefix) + "0", Color(0.9f, 0.1f, 0.1f, 0.5f));
     store.SetInt(std::string(keys::kSelectedWheelsPrefix) + "0", 4);
     BuildDrivingScreen();
     Enter(*other, "Ana");
@@ -64,7 +64,7 @@ TEST_F(OnlineCarSyncTest, EachCopyKnowsWhoseItIsFromTheStart) {
   EXPECT_EQ(ownerObject->name, "TestCar(Clone)1001");
   EXPECT_EQ(remote->gameObject()->name, "TestCar(Clone)1001");
   EXPECT_EQ(owner->my_wheel_id, 4);
-  EXPECT_EQ(owner->current_material->color(), Color(0.9f, 0.1f, 0.1f, 0.5f));
+  EXPECT_EQ(owner->currentPaintMaterial->color(), Color(0.9f, 0.1f, 0.1f, 0.5f));
   EXPECT_EQ(owner->game_ui_minimap.get(), hud);
 }
 
@@ -201,10 +201,10 @@ TEST_F(OnlineCarSyncTest, TheCopyWearsTheOwnersPaintTheOwnerKeepsItsOwn) {
   owner->m_MyCarColor = Color(0.2f, 0.4f, 0.6f, 0.3f);
   Pump(10);
   Step(1, 0.02f);
-  EXPECT_EQ(remote->current_material->color(), Color(0.2f, 0.4f, 0.6f, 1.0f));
-  EXPECT_EQ(owner->current_material->color(), Color(0.9f, 0.1f, 0.1f, 0.5f));
+  EXPECT_EQ(remote->currentPaintMaterial->color(), Color(0.2f, 0.4f, 0.6f, 1.0f));
+  EXPECT_EQ(owner->currentPaintMaterial->color(), Color(0.9f, 0.1f, 0.1f, 0.5f));
   // Each car body has its own paint instance.
-  EXPECT_NE(owner->current_material, remote->current_material);
+  EXPECT_NE(owner->currentPaintMaterial, remote->currentPaintMaterial);
 }
 
 TEST_F(OnlineCarSyncTest, TheOwnersMarkerFollowsTheCopyAndGoesWhenTheOwnerLeaves) {

@@ -7,7 +7,7 @@
 #include "ads/AdsSettings.h"
 #include "platform/ads_sdk/TestAdNetwork.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/graphics/MeshRenderer.h"
 #include "platform/net/LoopbackNetwork.h"
 #include "platform/net/NetworkView.h"
 #include "platform/net/RoomClient.h"

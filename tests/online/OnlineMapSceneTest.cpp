@@ -77,8 +77,8 @@ TEST_F(OnlineMapSceneTest, TheMapCarsOwnPainterAndTheSynchronisationPaintTheSame
   auto mine = CarsOf(*local);
   ASSERT_EQ(mine.size(), 1u);
   auto* mapPaint = mine[0]->GetComponent<CarCustomizationMap>();
-  ASSERT_TRUE(mapPaint && mapPaint->current_material);
-  EXPECT_EQ(mapPaint->current_material, mine[0]->current_material);
+  ASSERT_TRUE(mapPaint && mapPaint->currentPaintMaterial);
+  EXPECT_EQ(mapPaint->currentPaintMaterial, mine[0]->currentPaintMaterial);
   EXPECT_FALSE(log.Contains(LogLevel::Warning, "not painted"));
 }
 

@@ -75,14 +75,14 @@ TEST_F(SavedProgressTest, LastRewardedIsADayBeforeTheLaunchInTheCultureForm) {
 
 TEST_F(SavedProgressTest, CorruptPaintReadsTransparentBlackWithOneErrorAndStaysStored) {
   for (const char* text : {"not base64!", "AAAA", "AQAAAAAAAAAAAAAAAAAAAAAA"}) {
-    store.SetString(keys::PaitCar(3), text);
+    store.SetString(keys::PaintCar(3), text);
     log.Clear();
     EXPECT_EQ(progress.PaintOf(3), Color(0, 0, 0, 0)) << text;
     auto lines = log.Take();
     ASSERT_EQ(lines.size(), 1u) << text;
     EXPECT_EQ(lines[0].level, LogLevel::Error);
     EXPECT_NE(lines[0].text.find("pait_car_3"), std::string::npos) << lines[0].text;
-    EXPECT_EQ(store.GetString(keys::PaitCar(3)), text);
+    EXPECT_EQ(store.GetString(keys::PaintCar(3)), text);
   }
 }
 

@@ -35,7 +35,7 @@ class WalletTest : public testing::SceneFixture {
       GameObject* label = e.CreateObject("Money");
       label->AddComponent<Text>();
       wallet = label->AddComponent<MoneySystemGarage>();
-      wallet->uc = ui;
+      wallet->screens = ui;
       GameObject* shop = e.CreateObject("Shop");
       iap = shop->AddComponent<IAP>();
       iap->m_MoneyText = label->GetComponent<Text>();

@@ -11,8 +11,8 @@
 #include "ads/AdsSettings.h"
 #include "platform/ads_sdk/TestAdNetwork.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Camera.h"
-#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/graphics/Camera.h"
+#include "platform/engine/graphics/MeshRenderer.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -210,7 +210,7 @@ TEST_F(Hud, AMarkerIsCreatedRedAtTheOriginThenPlacedAndDeletedByName) {
   hud->SetMarker(car->transform(), "Ann");
   GameObject* marker = engine.Find("Annmarker");
   ASSERT_NE(marker, nullptr);
-  EXPECT_EQ(hud->players_maker.get(), marker);
+  EXPECT_EQ(hud->playerMarker.get(), marker);
   EXPECT_EQ(IconColor(marker), (Color{1, 0, 0, 1}));
   EXPECT_EQ(marker->transform()->position(), Vec3(0.0f));
 
@@ -222,7 +222,7 @@ TEST_F(Hud, AMarkerIsCreatedRedAtTheOriginThenPlacedAndDeletedByName) {
   EXPECT_NEAR(Same(marker->transform()->rotation(), EulerToQuat({90, 250, 0})), 1.0f, 1e-5f);
 
   hud->DeleteMarker("Bob");  // no such marker
-  EXPECT_FALSE(hud->players_maker);
+  EXPECT_FALSE(hud->playerMarker);
   hud->DeleteMarker("Ann");
   Step();
   EXPECT_EQ(engine.Find("Annmarker"), nullptr);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Camera.h"
+#include "platform/engine/graphics/Camera.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/vehicle/ChaseCamera.h"
 #include "racing/AiDriver.h"

@@ -13,7 +13,7 @@
 #include "app/core/PlatformServices.h"
 #include "content/models/RenderTestScene.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Camera.h"
+#include "platform/engine/graphics/Camera.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/render/Window.h"
 #include "platform/store/MemoryStore.h"

@@ -10,7 +10,7 @@
 #include "content/models/RenderTestScene.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/render/Camera.h"
+#include "platform/engine/graphics/Camera.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/render/Window.h"
 

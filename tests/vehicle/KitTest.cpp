@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "VehicleFixture.h"
-#include "platform/engine/render/Camera.h"
+#include "platform/engine/graphics/Camera.h"
 #include "platform/vehicle/ChaseCamera.h"
 #include "platform/vehicle/MapPanning.h"
 #include "platform/vehicle/TrafficVehicle.h"

@@ -15,8 +15,8 @@
 
 #include "app/core/GameOptions.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Camera.h"
-#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/graphics/Camera.h"
+#include "platform/engine/graphics/MeshRenderer.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/InputField.h"

@@ -11,7 +11,7 @@
 #include "content/maps/ShowcaseCar.h"
 #include "content/tracks/Tracks.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Camera.h"
+#include "platform/engine/graphics/Camera.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/physics/BoxCollider.h"

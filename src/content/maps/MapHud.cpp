@@ -9,7 +9,7 @@
 #include "content/maps/MapUi.h"
 #include "content/tracks/MapVehicleReadout.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Camera.h"
+#include "platform/engine/graphics/Camera.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"

@@ -4,8 +4,8 @@
 
 #include "content/maps/MapShapes.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Material.h"
-#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/graphics/Material.h"
+#include "platform/engine/graphics/MeshRenderer.h"
 #include "racing/DestinationPointManager.h"
 
 namespace pl {

@@ -6,7 +6,7 @@
 
 #include "platform/engine/Color.h"
 #include "platform/engine/Math.h"
-#include "platform/engine/render/Mesh.h"
+#include "platform/engine/graphics/Mesh.h"
 
 namespace pl {
 

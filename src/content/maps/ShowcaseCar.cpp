@@ -5,7 +5,7 @@
 
 #include "content/maps/MapShapes.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Camera.h"
+#include "platform/engine/graphics/Camera.h"
 #include "racing/CarDashboard.h"
 
 namespace pl {

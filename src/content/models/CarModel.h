@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "platform/engine/render/Material.h"
+#include "platform/engine/graphics/Material.h"
 
 namespace pl {
 

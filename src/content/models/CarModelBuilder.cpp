@@ -7,7 +7,7 @@
 #include "content/models/MeshBuilder.h"
 #include "content/models/WheelModelBuilder.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/graphics/MeshRenderer.h"
 
 namespace pl {
 namespace {

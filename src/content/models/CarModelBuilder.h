@@ -7,7 +7,7 @@
 #include "content/models/CarModel.h"
 #include "content/models/WheelStyle.h"
 #include "platform/engine/Color.h"
-#include "platform/engine/render/Material.h"
+#include "platform/engine/graphics/Material.h"
 
 namespace pl {
 

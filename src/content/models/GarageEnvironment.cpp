@@ -5,8 +5,8 @@
 
 #include "content/models/MeshBuilder.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Camera.h"
-#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/graphics/Camera.h"
+#include "platform/engine/graphics/MeshRenderer.h"
 
 namespace pl {
 namespace {

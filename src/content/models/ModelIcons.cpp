@@ -8,7 +8,7 @@
 #include "content/models/CarModelBuilder.h"
 #include "content/models/WheelModelBuilder.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/ModelPicture.h"
+#include "platform/engine/graphics/ModelPicture.h"
 
 namespace pl {
 namespace {

@@ -5,7 +5,7 @@
 #include "content/models/RenderTestCars.h"
 #include "content/models/RenderTestController.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Camera.h"
+#include "platform/engine/graphics/Camera.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/EventSystem.h"

@@ -9,9 +9,9 @@
 
 #include "content/models/MeshBuilder.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Material.h"
-#include "platform/engine/render/Mesh.h"
-#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/graphics/Material.h"
+#include "platform/engine/graphics/Mesh.h"
+#include "platform/engine/graphics/MeshRenderer.h"
 
 namespace pl {
 namespace {

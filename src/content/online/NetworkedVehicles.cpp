@@ -5,9 +5,9 @@
 
 #include "car/CarCustomizationMap.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Material.h"
-#include "platform/engine/render/Mesh.h"
-#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/graphics/Material.h"
+#include "platform/engine/graphics/Mesh.h"
+#include "platform/engine/graphics/MeshRenderer.h"
 #include "racing/online/OnlineCarSync.h"
 #include "racing/online/OnlineNames.h"
 
@@ -49,8 +49,8 @@ void NetworkedVehicles::RegisterTwins(Engine& engine) {
       // Both painters look for the instance of the body's paint by its name; given the
       // material itself, each finds it whichever of them makes the instances first.
       std::shared_ptr<Material> paint = BodyPaint(go);
-      go->AddComponent<OnlineCarSync>()->m_MyCarMaterial = paint;
-      if (auto* mapPaint = go->GetComponent<CarCustomizationMap>()) mapPaint->m_MyCarMaterial = paint;
+      go->AddComponent<OnlineCarSync>()->paintMaterial = paint;
+      if (auto* mapPaint = go->GetComponent<CarCustomizationMap>()) mapPaint->paintMaterial = paint;
       return go;
     });
   }

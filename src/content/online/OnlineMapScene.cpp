@@ -10,7 +10,7 @@
 #include "content/online/OnlineVehicleReadout.h"
 #include "content/online/OnlineWorld.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Camera.h"
+#include "platform/engine/graphics/Camera.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/InputField.h"

@@ -11,7 +11,7 @@
 #include "content/tracks/TrackUi.h"
 #include "content/tracks/Tracks.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Camera.h"
+#include "platform/engine/graphics/Camera.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/vehicle/ChaseCamera.h"
 #include "racing/AiDriver.h"

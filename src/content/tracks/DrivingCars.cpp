@@ -12,8 +12,8 @@
 #include "garage/WheelsGarageController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/render/Material.h"
-#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/graphics/Material.h"
+#include "platform/engine/graphics/MeshRenderer.h"
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/VehicleBuilder.h"
 
@@ -34,7 +34,7 @@ std::shared_ptr<Catalogue> CatalogueOf(Engine& e) { return e.resources().Load<Ca
 void AddMapCarAppearance(GameObject* car, const DrivingCars::Body& body) {
   car->AddComponent<CarCustomizationMap>();
   auto* wheels = car->AddComponent<WheelMapController>();
-  wheels->m_WheelSize = body.wheelSize;
+  wheels->wheelSize = body.wheelSize;
   Ref<GameObject>* fitted[4] = {&wheels->FL, &wheels->FR, &wheels->RL, &wheels->RR};
   for (int i = 0; i < 4; ++i)
     if (body.wheels[i]) *fitted[i] = body.wheels[i]->gameObject();
@@ -106,7 +106,7 @@ std::optional<DrivingCars::Body> DrivingCars::MakeBody(Engine& engine, int carId
   if (carId < static_cast<int>(garage.size())) body.model = engine.Instantiate(garage[carId]->name);
   body.wheelSize = setup->wheelRadius * 2.0f;
   if (body.model)
-    if (auto* shown = body.model->GetComponent<WheelsGarageController>()) body.wheelSize = shown->m_WheelSize;
+    if (auto* shown = body.model->GetComponent<WheelsGarageController>()) body.wheelSize = shown->wheelSize;
   float width = BodyNumber(entry, "width", 1.8f), length = BodyNumber(entry, "length", 4.5f);
   float height = BodyNumber(entry, "height", 1.4f), wheelBase = BodyNumber(entry, "wheelBase", 2.7f);
   // Wheel collider mounts sit half the suspension travel above the model's wheel centres, so

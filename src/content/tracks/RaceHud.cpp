@@ -3,7 +3,7 @@
 #include "content/common/UiKit.h"
 #include "content/tracks/MapVehicleReadout.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Camera.h"
+#include "platform/engine/graphics/Camera.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/vehicle/ChaseCamera.h"

@@ -13,7 +13,7 @@
 #include "content/tracks/TrackUi.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/render/Camera.h"
+#include "platform/engine/graphics/Camera.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/vehicle/VehicleSettings.h"
 #include "platform/vehicle/VehicleSetup.h"

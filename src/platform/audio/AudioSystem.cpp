@@ -10,7 +10,7 @@
 #include "platform/audio/internal/Mixer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/render/Camera.h"
+#include "platform/engine/graphics/Camera.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace pl {

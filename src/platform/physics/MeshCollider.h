@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine/render/Mesh.h"
+#include "platform/engine/graphics/Mesh.h"
 #include "platform/physics/Collider.h"
 
 namespace pl {

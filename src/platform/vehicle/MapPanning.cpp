@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/render/Camera.h"
+#include "platform/engine/graphics/Camera.h"
 
 namespace pl {
 

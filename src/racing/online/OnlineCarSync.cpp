@@ -5,7 +5,7 @@
 #include "car/WheelMapController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/graphics/MeshRenderer.h"
 #include "platform/net/NetworkView.h"
 #include "platform/net/RoomClient.h"
 #include "platform/physics/Rigidbody.h"
@@ -46,10 +46,10 @@ void OnlineCarSync::Awake() {
 
   FindPaint();
   SettingsStore& store = Prefs();
-  car_id = store.GetInt(keys::kSelectedCarId);
-  my_wheel_id = store.GetInt(keys::kSelectedWheelsPrefix + std::to_string(car_id));
-  m_MyCarColor = SavedProgress(store).PaintOf(car_id);
-  if (current_material) current_material->SetColor("_Color", m_MyCarColor);
+  carId = store.GetInt(keys::kSelectedCarId);
+  my_wheel_id = store.GetInt(keys::kSelectedWheelsPrefix + std::to_string(carId));
+  m_MyCarColor = SavedProgress(store).PaintOf(carId);
+  if (currentPaintMaterial) currentPaintMaterial->SetColor("_Color", m_MyCarColor);
 
   if (NetworkView* view = view_.get()) {
     gameObject()->name += std::to_string(view->viewID());
@@ -58,7 +58,7 @@ void OnlineCarSync::Awake() {
 
   drivingCanvas = engine().FindIncludingInactive(online::kDrivingCanvas);
   game_ui_minimap = drivingCanvas ? drivingCanvas->GetComponent<GameUI>() : nullptr;
-  wmc = car ? car->gameObject()->GetComponent<WheelMapController>() : nullptr;
+  wheelMounting = car ? car->gameObject()->GetComponent<WheelMapController>() : nullptr;
 }
 
 void OnlineCarSync::OnDestroy() {
@@ -70,36 +70,36 @@ void OnlineCarSync::OnDestroy() {
 }
 
 void OnlineCarSync::FindPaint() {
-  current_materials.clear();
-  current_material = nullptr;
-  GameObject* bodyObject = FindObjectwithTag("ColorBody");
-  color_tag_game_object = bodyObject;
+  paintMaterials.clear();
+  currentPaintMaterial = nullptr;
+  GameObject* bodyObject = FindTagged("ColorBody");
+  paintedObject = bodyObject;
   MeshRenderer* renderer = bodyObject ? bodyObject->GetComponent<MeshRenderer>() : nullptr;
   if (!renderer) return;
-  std::shared_ptr<Material> paint = m_MyCarMaterial;
+  std::shared_ptr<Material> paint = paintMaterial;
   if (!paint && !renderer->sharedMaterials.empty()) paint = renderer->sharedMaterials.front();
   if (!paint) return;
   // The instances may exist already (another behaviour of the car asked first); names tell.
   std::string wanted = paint->name.ends_with(" (Instance)") ? paint->name : paint->name + " (Instance)";
   renderer->materials();
-  current_materials = renderer->sharedMaterials;
-  for (const std::shared_ptr<Material>& instance : current_materials)
-    if (instance && instance->name == wanted) current_material = instance;
-  if (!current_material)
+  paintMaterials = renderer->sharedMaterials;
+  for (const std::shared_ptr<Material>& instance : paintMaterials)
+    if (instance && instance->name == wanted) currentPaintMaterial = instance;
+  if (!currentPaintMaterial)
     Log::Warning(gameObject()->name + ": the body has no \"" + wanted + "\" material; the car is not painted");
 }
 
-GameObject* OnlineCarSync::FindObjectwithTag(const std::string& _tag) {
-  color_materials.clear();
-  GetChildObject(transform(), _tag);
-  return color_materials.empty() ? nullptr : color_materials.front().get();
+GameObject* OnlineCarSync::FindTagged(const std::string& _tag) {
+  paintedParts.clear();
+  CollectTagged(transform(), _tag);
+  return paintedParts.empty() ? nullptr : paintedParts.front().get();
 }
 
-void OnlineCarSync::GetChildObject(Transform* parent, const std::string& _tag) {
+void OnlineCarSync::CollectTagged(Transform* parent, const std::string& _tag) {
   if (!parent) return;
   for (Transform* child : parent->children()) {
-    if (child->gameObject()->CompareTag(_tag)) color_materials.emplace_back(child->gameObject());
-    GetChildObject(child, _tag);
+    if (child->gameObject()->CompareTag(_tag)) paintedParts.emplace_back(child->gameObject());
+    CollectTagged(child, _tag);
   }
 }
 
@@ -180,9 +180,9 @@ void OnlineCarSync::FixedUpdate() {
   car->indicatorsOn = indicatorsOn;
 
   if (has_snapshot_) {
-    if (current_material && color_tag_game_object) current_material->SetColor("_Color", m_OtherCarColor);
+    if (currentPaintMaterial && paintedObject) currentPaintMaterial->SetColor("_Color", m_OtherCarColor);
     // Refitting rebuilds four wheel objects, so it happens only when the set changes.
-    if (WheelMapController* fitter = wmc.get(); fitter && wheel_id != fitted_wheel_id_) {
+    if (WheelMapController* fitter = wheelMounting.get(); fitter && wheel_id != fitted_wheel_id_) {
       fitter->ChangeWheels(wheel_id);
       fitted_wheel_id_ = wheel_id;
     }

@@ -8,7 +8,7 @@
 #include "platform/engine/Color.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
-#include "platform/engine/render/Material.h"
+#include "platform/engine/graphics/Material.h"
 #include "platform/net/NetObserver.h"
 #include "platform/net/RoomListener.h"
 #include "platform/vehicle/IndicatorState.h"
@@ -54,18 +54,18 @@ class OnlineCarSync : public Behaviour, public NetObserver, public RoomListener 
   IndicatorState indicatorsOn = IndicatorState::Off;
 
   // The paint material the body was built with; when not set, the body's first material.
-  std::shared_ptr<Material> m_MyCarMaterial;
+  std::shared_ptr<Material> paintMaterial;
   Color m_MyCarColor;
   Color m_OtherCarColor{0, 0, 0, 0};
-  std::vector<Ref<GameObject>> color_materials;
-  Ref<GameObject> color_tag_game_object;
-  std::vector<std::shared_ptr<Material>> current_materials;
-  std::shared_ptr<Material> current_material;
+  std::vector<Ref<GameObject>> paintedParts;
+  Ref<GameObject> paintedObject;
+  std::vector<std::shared_ptr<Material>> paintMaterials;
+  std::shared_ptr<Material> currentPaintMaterial;
 
-  int car_id = 0;
+  int carId = 0;
   int my_wheel_id = 0;
   int wheel_id = 0;
-  Ref<WheelMapController> wmc;
+  Ref<WheelMapController> wheelMounting;
   Ref<GameObject> drivingCanvas;
   Ref<GameUI> game_ui_minimap;
 
@@ -77,9 +77,9 @@ class OnlineCarSync : public Behaviour, public NetObserver, public RoomListener 
   void OnSerializeView(NetStream& stream, const NetMessageInfo& info) override;
   void OnPlayerLeftRoom(const NetPlayer& player) override;
 
-  // The first descendant tagged `_tag`; every one found is left in color_materials.
-  GameObject* FindObjectwithTag(const std::string& _tag);
-  void GetChildObject(Transform* parent, const std::string& _tag);
+  // The first descendant tagged `_tag`; every one found is left in paintedParts.
+  GameObject* FindTagged(const std::string& _tag);
+  void CollectTagged(Transform* parent, const std::string& _tag);
 
   bool isMine() const;
   // True once a snapshot of the owner has arrived.

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/engine/Math.h"
-#include "platform/engine/render/Mesh.h"
+#include "platform/engine/graphics/Mesh.h"
 #include "platform/engine/ui/Texture.h"
 
 namespace pl::render {

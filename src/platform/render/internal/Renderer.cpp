@@ -11,9 +11,9 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/render/Camera.h"
-#include "platform/engine/render/MeshRenderer.h"
-#include "platform/engine/render/ModelPicture.h"
+#include "platform/engine/graphics/Camera.h"
+#include "platform/engine/graphics/MeshRenderer.h"
+#include "platform/engine/graphics/ModelPicture.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/EventSystem.h"
 #include "platform/engine/ui/Selectable.h"

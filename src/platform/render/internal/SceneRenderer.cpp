@@ -7,10 +7,10 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/render/Camera.h"
-#include "platform/engine/render/MeshRenderer.h"
-#include "platform/engine/render/ModelPicture.h"
-#include "platform/engine/render/SkyAndFog.h"
+#include "platform/engine/graphics/Camera.h"
+#include "platform/engine/graphics/MeshRenderer.h"
+#include "platform/engine/graphics/ModelPicture.h"
+#include "platform/engine/graphics/SkyAndFog.h"
 #include "platform/render/internal/RenderBuffer.h"
 #include "platform/render/internal/ShaderSources.h"
 

@@ -1,4 +1,4 @@
-#include "platform/engine/render/Material.h"
+#include "platform/engine/graphics/Material.h"
 
 namespace pl {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/render/Material.h"
-#include "platform/engine/render/Mesh.h"
+#include "platform/engine/graphics/Material.h"
+#include "platform/engine/graphics/Mesh.h"
 
 namespace pl {
 

@@ -2,10 +2,10 @@
 // nitro flame, and dust only on loose ground.
 #include <gtest/gtest.h>
 
-#include "TrackFixture.h"
+#include "racing/TrackFixture.h"
 #include "car/CarEffects.h"
 #include "car/GroundDust.h"
-#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/graphics/MeshRenderer.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace pl::testing {

@@ -12,9 +12,9 @@
 #include "content/models/WheelModelBuilder.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/render/Camera.h"
-#include "platform/engine/render/MeshRenderer.h"
-#include "platform/engine/render/ModelPicture.h"
+#include "platform/engine/graphics/Camera.h"
+#include "platform/engine/graphics/MeshRenderer.h"
+#include "platform/engine/graphics/ModelPicture.h"
 
 namespace pl {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/engine/render/Mesh.h"
+#include "platform/engine/graphics/Mesh.h"
 
 namespace pl {
 

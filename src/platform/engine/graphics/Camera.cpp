@@ -1,4 +1,4 @@
-#include "platform/engine/render/Camera.h"
+#include "platform/engine/graphics/Camera.h"
 
 #include "platform/engine/Engine.h"
 

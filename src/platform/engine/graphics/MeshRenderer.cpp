@@ -1,4 +1,4 @@
-#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/graphics/MeshRenderer.h"
 
 namespace pl {
 
