@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/net/CarSnapshot.h"
+#include "platform/net/CarObserver.h"
 #include "platform/net/LoopbackNetwork.h"
 #include "platform/net/NetObserver.h"
 #include "platform/net/NetworkView.h"
@@ -55,26 +55,19 @@ class Probe : public Behaviour, public NetObserver {
   }
 };
 
-// A networked car: the owner sends `car` as the car snapshot's 21 values, the copies keep the
-// last one received and when it was sent.
-class CarProbe : public Behaviour, public NetObserver {
+// A networked car: the owner sends `car`, the copies keep the last one received and whether
+// it came with its send time.
+class CarProbe : public Behaviour, public CarObserver {
   PL_BEHAVIOUR(CarProbe)
  public:
   CarSnapshot car;
   int received = 0;
   bool stamped = false;
-  void OnSerializeView(NetStream& s, const NetMessageInfo& info) override {
-    if (s.isWriting()) {
-      NetStream values(car.ToStream());
-      while (auto v = values.ReceiveNext()) std::visit([&](const auto& x) { s.SendNext(x); }, *v);
-      return;
-    }
-    std::vector<uint8_t> rest(s.bytes());
-    if (auto got = CarSnapshot::FromStream(rest)) {
-      car = *got;
-      ++received;
-      stamped = info.stamped;
-    }
+  void WriteCarState(CarSnapshot& out) override { out = car; }
+  void ReadCarState(const CarSnapshot& in, const NetMessageInfo& info) override {
+    car = in;
+    ++received;
+    stamped = info.stamped;
   }
 };
 

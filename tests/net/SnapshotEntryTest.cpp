@@ -83,6 +83,25 @@ TEST(SnapshotEntryTest, ValuesThePackedFormCannotHoldKeepThePlainStream) {
   }
 }
 
+std::string Hex(const std::vector<uint8_t>& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (uint8_t b : bytes) out += {digits[b >> 4], digits[b & 15]};
+  return out;
+}
+
+// Games already out there read these bytes: a car's state as the plain stream and as a whole
+// packed entry must come out exactly so.
+TEST(SnapshotEntryTest, TheWireFormsOfACarAreThoseOtherBuildsRead) {
+  EXPECT_EQ(Hex(Driving().ToStream()),
+            "03cdcc4c3f03cdcccc3d03a470bdbe030000803f030000000003000000000300000000020300000002ffffffff0101010003cd"
+            "cc0c3f01010100010102020000000425529ac4a47045411400fa4505fc3a09bf611f403f93915b3e2fada43e040ad7f94100"
+            "0000bf00007ac304cdcc4c3ecdcccc3e0000803f0211000000");
+  std::vector<uint8_t> whole;
+  WriteSnapshotEntry(whole, SnapshotEntry{1001, 7, 40000, *PackedCar::Pack(Driving())});
+  EXPECT_EQ(Hex(whole), "e90707409ce0ff76f84b130004d430844f9b446786c1f91fcb9359e31f00008091147a509d31fb8f00");
+}
+
 TEST(SnapshotEntryTest, OnlyTheExactCarShapeIsTakenFromAStream) {
   auto stream = Driving().ToStream();
   auto back = CarSnapshot::FromStream(stream);

@@ -113,7 +113,7 @@ TEST_P(LossyLinkTest, TheCopyStaysCloseMovesSmoothlyAndRecoversWithTheLink) {
   // The name and the paint came through.
   EXPECT_EQ(remote->GetComponent<NetworkView>()->owner().nickName, "Ana");
   EXPECT_TRUE(engine.Find("Anamarker"));
-  Color paint = remote->currentPaintMaterial->color();
+  Color paint = remote->GetComponent<OnlineCarLook>()->currentPaintMaterial->color();
   EXPECT_NEAR(paint.r, 0.1f, 1.0f / 255);
   EXPECT_NEAR(paint.g, 0.6f, 1.0f / 255);
   EXPECT_NEAR(paint.b, 0.3f, 1.0f / 255);

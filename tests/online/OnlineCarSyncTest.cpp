@@ -29,30 +29,35 @@ class OnlineCarSyncTest : public OnlineFixture {
     ASSERT_EQ(copies.size(), 1u);
     owner = ownerObject->GetComponent<OnlineCarSync>();
     remote = copies[0];
+    ownerLook = ownerObject->GetComponent<OnlineCarLook>();
+    remoteLook = remote->GetComponent<OnlineCarLook>();
   }
 
-  // The owner's snapshot as it goes on the wire.
-  NetStream Snapshot() {
-    NetStream w;
-    owner->OnSerializeView(w, {});
-    return NetStream(w.bytes());
+  // The owner's state as it goes on the wire when it is not packed.
+  std::vector<uint8_t> Wire() { return GatherCarState(*ownerObject).value().ToStream(); }
+  // Hands the copy what arrived, as the room client does.
+  void Arrive(const std::vector<uint8_t>& wire, const NetMessageInfo& info = {}) {
+    auto car = CarSnapshot::FromStream(wire);
+    ASSERT_TRUE(car);
+    DeliverCarState(*remote->gameObject(), *car, info);
   }
   Vec3 RemotePosition() { return remote->transform()->position(); }
-  // The owner's car at that pose, its snapshot received now as sent at `sentTime` on its clock.
+  // The owner's car at that pose, its state received now as sent at `sentTime` on its clock.
   void Receive(Vec3 position, Quat rotation, Vec3 velocity, double sentTime) {
     ownerObject->transform()->SetPositionAndRotation(position, rotation);
     owner->rigid->SetVelocity(velocity);
-    NetStream snapshot = Snapshot();
     NetMessageInfo info;
     info.stamped = true;
     info.sentTime = sentTime;
-    remote->OnSerializeView(snapshot, info);
+    Arrive(Wire(), info);
   }
   void Speak() { ownerObject->SetActive(true); }
 
   GameObject* ownerObject = nullptr;
   OnlineCarSync* owner = nullptr;
   OnlineCarSync* remote = nullptr;
+  OnlineCarLook* ownerLook = nullptr;
+  OnlineCarLook* remoteLook = nullptr;
 };
 
 TEST_F(OnlineCarSyncTest, EachCopyKnowsWhoseItIsFromTheStart) {
@@ -63,12 +68,12 @@ TEST_F(OnlineCarSyncTest, EachCopyKnowsWhoseItIsFromTheStart) {
   // Named after the view so each copy's name is its own.
   EXPECT_EQ(ownerObject->name, "TestCar(Clone)1001");
   EXPECT_EQ(remote->gameObject()->name, "TestCar(Clone)1001");
-  EXPECT_EQ(owner->my_wheel_id, 4);
-  EXPECT_EQ(owner->currentPaintMaterial->color(), Color(0.9f, 0.1f, 0.1f, 0.5f));
-  EXPECT_EQ(owner->game_ui_minimap.get(), hud);
+  EXPECT_EQ(ownerLook->ownWheelSet, 4);
+  EXPECT_EQ(ownerLook->currentPaintMaterial->color(), Color(0.9f, 0.1f, 0.1f, 0.5f));
+  EXPECT_EQ(ownerObject->GetComponent<OnlineCarMarker>()->hud.get(), hud);
 }
 
-TEST_F(OnlineCarSyncTest, TheSnapshotIsTwentyOneTypedValuesInTheirFixedOrder) {
+TEST_F(OnlineCarSyncTest, TheOwnersCarArrivesOnTheCopyAsTwentyOneTypedValuesInTheirFixedOrder) {
   CarController& car = *owner->carController;
   car.gasInput = 0.1f;
   car.brakeInput = 0.2f;
@@ -88,58 +93,44 @@ TEST_F(OnlineCarSyncTest, TheSnapshotIsTwentyOneTypedValuesInTheirFixedOrder) {
   car.indicatorsOn = IndicatorState::Left;
   ownerObject->transform()->SetPositionAndRotation(Vec3(4, 1, 2), EulerToQuat({0, 45, 0}));
   owner->rigid->SetVelocity(Vec3(1, 2, 3));
-  owner->m_MyCarColor = Color(0.2f, 0.4f, 0.6f, 0.3f);
+  ownerLook->ownPaint = Color(0.2f, 0.4f, 0.6f, 0.3f);
 
-  NetStream wire = Snapshot();
+  std::vector<uint8_t> wire = Wire();
   // The types in order are what other builds of the game read.
   enum { F = 2, I = 1, B = 0, V = 3, Q = 4 };
   std::vector<int> types;
-  NetStream probe(wire.bytes());
+  NetStream probe(wire);
   while (auto v = probe.ReceiveNext()) types.push_back(static_cast<int>(v->index()));
   EXPECT_EQ(types, (std::vector<int>{F, F, F, F, F, F, F, I, I, B, B, F, B, B, B, I, V, Q, V, V, I}));
 
-  remote->OnSerializeView(wire, {});
-  EXPECT_EQ(remote->gasInput, 0.1f);
-  EXPECT_EQ(remote->brakeInput, 0.2f);
-  EXPECT_EQ(remote->steerInput, -0.3f);
-  EXPECT_EQ(remote->handbrakeInput, 0.4f);
-  EXPECT_EQ(remote->boostInput, 0.5f);
-  EXPECT_EQ(remote->clutchInput, 0.6f);
-  EXPECT_EQ(remote->idleInput, 0.7f);
-  EXPECT_EQ(remote->gear, 3);
-  EXPECT_EQ(remote->direction, -1);
-  EXPECT_TRUE(remote->changingGear);
-  EXPECT_TRUE(remote->semiAutomaticGear);
-  EXPECT_EQ(remote->fuelInput, 0.8f);
-  EXPECT_TRUE(remote->engineRunning);
-  EXPECT_TRUE(remote->lowBeamHeadLightsOn);
-  EXPECT_FALSE(remote->highBeamHeadLightsOn);
-  EXPECT_EQ(remote->indicatorsOn, IndicatorState::Left);
-  EXPECT_EQ(remote->correctPlayerPos, Vec3(4, 1, 2));
-  EXPECT_NEAR(std::abs(glm::dot(remote->correctPlayerRot, EulerToQuat({0, 45, 0}))), 1.0f, 1e-6f);
-  EXPECT_EQ(remote->currentVelocity, Vec3(1, 2, 3));
-  // The paint travels without alpha and arrives opaque.
-  EXPECT_EQ(remote->m_OtherCarColor, Color(0.2f, 0.4f, 0.6f, 1.0f));
-  EXPECT_EQ(remote->wheel_id, 4);
+  Arrive(wire);
   EXPECT_EQ(remote->updateTime, engine.time().time());
   EXPECT_TRUE(remote->hasSnapshot());
-}
-
-TEST_F(OnlineCarSyncTest, AValueOfAnotherTypeStopsTheSnapshotThere) {
-  NetStream w;
-  for (int i = 0; i < 7; ++i) w.SendNext(0.5f);
-  w.SendNext(int32_t{2});  // gear
-  w.SendNext(1.0f);  // direction should be an integer
-  w.SendNext(true);
-  remote->updateTime = -1;
-  NetStream r(w.bytes());
-  remote->OnSerializeView(r, {});
-  EXPECT_EQ(remote->idleInput, 0.5f);
-  EXPECT_EQ(remote->gear, 2);  // read before the bad value: kept
-  EXPECT_EQ(remote->direction, 1);
-  EXPECT_FALSE(remote->changingGear);
-  EXPECT_EQ(remote->updateTime, -1);
-  EXPECT_FALSE(remote->hasSnapshot());
+  Step(1, 0.02f);
+  const CarController& copy = *remote->carController;
+  EXPECT_EQ(copy.gasInput, 0.1f);
+  EXPECT_EQ(copy.brakeInput, 0.2f);
+  EXPECT_EQ(copy.steerInput, -0.3f);
+  EXPECT_EQ(copy.handbrakeInput, 0.4f);
+  EXPECT_EQ(copy.boostInput, 0.5f);
+  EXPECT_EQ(copy.clutchInput, 0.6f);
+  EXPECT_EQ(copy.idleInput, 0.7f);
+  EXPECT_EQ(copy.currentGear, 3);
+  EXPECT_EQ(copy.direction, -1);
+  EXPECT_TRUE(copy.changingGear);
+  EXPECT_TRUE(copy.semiAutomaticGear);
+  EXPECT_EQ(copy.fuelInput, 0.8f);
+  EXPECT_TRUE(copy.engineRunning);
+  EXPECT_TRUE(copy.lowBeamHeadLightsOn);
+  EXPECT_FALSE(copy.highBeamHeadLightsOn);
+  EXPECT_EQ(copy.indicatorsOn, IndicatorState::Left);
+  EXPECT_EQ(remote->received().position, Vec3(4, 1, 2));
+  EXPECT_NEAR(std::abs(glm::dot(remote->received().rotation, EulerToQuat({0, 45, 0}))), 1.0f, 1e-6f);
+  EXPECT_EQ(remote->received().velocity, Vec3(1, 2, 3));
+  // The paint travels without alpha and arrives opaque.
+  EXPECT_EQ(remoteLook->receivedPaint, Color(0.2f, 0.4f, 0.6f, 1.0f));
+  EXPECT_EQ(remoteLook->currentPaintMaterial->color(), Color(0.2f, 0.4f, 0.6f, 1.0f));
+  EXPECT_EQ(remoteLook->receivedWheelSet, 4);
 }
 
 TEST_F(OnlineCarSyncTest, TheSnapshotsArriveAtTheSendRate) {
@@ -149,8 +140,8 @@ TEST_F(OnlineCarSyncTest, TheSnapshotsArriveAtTheSendRate) {
   ownerObject->transform()->SetPosition(Vec3(6, 0, 6));
   Pump(7);  // 0.1 s of frames at 60 a second: one send
   Pump(3);  // and the server's next tick (20 a second) passes it on
-  EXPECT_NEAR(remote->gasInput, 0.75f, 0.5f / 255);
-  EXPECT_EQ(remote->correctPlayerPos, Vec3(6, 0, 6));
+  EXPECT_NEAR(remote->received().gas, 0.75f, 0.5f / 255);
+  EXPECT_EQ(remote->received().position, Vec3(6, 0, 6));
 }
 
 TEST_F(OnlineCarSyncTest, ACopyIsPulledPartWayWithinFifteenMetresAndSnappedBeyond) {
@@ -198,13 +189,13 @@ TEST_F(OnlineCarSyncTest, BeforeTheFirstSnapshotTheCopyStaysWhereItWasMade) {
 
 TEST_F(OnlineCarSyncTest, TheCopyWearsTheOwnersPaintTheOwnerKeepsItsOwn) {
   Speak();
-  owner->m_MyCarColor = Color(0.2f, 0.4f, 0.6f, 0.3f);
+  ownerLook->ownPaint = Color(0.2f, 0.4f, 0.6f, 0.3f);
   Pump(10);
   Step(1, 0.02f);
-  EXPECT_EQ(remote->currentPaintMaterial->color(), Color(0.2f, 0.4f, 0.6f, 1.0f));
-  EXPECT_EQ(owner->currentPaintMaterial->color(), Color(0.9f, 0.1f, 0.1f, 0.5f));
+  EXPECT_EQ(remoteLook->currentPaintMaterial->color(), Color(0.2f, 0.4f, 0.6f, 1.0f));
+  EXPECT_EQ(ownerLook->currentPaintMaterial->color(), Color(0.9f, 0.1f, 0.1f, 0.5f));
   // Each car body has its own paint instance.
-  EXPECT_NE(owner->currentPaintMaterial, remote->currentPaintMaterial);
+  EXPECT_NE(ownerLook->currentPaintMaterial, remoteLook->currentPaintMaterial);
 }
 
 TEST_F(OnlineCarSyncTest, TheOwnersMarkerFollowsTheCopyAndGoesWhenTheOwnerLeaves) {

@@ -16,6 +16,8 @@
 #include "platform/vehicle/VehicleBuilder.h"
 #include "platform/vehicle/VehicleSetup.h"
 #include "racing/GameUI.h"
+#include "racing/online/OnlineCarLook.h"
+#include "racing/online/OnlineCarMarker.h"
 #include "racing/online/OnlineCarSync.h"
 #include "racing/online/OnlineNames.h"
 #include "racing/online/OnlineSpawner.h"
@@ -63,7 +65,10 @@ class OnlineFixture : public OnlineServices, public SceneFixture {
     });
     engine.RegisterPrefab(std::string(online::kNetworkedVehicles) + "/TestCar", [](Engine& e) {
       GameObject* go = e.Instantiate("TestCar");
-      if (go) go->AddComponent<OnlineCarSync>();
+      if (!go) return go;
+      go->AddComponent<OnlineCarSync>();
+      go->AddComponent<OnlineCarLook>();
+      go->AddComponent<OnlineCarMarker>();
       return go;
     });
     engine.RegisterPrefab("PlayerIcon", [](Engine& e) {

@@ -78,7 +78,7 @@ TEST_F(OnlineMapSceneTest, TheMapCarsOwnPainterAndTheSynchronisationPaintTheSame
   ASSERT_EQ(mine.size(), 1u);
   auto* mapPaint = mine[0]->GetComponent<CarCustomizationMap>();
   ASSERT_TRUE(mapPaint && mapPaint->currentPaintMaterial);
-  EXPECT_EQ(mapPaint->currentPaintMaterial, mine[0]->currentPaintMaterial);
+  EXPECT_EQ(mapPaint->currentPaintMaterial, mine[0]->GetComponent<OnlineCarLook>()->currentPaintMaterial);
   EXPECT_FALSE(log.Contains(LogLevel::Warning, "not painted"));
 }
 

@@ -8,6 +8,8 @@
 #include "platform/engine/graphics/Material.h"
 #include "platform/engine/graphics/Mesh.h"
 #include "platform/engine/graphics/MeshRenderer.h"
+#include "racing/online/OnlineCarLook.h"
+#include "racing/online/OnlineCarMarker.h"
 #include "racing/online/OnlineCarSync.h"
 #include "racing/online/OnlineNames.h"
 
@@ -49,7 +51,9 @@ void NetworkedVehicles::RegisterTwins(Engine& engine) {
       // Both painters look for the instance of the body's paint by its name; given the
       // material itself, each finds it whichever of them makes the instances first.
       std::shared_ptr<Material> paint = BodyPaint(go);
-      go->AddComponent<OnlineCarSync>()->paintMaterial = paint;
+      go->AddComponent<OnlineCarSync>();
+      go->AddComponent<OnlineCarLook>()->paintMaterial = paint;
+      go->AddComponent<OnlineCarMarker>();
       if (auto* mapPaint = go->GetComponent<CarCustomizationMap>()) mapPaint->paintMaterial = paint;
       return go;
     });

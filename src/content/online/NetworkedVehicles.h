@@ -15,7 +15,8 @@ class NetworkedVehicles {
   // content fills ("DrivingCars"). Empty before it has.
   static std::vector<Prefab> Templates(Engine& engine);
   // Registers "NetworkedVehicles/<template>" for each template that has no twin yet: a copy of
-  // the template with OnlineCarSync on it, for the room client to make in every game.
+  // the template with OnlineCarSync, OnlineCarLook and OnlineCarMarker on it, for the room
+  // client to make in every game.
   static void RegisterTwins(Engine& engine);
   // The map icon "PlayerIcon" that the HUD copies for the player and for markers, when no map
   // has registered one.

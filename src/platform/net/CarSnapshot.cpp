@@ -25,39 +25,31 @@ std::optional<uint8_t> Unit(float value) {
   return static_cast<uint8_t>(std::lround(value * 255.0f));
 }
 
+// The plain stream's order, which other builds of the game read: `visit` is called with each
+// value in turn until it returns false.
+template <typename Car, typename Visit>
+bool InWireOrder(Car& c, Visit&& visit) {
+  return visit(c.gas) && visit(c.brake) && visit(c.steer) && visit(c.handbrake) && visit(c.boost) && visit(c.clutch) &&
+         visit(c.idle) && visit(c.gear) && visit(c.direction) && visit(c.changingGear) && visit(c.semiAutomaticGear) &&
+         visit(c.fuel) && visit(c.engineRunning) && visit(c.lowBeam) && visit(c.highBeam) && visit(c.indicators) &&
+         visit(c.position) && visit(c.rotation) && visit(c.velocity) && visit(c.paint) && visit(c.wheelSet);
+}
+
 }  // namespace
 
 std::optional<CarSnapshot> CarSnapshot::FromStream(const std::vector<uint8_t>& stream) {
   NetStream s(stream);
   CarSnapshot c;
-  bool ok = s.ReceiveNext(c.gas) && s.ReceiveNext(c.brake) && s.ReceiveNext(c.steer) && s.ReceiveNext(c.handbrake) &&
-            s.ReceiveNext(c.boost) && s.ReceiveNext(c.clutch) && s.ReceiveNext(c.idle) && s.ReceiveNext(c.gear) &&
-            s.ReceiveNext(c.direction) && s.ReceiveNext(c.changingGear) && s.ReceiveNext(c.semiAutomaticGear) &&
-            s.ReceiveNext(c.fuel) && s.ReceiveNext(c.engineRunning) && s.ReceiveNext(c.lowBeam) &&
-            s.ReceiveNext(c.highBeam) && s.ReceiveNext(c.indicators) && s.ReceiveNext(c.position) &&
-            s.ReceiveNext(c.rotation) && s.ReceiveNext(c.velocity) && s.ReceiveNext(c.paint) &&
-            s.ReceiveNext(c.wheelSet) && s.atEnd();
-  if (!ok) return std::nullopt;
+  if (!InWireOrder(c, [&](auto& value) { return s.ReceiveNext(value); }) || !s.atEnd()) return std::nullopt;
   return c;
 }
 
 std::vector<uint8_t> CarSnapshot::ToStream() const {
   NetStream s;
-  for (float v : {gas, brake, steer, handbrake, boost, clutch, idle}) s.SendNext(v);
-  s.SendNext(gear);
-  s.SendNext(direction);
-  s.SendNext(changingGear);
-  s.SendNext(semiAutomaticGear);
-  s.SendNext(fuel);
-  s.SendNext(engineRunning);
-  s.SendNext(lowBeam);
-  s.SendNext(highBeam);
-  s.SendNext(indicators);
-  s.SendNext(position);
-  s.SendNext(rotation);
-  s.SendNext(velocity);
-  s.SendNext(paint);
-  s.SendNext(wheelSet);
+  InWireOrder(*this, [&](const auto& value) {
+    s.SendNext(value);
+    return true;
+  });
   return s.bytes();
 }
 

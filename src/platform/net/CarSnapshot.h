@@ -9,9 +9,11 @@
 
 namespace pl {
 
-// A networked car's state as its owner writes it: the 21 typed values of the car snapshot, in
-// their fixed order. The room service knows this one shape so it can carry cars compactly;
-// any other state travels as the plain typed stream.
+// A networked car's state: its controls, pose, velocity, paint and wheel set, as one value from
+// the owner's car to every copy. The room service carries cars in this one shape, packed
+// (PackedCar) or as the plain typed stream of its 21 values; any other networked object's state
+// travels as a plain stream of its own. The values' order on the wire is written once, in
+// CarSnapshot.cpp.
 struct CarSnapshot {
   float gas = 0, brake = 0, steer = 0, handbrake = 0, boost = 0, clutch = 0, idle = 0;
   int32_t gear = 0;
@@ -26,7 +28,8 @@ struct CarSnapshot {
   Vec3 paint{0.0f};
   int32_t wheelSet = 0;
 
-  // Nullopt unless `stream` holds exactly the 21 values with their types.
+  // The plain stream: the 21 values with their types in their fixed order. FromStream gives
+  // nullopt unless `stream` holds exactly those.
   static std::optional<CarSnapshot> FromStream(const std::vector<uint8_t>& stream);
   std::vector<uint8_t> ToStream() const;
 };

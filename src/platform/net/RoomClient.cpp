@@ -6,6 +6,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/net/CarObserver.h"
 #include "platform/net/CarSnapshot.h"
 #include "platform/net/EnetTransport.h"
 #include "platform/net/NetObserver.h"
@@ -551,8 +552,13 @@ void RoomClient::Handle(const msg::State& m) {
   if (!inRoom()) return;
   NetworkView* v = FindView(m.viewId);
   if (!v || v->owner_ != m.actor || m.actor == actor_ || !v->alive()) return;
-  NetStream stream(m.payload);
   NetMessageInfo info{m.actor, engine_.time().realtimeSinceStartup()};
+  if (HasCarObservers(*v->gameObject())) {
+    // A car's plain stream from a game that does not pack: taken whole or not at all.
+    if (auto car = CarSnapshot::FromStream(m.payload)) DeliverCarState(*v->gameObject(), *car, info);
+    return;
+  }
+  NetStream stream(m.payload);
   Deliver(*v, stream, info);
 }
 
@@ -577,9 +583,7 @@ void RoomClient::Handle(const msg::Snapshots& m) {
     NetworkView* v = FindView(car.entry.viewId);
     // The owner is the actor whose range the view id lies in; the server checked the sender.
     if (!v || v->owner_ != car.entry.viewId / kViewsPerActor || v->owner_ == actor_ || !v->alive()) continue;
-    NetStream stream(car.entry.car.Unpack().ToStream());
-    NetMessageInfo info{v->owner_, now, true, car.sentTime};
-    Deliver(*v, stream, info);
+    DeliverCarState(*v->gameObject(), car.entry.car.Unpack(), NetMessageInfo{v->owner_, now, true, car.sentTime});
   }
 }
 
@@ -603,6 +607,10 @@ void RoomClient::SendStates() {
   for (auto& [id, ref] : views_) {
     NetworkView* v = ref.get();
     if (!v || v->owner_ != actor_ || !v->gameObject()->activeInHierarchy()) continue;
+    if (HasCarObservers(*v->gameObject())) {
+      if (auto car = GatherCarState(*v->gameObject())) SendCar(id, *car, now);
+      continue;
+    }
     NetStream stream;
     for (const auto& c : v->gameObject()->components()) {
       auto* observer = dynamic_cast<NetObserver*>(c.get());
@@ -615,20 +623,25 @@ void RoomClient::SendStates() {
                  std::to_string(NetLimits::kMaxStatePayload) + " bytes and is not sent");
       continue;
     }
-    std::optional<PackedCar> packed;
-    if (snapshots_)
-      if (auto car = CarSnapshot::FromStream(stream.bytes())) packed = PackedCar::Pack(*car);
-    if (!packed) {
-      Send(msg::State{actor_, id, stream.bytes()}, Delivery::Unreliable);
-      continue;
-    }
-    SnapshotEntry entry{id, ++sequences_[id], static_cast<uint16_t>(static_cast<int64_t>(std::floor(now * 1e4))), *packed};
-    msg::PackedState out;
-    std::tie(out.ackTick, out.ackMask) = snapshot_receiver_.TakeAcknowledgement();
-    last_ack_ = now;
-    WriteSnapshotEntry(out.entry, entry);
-    Send(out, Delivery::Unreliable);
+    Send(msg::State{actor_, id, stream.bytes()}, Delivery::Unreliable);
   }
+}
+
+void RoomClient::SendCar(int viewId, const CarSnapshot& car, double now) {
+  // Without the server's per-tick snapshots, or with a value the packed form cannot hold, the
+  // car goes as its plain stream.
+  std::optional<PackedCar> packed = snapshots_ ? PackedCar::Pack(car) : std::nullopt;
+  if (!packed) {
+    Send(msg::State{actor_, viewId, car.ToStream()}, Delivery::Unreliable);
+    return;
+  }
+  SnapshotEntry entry{viewId, ++sequences_[viewId], static_cast<uint16_t>(static_cast<int64_t>(std::floor(now * 1e4))),
+                      *packed};
+  msg::PackedState out;
+  std::tie(out.ackTick, out.ackMask) = snapshot_receiver_.TakeAcknowledgement();
+  last_ack_ = now;
+  WriteSnapshotEntry(out.entry, entry);
+  Send(out, Delivery::Unreliable);
 }
 
 }  // namespace pl

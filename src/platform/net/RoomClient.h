@@ -149,6 +149,7 @@ class RoomClient : public EngineSystem {
   void DestroyLocal(int viewId);
   int NextViewId();
   void SendStates();
+  void SendCar(int viewId, const CarSnapshot& car, double now);
   void SendAcknowledgement();
   void Deliver(NetworkView& view, NetStream& stream, const NetMessageInfo& info);
   void SceneLoaded();
