@@ -54,6 +54,11 @@ void RoomServer::Poll(int timeoutMs) {
     if (++handled % 64 == 0) RunTicks();
   }
   RunTicks();
+  for (const RefusedConnects& r : transport_.TakeRefusedConnects()) {
+    stats_.connectsRefused += r.count;
+    LogLink("Room server: " + std::to_string(r.count) + " connect requests from " + r.address +
+            " turned away, that address holds " + std::to_string(r.halfOpen) + " half-open links");
+  }
   DropSilentLinks();
   directory_.Maintain([this] { return OwnListings(); });
   transport_.Flush();

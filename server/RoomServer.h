@@ -29,6 +29,7 @@ class RoomServer {
     uint64_t linksRefused = 0;  // turned away on connecting: server full, too many from one address
     uint64_t linksDropped = 0;  // connected but sent no greeting in time
     uint64_t statesDropped = 0;  // states for an own object not made yet, or gone already
+    uint64_t connectsRefused = 0;  // connect requests turned away: their address held too many half-open links
   };
 
   // `address` is how other servers and the directory name this one ("127.0.0.1:47800").

@@ -24,6 +24,10 @@ struct ServerLimits {
   int loggedRefusalsPerPeer = 8;  // log lines about one client's refused messages
   double greetingSeconds = 5.0;  // a link that has not greeted by then is dropped
   size_t maxLinksPerAddress = 32;  // links one network address may hold at once; 0: no bound
+  // Links of one address that have asked to connect and not yet answered the server's reply;
+  // further requests from it are turned away before they take a slot. 0: no bound.
+  size_t maxHalfOpenPerAddress = 8;
+  double halfOpenSeconds = 3.0;  // how long such a link keeps its slot
   int loggedLinksPerMinute = 20;  // log lines about refused or dropped links; the rest are counted
 };
 

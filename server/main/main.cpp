@@ -35,6 +35,10 @@ int main(int argc, char** argv) {
                  "Links one network address may hold at once; 0 for no bound")
       ->check(CLI::Range(0, 4095))
       ->capture_default_str();
+  app.add_option("--max-half-open-per-address", limits.maxHalfOpenPerAddress,
+                 "Connect requests of one address not yet answered that the server keeps; 0 for no bound")
+      ->check(CLI::Range(0, 4095))
+      ->capture_default_str();
   std::string directoryUrl, publicAddress;
   pl::RedisRoomDirectory::Timing timing;
   app.add_option("--directory", directoryUrl,
@@ -79,6 +83,7 @@ int main(int argc, char** argv) {
     std::cerr << "pitlane-server: " << error << "\n";
     return 2;
   }
+  transport->BoundHalfOpen(limits.maxHalfOpenPerAddress, limits.halfOpenSeconds);
   std::string address = host + ":" + std::to_string(transport->port());
   std::string listedAs = publicAddress.empty() ? address : publicAddress;
   if (redis && publicAddress.empty() && host == "0.0.0.0")
@@ -108,6 +113,7 @@ int main(int argc, char** argv) {
   std::cout << "pitlane-server: stopped; " << s.received << " messages, " << s.malformed << " bad packets, "
             << s.refused << " refused, " << s.rateLimited << " dropped for rate, " << s.disconnected
             << " clients sent away, " << s.linksRefused << " links turned away, " << s.linksDropped
-            << " silent links dropped" << std::endl;
+            << " silent links dropped, " << s.connectsRefused
+            << " half-open connects turned away" << std::endl;
   return 0;
 }

@@ -1,3 +1,4 @@
+#include <enet/enet.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -104,6 +105,47 @@ TEST_F(SilentLinksTest, SilentLinksAreBoundedPerAddressAndDroppedSoTheSeatsComeB
   Until([&] { pump(); return std::chrono::steady_clock::now() > later; });
   EXPECT_FALSE(lost);
   EXPECT_EQ(server->peerCount(), 1u);
+}
+
+// Connect requests that never answer the server's reply, all from one address other than the
+// game's (127.0.0.2), all sent at once from one socket.
+struct HalfOpenFlood {
+  HalfOpenFlood(uint16_t port, int requests) {
+    ENetAddress from{};
+    enet_address_set_host(&from, "127.0.0.2");
+    host = enet_host_create(&from, static_cast<size_t>(requests), 2, 0, 0);
+    if (!host) return;
+    ENetAddress to{};
+    enet_address_set_host(&to, "127.0.0.1");
+    to.port = port;
+    for (int i = 0; i < requests; ++i) enet_host_connect(host, &to, 2, 0);
+    enet_host_flush(host);
+  }
+  ~HalfOpenFlood() {
+    if (host) enet_host_destroy(host);
+  }
+  ENetHost* host = nullptr;
+};
+
+TEST_F(SilentLinksTest, HalfOpenLinksAreBoundedPerAddressCountedAndShortLived) {
+  ASSERT_TRUE(transport);
+  transport->BoundHalfOpen(2, 1.0);
+  HalfOpenFlood flood(transport->port(), 100);
+  ASSERT_TRUE(flood.host);
+  ASSERT_TRUE(Until([&] { return server->stats().connectsRefused >= 90; }))
+      << "refused: " << server->stats().connectsRefused;
+  EXPECT_LE(transport->halfOpen(), 2u);
+
+  // The server's eight slots are not taken: a real game gets in at once.
+  links.push_back(std::make_unique<SilentLink>(transport->port()));
+  ASSERT_TRUE(Until([&] { return links[0]->connected; }));
+
+  bool logged = false;
+  for (const LogLine& line : log.Lines())
+    logged |= line.text.find("connect requests from 127.0.0.2 turned away") != std::string::npos;
+  EXPECT_TRUE(logged);
+  // The two admitted ones are not kept for half a minute either.
+  EXPECT_TRUE(Until([&] { return transport->halfOpen() == 0; }));
 }
 
 }  // namespace

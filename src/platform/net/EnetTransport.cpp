@@ -2,6 +2,9 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <mutex>
 
 namespace pl {
@@ -50,6 +53,33 @@ std::vector<uint8_t> TakePacket(ENetPacket* packet) {
 
 // The server transport's peer ids by ENet peer; the id lives in the peer's user data.
 PeerId IdOf(const ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data)); }
+
+// True for a datagram that opens a link: a connect command addressed to no peer yet.
+bool IsConnectRequest(const uint8_t* data, size_t size, bool checksum) {
+  if (size < 2) return false;
+  auto peerId = static_cast<uint16_t>(data[0] << 8 | data[1]);
+  auto flags = static_cast<uint16_t>(peerId & ENET_PROTOCOL_HEADER_FLAG_MASK);
+  peerId = static_cast<uint16_t>(peerId & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK));
+  if (peerId != ENET_PROTOCOL_MAXIMUM_PEER_ID || (flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED)) return false;
+  size_t header = (flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+  if (checksum) header += 4;
+  return size > header && (data[header] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
+}
+
+bool HalfOpen(const ENetPeer& peer) {
+  return peer.state >= ENET_PEER_STATE_CONNECTING && peer.state < ENET_PEER_STATE_CONNECTED;
+}
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// ENet's intercept hook has no user data: the server transports by their host.
+std::mutex servers_mutex;
+std::unordered_map<ENetHost*, EnetServerTransport*>& Servers() {
+  static std::unordered_map<ENetHost*, EnetServerTransport*> servers;
+  return servers;
+}
 
 }  // namespace
 
@@ -148,11 +178,20 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Listen(const std::stri
   std::unique_ptr<EnetServerTransport> t(new EnetServerTransport);
   t->host_ = h;
   t->port_ = h->address.port;
+  {
+    std::lock_guard<std::mutex> lock(servers_mutex);
+    Servers()[h] = t.get();
+  }
+  h->intercept = &EnetServerTransport::InterceptConnects;
   return t;
 }
 
 EnetServerTransport::~EnetServerTransport() {
   if (!host_) return;
+  {
+    std::lock_guard<std::mutex> lock(servers_mutex);
+    Servers().erase(host_);
+  }
   for (size_t i = 0; i < host_->peerCount; ++i)
     if (host_->peers[i].state == ENET_PEER_STATE_CONNECTED) enet_peer_disconnect_now(&host_->peers[i], 0);
   enet_host_flush(host_);
@@ -174,6 +213,7 @@ void EnetServerTransport::DisconnectPeer(PeerId peer) {
 
 bool EnetServerTransport::Poll(TransportEvent& event, int timeoutMs) {
   static_assert(sizeof(void*) >= sizeof(PeerId));
+  ShortenHalfOpen();
   ENetEvent e;
   int waited = enet_host_service(host_, &e, static_cast<enet_uint32>(timeoutMs < 0 ? 0 : timeoutMs));
   while (waited > 0) {
@@ -210,5 +250,69 @@ bool EnetServerTransport::Poll(TransportEvent& event, int timeoutMs) {
 }
 
 void EnetServerTransport::Flush() { enet_host_flush(host_); }
+
+void EnetServerTransport::BoundHalfOpen(size_t perAddress, double seconds) {
+  half_open_per_address_ = perAddress;
+  half_open_ms_ = static_cast<uint32_t>(std::max(0.1, seconds) * 1000.0);
+}
+
+size_t EnetServerTransport::halfOpen() const {
+  size_t n = 0;
+  for (size_t i = 0; i < host_->peerCount; ++i) n += HalfOpen(host_->peers[i]);
+  return n;
+}
+
+int EnetServerTransport::InterceptConnects(ENetHost* host, ENetEvent*) {
+  if (!IsConnectRequest(host->receivedData, host->receivedDataLength, host->checksum != nullptr)) return 0;
+  EnetServerTransport* transport = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(servers_mutex);
+    auto it = Servers().find(host);
+    if (it != Servers().end()) transport = it->second;
+  }
+  // 1: handled here, so ENet never sees the request.
+  return transport && !transport->AdmitConnect(host->receivedAddress.host) ? 1 : 0;
+}
+
+bool EnetServerTransport::AdmitConnect(uint32_t address) {
+  if (half_open_per_address_ == 0) return true;
+  size_t open = 0;
+  for (size_t i = 0; i < host_->peerCount; ++i) {
+    const ENetPeer& peer = host_->peers[i];
+    open += HalfOpen(peer) && peer.address.host == address;
+  }
+  if (open < half_open_per_address_) return true;
+  RefusedConnects& r = refused_[address];
+  if (r.address.empty()) {
+    ENetAddress a{address, 0};
+    char ip[64] = "";
+    if (enet_address_get_host_ip(&a, ip, sizeof ip) != 0) std::strcpy(ip, "?");
+    r.address = ip;
+  }
+  ++r.count;
+  r.halfOpen = open;
+  return false;
+}
+
+void EnetServerTransport::ShortenHalfOpen() {
+  double now = SteadySeconds();
+  if (now < next_half_open_sweep_) return;
+  next_half_open_sweep_ = now + 0.1;
+  // ENet times a link out from its first unanswered reliable command, the connect reply here,
+  // so a half-open link goes at most this long after it was made (plus the sweep's period).
+  for (size_t i = 0; i < host_->peerCount; ++i) {
+    ENetPeer& peer = host_->peers[i];
+    if (HalfOpen(peer) && peer.timeoutMaximum != half_open_ms_)
+      enet_peer_timeout(&peer, kTimeoutLimit, half_open_ms_, half_open_ms_);
+  }
+}
+
+std::vector<RefusedConnects> EnetServerTransport::TakeRefusedConnects() {
+  std::vector<RefusedConnects> out;
+  out.reserve(refused_.size());
+  for (auto& [address, r] : refused_) out.push_back(std::move(r));
+  refused_.clear();
+  return out;
+}
 
 }  // namespace pl

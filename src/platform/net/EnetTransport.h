@@ -9,6 +9,7 @@
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
+typedef struct _ENetEvent ENetEvent;
 
 namespace pl {
 
@@ -47,13 +48,30 @@ class EnetServerTransport : public ServerTransport {
   void DisconnectPeer(PeerId peer) override;
   bool Poll(TransportEvent& event, int timeoutMs) override;
   void Flush() override;
+  std::vector<RefusedConnects> TakeRefusedConnects() override;
   // The port actually bound.
   uint16_t port() const { return port_; }
+
+  // A link is half open from a client's connect request until the client answers the
+  // server's reply. Such links take a peer slot each, so one address may hold at most
+  // `perAddress` of them (further requests are turned away before ENet makes a peer), and
+  // each lasts at most `seconds` instead of ENet's half minute.
+  void BoundHalfOpen(size_t perAddress, double seconds);
+  // Links half open now.
+  size_t halfOpen() const;
 
  private:
   EnetServerTransport() = default;
   ENetPeer* PeerOf(PeerId id) const;
+  static int InterceptConnects(ENetHost* host, ENetEvent* event);
+  // False when the connect request from `address` is to be turned away.
+  bool AdmitConnect(uint32_t address);
+  void ShortenHalfOpen();
   ENetHost* host_ = nullptr;
+  size_t half_open_per_address_ = 8;
+  uint32_t half_open_ms_ = 3000;
+  double next_half_open_sweep_ = 0;
+  std::unordered_map<uint32_t, RefusedConnects> refused_;
   uint16_t port_ = 0;
   PeerId next_id_ = 0;
   std::unordered_map<PeerId, ENetPeer*> peers_;

@@ -41,6 +41,13 @@ class ClientTransport {
   virtual std::string address() const = 0;
 };
 
+// Connect requests a transport turned away before they became links, by network address.
+struct RefusedConnects {
+  std::string address;
+  uint64_t count = 0;
+  size_t halfOpen = 0;  // the links of that address still half open when the last one came
+};
+
 // A server's side of every client link.
 class ServerTransport {
  public:
@@ -51,6 +58,9 @@ class ServerTransport {
   // Waits at most timeoutMs for the next event; false when none came.
   virtual bool Poll(TransportEvent& event, int timeoutMs) = 0;
   virtual void Flush() = 0;
+  // The connect requests turned away since the last call, one entry an address. A transport
+  // that admits every request has none.
+  virtual std::vector<RefusedConnects> TakeRefusedConnects() { return {}; }
 };
 
 }  // namespace pl

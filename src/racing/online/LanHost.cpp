@@ -40,6 +40,7 @@ bool LanHost::Start() {
     Log::Error("Local network: can't host a room (" + error + ")");
     return false;
   }
+  transport_->BoundHalfOpen(limits.maxHalfOpenPerAddress, limits.halfOpenSeconds);
   port_ = transport_->port();
   directory_ = std::make_unique<InMemoryRoomDirectory>();
   server_ = std::make_unique<RoomServer>(*transport_, *directory_, limits, "0.0.0.0:" + std::to_string(port_));
