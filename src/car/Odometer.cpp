@@ -12,11 +12,12 @@ namespace pl {
 
 void Odometer::Bind(Registry& r) { r.Bind("GetKm", &Odometer::GetKm); }
 
-std::string Odometer::Format(Engine& e, double km) {
-  // Truncated; the small allowance keeps a stored 0.52f from reading as 0.51.
-  double shown = std::floor(km * 100.0 + 1e-4) / 100.0;
-  return e.culture().FormatNumber(shown, 2) + " km";
-}
+namespace {
+// Truncated to hundredths; the small allowance keeps a stored 0.52f from reading as 0.51.
+double Hundredths(double km) { return std::floor(km * 100.0 + 1e-4); }
+}  // namespace
+
+std::string Odometer::Format(Engine& e, double km) { return e.culture().FormatNumber(Hundredths(km) / 100.0, 2) + " km"; }
 
 void Odometer::Start() {
   car_ = GetComponent<CarController>();
@@ -33,12 +34,32 @@ void Odometer::FixedUpdate() {
   float speed = car->speed();
   if (!(speed > kMinimumSpeed)) return;
   // km/h over one step of dt seconds: speed * dt / 3600 km.
-  km_ += speed * static_cast<double>(engine().time().fixedDeltaTime) / 3600.0;
-  Prefs().SetFloat(keys::kKm, static_cast<float>(km_));
+  const double dt = engine().time().fixedDeltaTime;
+  km_ += speed * dt / 3600.0;
+  dirty_ = true;
+  unstored_s_ += dt;
+  if (unstored_s_ >= kStoreEvery - dt / 2) Store();
   Show();
 }
 
+void Odometer::OnApplicationPause(bool paused) {
+  if (paused) Store();
+}
+
+void Odometer::OnDisable() { Store(); }
+
+void Odometer::Store() {
+  unstored_s_ = 0.0;
+  if (!dirty_) return;
+  dirty_ = false;
+  Prefs().SetFloat(keys::kKm, static_cast<float>(km_));
+}
+
+// The text changes once every 10 m: the labels are written only then.
 void Odometer::Show() {
+  const auto hundredths = static_cast<long long>(Hundredths(km_));
+  if (hundredths == shown_) return;
+  shown_ = hundredths;
   std::string text = Format(engine(), km_);
   for (const Ref<Text>& label : labels_)
     if (Text* t = label.get()) t->text = text;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "car/Odometer.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -75,6 +78,48 @@ TEST_F(OdometerTest, CarsBesideThePlayerAddNothing) {
   Glider(Driver::OnlineCopy, 144.0f);
   Run(100);
   EXPECT_NEAR(store.GetFloat(keys::kKm), 0.02, 1e-5);
+}
+
+// The store sees the total about once a second of driving (each write is a commit on the phone's
+// flash), and all of it when the game pauses or the car goes with its scene. Between writes, a
+// crash loses at most the last second: 20 m at 72 km/h.
+TEST_F(OdometerTest, StoresTheTotalOnceASecondAndWhenTheGamePausesOrTheCarGoes) {
+  struct CountingStore : MemoryStore {
+    int kmWrites = 0;
+    void SetFloat(const std::string& key, float value) override {
+      if (key == keys::kKm) ++kmWrites;
+      MemoryStore::SetFloat(key, value);
+    }
+  } counting;
+  engine.SetService<SettingsStore>(&counting);
+  counting.SetFloat(keys::kKm, 1.0f);
+  counting.kmWrites = 0;
+  Text* label = Label();
+  CarController* car = Glider(Driver::Player, 72.0f);
+  auto* odometer = car->GetComponent<Odometer>();
+
+  double lostMost = 0.0;
+  engine.Frame(0.0f);
+  for (int i = 0; i < 510; ++i) {  // 10.2 s
+    engine.Frame(0.02f);
+    lostMost = std::max(lostMost, odometer->GetKm() - static_cast<double>(counting.GetFloat(keys::kKm)));
+  }
+  EXPECT_EQ(counting.kmWrites, 10);
+  EXPECT_LE(lostMost, 0.02 + 1e-5);
+  EXPECT_GT(lostMost, 0.019);
+  EXPECT_NEAR(odometer->GetKm(), 1.204, 1e-4);
+  EXPECT_EQ(label->text, "1.2 km");
+
+  engine.RaisePause(true);
+  EXPECT_EQ(counting.GetFloat(keys::kKm), odometer->GetKm());
+  engine.RaisePause(false);
+  for (int i = 0; i < 10; ++i) engine.Frame(0.02f);
+  const float total = odometer->GetKm();
+  EXPECT_NE(counting.GetFloat(keys::kKm), total);
+  engine.DestroyImmediate(car->gameObject());
+  EXPECT_EQ(counting.GetFloat(keys::kKm), total);
+  EXPECT_EQ(counting.kmWrites, 12);
+  engine.SetService<SettingsStore>(&store);
 }
 
 TEST_F(OdometerTest, TheTotalIsTruncatedInTheCultureNumberForm) {
