@@ -282,8 +282,11 @@ TEST_F(ContentTest, RacesShowSpeedMiniMapAndOdometerAndTheGarageShowsTheTotal) {
     Vec3 over = Named("MiniMapCamera")->transform()->position();
     Vec3 at = car->transform()->position();
     EXPECT_LT(glm::distance(Vec2(over.x, over.z), Vec2(at.x, at.z)), 15.0f) << "the mini map follows the car";
+    // The store trails the shown total by at most a second of driving.
+    const float driven = car->GetComponent<Odometer>()->GetKm();
     EXPECT_GT(store.GetFloat(keys::kKm), 3.52f);
-    EXPECT_EQ(TextOf("OdometerText"), Odometer::Format(engine, store.GetFloat(keys::kKm)));
+    EXPECT_NEAR(store.GetFloat(keys::kKm), driven, 0.05f);
+    EXPECT_EQ(TextOf("OdometerText"), Odometer::Format(engine, driven));
   }
 }
 
