@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "VehicleFixture.h"
@@ -96,6 +97,31 @@ TEST_F(Driving, PlayerInputDrivesOnlyWhileTheControllerTakesNoOutsideInput) {
   Steps(1);
   EXPECT_FLOAT_EQ(car->gasInput, 0.0f);
   EXPECT_FLOAT_EQ(car->handbrakeInput, 1.0f);
+}
+
+TEST_F(Driving, AHoldParksEveryDriverAndLeavesTheirInputsForTheStart) {
+  Ground();
+  CarController* scripted = SettledCar("Scripted", Vec3(-5, 0, 0));
+  CarController* player = SettledCar("Player", Vec3(5, 0, 0));
+  player->externalController = false;
+  player->canControl = true;
+  scripted->gasInput = 1.0f;
+  scripted->boostInput = 1.0f;
+  engine.input().KeyDown("up");
+  for (CarController* car : {scripted, player}) car->held = true;
+  Steps(100);
+  for (CarController* car : {scripted, player}) {
+    SCOPED_TRACE(car->gameObject()->name);
+    EXPECT_LT(std::fabs(car->forwardSpeed()), 1.0f) << "held through the count";
+    EXPECT_FLOAT_EQ(car->gasInput, 1.0f) << "the hold leaves the driver's pedal alone";
+    EXPECT_FLOAT_EQ(car->handbrakeInput, 0.0f);
+    car->held = false;
+  }
+  Steps(100);
+  for (CarController* car : {scripted, player}) {
+    SCOPED_TRACE(car->gameObject()->name);
+    EXPECT_GT(car->forwardSpeed(), 10.0f) << "drives off on GO without any further input";
+  }
 }
 
 TEST_F(Driving, BoostSpendsNitroOnlyWhenNitroIsOn) {

@@ -75,8 +75,10 @@ void CarController::FixedUpdate() {
 }
 
 void CarController::ReadInputs(float dt) {
-  if (externalController && !held) return;
-  if (!canControl || held) {
+  // A hold leaves the inputs as the driver set them (it is applied at the wheels), so whatever a
+  // script or the computer asked for during the count drives the car on "GO!".
+  if (externalController) return;
+  if (!canControl) {
     gasInput = brakeInput = steerInput = boostInput = 0.0f;
     handbrakeInput = 1.0f;  // a car nobody drives stays parked
     return;
@@ -128,11 +130,14 @@ void CarController::Gearbox(float dt, float drivenWheelRPM) {
 }
 
 void CarController::ApplyWheels(float dt, WheelCollider* const* live) {
+  // Held: parked on the handbrake with no gas, whatever the pedals say.
+  float gas = held ? 0.0f : gasInput, brake = held ? 0.0f : brakeInput;
+  float handbrake = held ? 1.0f : handbrakeInput;
   // Stopped, the brake pedal reverses and the gas pedal drives on again.
-  if (direction > 0 && forward_speed_ < 1.0f && brakeInput > 0.1f && gasInput < 0.1f) direction = -1;
-  else if (direction < 0 && forward_speed_ > -1.0f && gasInput > 0.1f && brakeInput < 0.1f) direction = 1;
-  float throttle = std::clamp(direction > 0 ? gasInput : brakeInput, 0.0f, 1.0f);
-  float braking = std::clamp(direction > 0 ? brakeInput : gasInput, 0.0f, 1.0f);
+  if (direction > 0 && forward_speed_ < 1.0f && brake > 0.1f && gas < 0.1f) direction = -1;
+  else if (direction < 0 && forward_speed_ > -1.0f && gas > 0.1f && brake < 0.1f) direction = 1;
+  float throttle = std::clamp(direction > 0 ? gas : brake, 0.0f, 1.0f);
+  float braking = std::clamp(direction > 0 ? brake : gas, 0.0f, 1.0f);
 
   float drivenRPM = 0.0f;
   int driven = 0;
@@ -149,7 +154,7 @@ void CarController::ApplyWheels(float dt, WheelCollider* const* live) {
                            std::max(setup.maxEngineRPM, setup.minEngineRPM));
 
   bool canDrive = engineRunning && fuelInput > 0.0f && clutchInput < 1.0f && !changingGear;
-  boosting_ = setup.useNitro && setup.nitroAmount > 0.0f && boostInput > 0.5f && throttle > 0.1f && direction > 0 && canDrive;
+  boosting_ = setup.useNitro && setup.nitroAmount > 0.0f && !held && boostInput > 0.5f && throttle > 0.1f && direction > 0 && canDrive;
   if (boosting_) setup.nitroAmount = std::max(0.0f, setup.nitroAmount - setup.nitroConsumption * dt);
   float limit = direction > 0 ? setup.maxSpeed + (boosting_ ? setup.nitroSpeedBonus : 0.0f) : setup.maxReverseSpeed;
   float torque = 0.0f;
@@ -167,7 +172,7 @@ void CarController::ApplyWheels(float dt, WheelCollider* const* live) {
     if (!w) continue;
     bool rear = i >= 2;
     w->motorTorque = Driven(setup.drive, i) && driven > 0 ? torque / static_cast<float>(driven) : 0.0f;
-    w->brakeTorque = braking * setup.brakeTorque + (rear ? std::clamp(handbrakeInput, 0.0f, 1.0f) * setup.handbrakeTorque : 0.0f);
+    w->brakeTorque = braking * setup.brakeTorque + (rear ? std::clamp(handbrake, 0.0f, 1.0f) * setup.handbrakeTorque : 0.0f);
     w->frictionSlip = setup.frictionSlip * preset_.gripMultiplier * (rear ? preset_.rearGripMultiplier : 1.0f);
     if (!rear) w->steerAngle = steer;
   }

@@ -19,7 +19,8 @@ class WheelCollider;
 // One car controller for every driver. Each physics step it takes its control inputs from the
 // player (keyboard and on-screen controls) when `canControl` is on, leaves them as set from
 // outside when `externalController` is on (the computer driver, the online copy), and parks the
-// car otherwise or while `held`; then it turns the inputs into wheel torques and steering through its gearbox.
+// car otherwise; `held` parks it at the wheels without touching the inputs. Then it turns the
+// inputs into wheel torques and steering through its gearbox.
 class CarController : public Behaviour {
   PL_BEHAVIOUR(CarController)
  public:
