@@ -210,6 +210,13 @@ TEST_F(AutomationTest, FailingCommandPrintsErrorAndStopsTheRun) {
       {"pad sideways 1", "no pad axis 'sideways'"},
       {"pad leftx far", "must be a number"},
       {"pad righttrigger -0.5", "from 0 to 1"},
+      {"key down Upp", "no key 'Upp'"},
+      {"key down Up", "lower case"},
+      {"key up Up", "no key 'Up'"},
+      {"key Escape", "no key 'Escape'"},
+      {"pad start-button", "no pad button 'start-button'"},
+      {"pad down A", "no pad button 'A'"},
+      {"pad up shoulder", "dpleft"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);

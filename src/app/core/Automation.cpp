@@ -538,17 +538,46 @@ json Automation::Tap(const Command& c) {
   return Ok();
 }
 
+namespace {
+
+// Letters and digits shown as ranges, the rest one by one.
+std::string KeyNameList() {
+  std::string list = "a to z, 0 to 9";
+  for (const std::string& k : Input::KeyNames())
+    if (k.size() > 1) list += ", " + k;
+  return list;
+}
+
+const std::string& KnownKey(const std::string& key) {
+  if (!Input::IsKeyName(key))
+    throw CommandError("no key '" + key + "': the names are lower case: " + KeyNameList());
+  return key;
+}
+
+std::string KnownPadButton(const std::string& button) {
+  if (!Input::IsPadButtonName(button)) {
+    std::string list;
+    for (const std::string& b : Input::PadButtonNames()) list += (list.empty() ? "" : ", ") + b;
+    throw CommandError("no pad button '" + button + "': " + list +
+                       "; axes: leftx, lefty, rightx, righty, lefttrigger, righttrigger");
+  }
+  return "pad " + button;
+}
+
+}  // namespace
+
 json Automation::Key(const Command& c) {
   Input& in = engine_.input();
   if (c.argCount() == 1) {
-    in.KeyDown(c.Arg(0));
+    const std::string& key = KnownKey(c.Arg(0));
+    in.KeyDown(key);
     frame_();
-    in.KeyUp(c.Arg(0));
+    in.KeyUp(key);
     frame_();
   } else if (c.Arg(0) == "down") {
-    in.KeyDown(c.Arg(1));
+    in.KeyDown(KnownKey(c.Arg(1)));
   } else if (c.Arg(0) == "up") {
-    in.KeyUp(c.Arg(1));
+    in.KeyUp(KnownKey(c.Arg(1)));
   } else {
     throw CommandError("usage: key NAME | key down|up NAME");
   }
@@ -558,13 +587,15 @@ json Automation::Key(const Command& c) {
 json Automation::Pad(const Command& c) {
   Input& in = engine_.input();
   if (c.argCount() == 1) {
-    in.KeyDown("pad " + c.Arg(0));
+    std::string key = KnownPadButton(c.Arg(0));
+    in.KeyDown(key);
     frame_();
-    in.KeyUp("pad " + c.Arg(0));
+    in.KeyUp(key);
     frame_();
   } else if (c.Arg(0) == "down" || c.Arg(0) == "up") {
-    if (c.Arg(0) == "down") in.KeyDown("pad " + c.Arg(1));
-    else in.KeyUp("pad " + c.Arg(1));
+    std::string key = KnownPadButton(c.Arg(1));
+    if (c.Arg(0) == "down") in.KeyDown(key);
+    else in.KeyUp(key);
   } else {
     static const std::set<std::string> kSticks{"leftx", "lefty", "rightx", "righty"};
     static const std::set<std::string> kTriggers{"lefttrigger", "righttrigger"};

@@ -11,6 +11,38 @@ void Input::KeyDown(const std::string& key) { key_events_.push_back({true, key})
 void Input::KeyUp(const std::string& key) { key_events_.push_back({false, key}); }
 void Input::SetMousePosition(Vec2 pos) { mouse_position_ = pos; }
 
+const std::vector<std::string>& Input::KeyNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n;
+    for (char c = 'a'; c <= 'z'; ++c) n.emplace_back(1, c);
+    for (char c = '0'; c <= '9'; ++c) n.emplace_back(1, c);
+    for (const char* k : {"up", "down", "left", "right", "space", "return", "enter", "escape", "backspace", "tab",
+                          "delete", "insert", "home", "end", "pageup", "pagedown", "shift", "left shift",
+                          "right shift", "left ctrl", "right ctrl", "left alt", "right alt"})
+      n.emplace_back(k);
+    for (int f = 1; f <= 12; ++f) n.push_back("f" + std::to_string(f));
+    return n;
+  }();
+  return names;
+}
+
+const std::vector<std::string>& Input::PadButtonNames() {
+  static const std::vector<std::string> names{
+      "a", "b", "x", "y", "back", "guide", "start", "leftstick", "rightstick", "leftshoulder", "rightshoulder",
+      "dpup", "dpdown", "dpleft", "dpright", "misc1", "paddle1", "paddle2", "paddle3", "paddle4", "touchpad"};
+  return names;
+}
+
+bool Input::IsKeyName(const std::string& key) {
+  const auto& n = KeyNames();
+  return std::find(n.begin(), n.end(), key) != n.end();
+}
+
+bool Input::IsPadButtonName(const std::string& button) {
+  const auto& n = PadButtonNames();
+  return std::find(n.begin(), n.end(), button) != n.end();
+}
+
 void Input::BeginFrame() {
   // Touches that ended last frame are gone; the rest are stationary until an event moves them.
   std::erase_if(touches_, [](const Touch& t) {

@@ -37,6 +37,12 @@ class Input {
   void SetPadAxis(const std::string& axis, float value) { pad_axes_[axis] = value; }
   float GetPadAxis(const std::string& axis) const;
   void SetPadCount(int count) { pad_count_ = count; }
+  // The names the window gives keys (lower case: "a", "7", "up", "left shift", "f5", ...) and
+  // game controller buttons ("a", "dpleft", "rightshoulder", ... without the "pad " prefix).
+  static bool IsKeyName(const std::string& key);
+  static bool IsPadButtonName(const std::string& button);
+  static const std::vector<std::string>& KeyNames();
+  static const std::vector<std::string>& PadButtonNames();
   int padCount() const { return pad_count_; }
 
   // Applies queued events; one state change per finger per frame so a quick tap spans frames.
