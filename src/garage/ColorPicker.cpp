@@ -68,12 +68,24 @@ void ColorPicker::Awake() {
 }
 
 void ColorPicker::OnEnable() {
-  if (receiver) return;
-  GameObject* controllerObject = engine().Find("GarageController");
-  GarageController* garage = controllerObject ? controllerObject->GetComponent<GarageController>() : nullptr;
+  BindShownCar();
+  GarageController* garage = Garage();
   if (!garage) return;
-  TempColor = SelectedColor = SavedProgress(Prefs()).PaintOf(garage->currentCarId);
+  TempColor = SelectedColor = SavedProgress(Prefs()).PaintOf(carId);
   ShowColor();
+}
+
+GarageController* ColorPicker::Garage() {
+  GameObject* controllerObject = engine().Find("GarageController");
+  return controllerObject ? controllerObject->GetComponent<GarageController>() : nullptr;
+}
+
+void ColorPicker::BindShownCar() {
+  GarageController* garage = Garage();
+  // A body that is gone, or the garage showing another car: bind the one shown now.
+  if (receiver && (!garage || carId == garage->currentCarId)) return;
+  receiver = engine().FindWithTag("ColorBody");
+  if (garage) carId = garage->currentCarId;
 }
 
 void ColorPicker::Start() {
@@ -132,17 +144,12 @@ void ColorPicker::SetColor(Color color) {
 
 void ColorPicker::ApplyColor() {
   SelectedColor = TempColor;
-  if (GameObject* body = receiver.get()) {
-    // A receiver without the operation is not an error; the paint is stored all the same.
-    engine().CallOperation(body, colorSetFunctionName, garage_detail::ColorText::Encode(SelectedColor));
-    WriteColor(Prefs(), keys::PaintCar(carId), SelectedColor);
-    return;
-  }
-  Engine& e = engine();
-  receiver = e.FindWithTag("ColorBody");
-  GameObject* controllerObject = e.Find("GarageController");
-  if (GarageController* garage = controllerObject ? controllerObject->GetComponent<GarageController>() : nullptr)
-    carId = garage->currentCarId;
+  BindShownCar();
+  GameObject* body = receiver.get();
+  if (!body) return;  // no car to paint
+  // A receiver without the operation is not an error; the paint is stored all the same.
+  engine().CallOperation(body, colorSetFunctionName, garage_detail::ColorText::Encode(SelectedColor));
+  WriteColor(Prefs(), keys::PaintCar(carId), SelectedColor);
 }
 
 void ColorPicker::NotifyColor(Color color) {

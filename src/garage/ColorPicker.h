@@ -15,6 +15,7 @@
 
 namespace pl {
 
+class GarageController;
 class InputField;
 class RawImage;
 class Text;
@@ -22,9 +23,9 @@ class Text;
 // The paint picker of the garage's paint panel. While its object is active (the picker is
 // open) a touch or drag on the colour field picks the pixel under the finger; each drag step
 // and the release apply it to the bound body and store it as that car's paint.
-// Applying with no live body bound only binds: the body is the first active object tagged
-// "ColorBody" and the car is the garage's current car, so the first apply after every car
-// change binds the new car and the next one paints it.
+// The picker binds the shown car when it opens and again whenever the garage shows another car
+// (the body is the first active object tagged "ColorBody", the car the garage's current one), so
+// a pick always lands on the car on screen, the first one included.
 class ColorPicker : public Behaviour {
   PL_BEHAVIOUR(ColorPicker)
  public:
@@ -53,8 +54,7 @@ class ColorPicker : public Behaviour {
   static void Bind(Registry& r);
 
   void Awake() override;
-  // While no live body is bound, opening shows the shown car's stored paint (nothing is bound
-  // or stored by that).
+  // Opening binds the shown car and shows its stored paint (nothing is painted or stored by that).
   void OnEnable() override;
   void Start() override;
   void Update() override;
@@ -77,6 +77,8 @@ class ColorPicker : public Behaviour {
   std::optional<Color> PixelAt(Vec2 guiPoint, int screenWidth, int screenHeight) const;
 
  private:
+  GarageController* Garage();
+  void BindShownCar();
   void ShowColor();
   void PlaceField(int screenWidth, int screenHeight);
 

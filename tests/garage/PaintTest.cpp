@@ -26,7 +26,7 @@ class PaintTest : public GarageFeatureFixture {
   }
 };
 
-TEST_F(PaintTest, TheFirstApplyAfterACarChangeOnlyBindsAndTheNextPaintsAndStores) {
+TEST_F(PaintTest, TheFirstPickAfterOpeningOrACarChangePaintsAndStoresTheShownCar) {
   ReturningPlayer(0);
   WriteColor(store, keys::PaintCar(0), kBlue);
   WriteColor(store, keys::PaintCar(1), kWhite);
@@ -34,34 +34,36 @@ TEST_F(PaintTest, TheFirstApplyAfterACarChangeOnlyBindsAndTheNextPaintsAndStores
   EXPECT_EQ(BodyColor(), kBlue) << "shown in its stored paint";
   ColorPicker* picker = OpenPaint();
   EXPECT_EQ(picker->GetColor(), kBlue) << "opening shows the car's paint";
-  EXPECT_FALSE(picker->receiver) << "and binds nothing";
+  EXPECT_EQ(BodyColor(), kBlue) << "and paints nothing";
+  EXPECT_EQ(ReadColor(store, keys::PaintCar(0)), kBlue);
 
   picker->SetColor(kRed);
   picker->ApplyColor();
-  EXPECT_EQ(BodyColor(), kBlue);
-  EXPECT_EQ(ReadColor(store, keys::PaintCar(0)), kBlue);
-  picker->ApplyColor();
-  EXPECT_EQ(BodyColor(), kRed);
+  EXPECT_EQ(BodyColor(), kRed) << "the first pick paints";
   EXPECT_EQ(ReadColor(store, keys::PaintCar(0)), kRed);
 
-  ui->ShowPaint();
+  // Another car while the panel stays open: the next pick lands on it, never on the car gone.
   garage->NextCar();
   Step();
-  ui->ShowPaint();
   EXPECT_EQ(BodyColor(), kWhite);
   picker->SetColor(kGreen);
   picker->ApplyColor();
-  EXPECT_EQ(BodyColor(), kWhite);
-  EXPECT_EQ(ReadColor(store, keys::PaintCar(1)), kWhite);
   EXPECT_EQ(picker->carId, 1);
-  picker->ApplyColor();
   EXPECT_EQ(BodyColor(), kGreen);
   EXPECT_EQ(ReadColor(store, keys::PaintCar(1)), kGreen);
+  EXPECT_EQ(ReadColor(store, keys::PaintCar(0)), kRed);
 
+  // Closed, another car, opened again: the first pick paints that car.
+  ui->ShowPaint();
   garage->PreviousCar();
   Step();
-  EXPECT_EQ(BodyColor(), kRed);
-  EXPECT_EQ(ReadColor(store, keys::PaintCar(0)), kRed);
+  picker = OpenPaint();
+  EXPECT_EQ(picker->GetColor(), kRed);
+  picker->SetColor(kWhite);
+  picker->ApplyColor();
+  EXPECT_EQ(BodyColor(), kWhite);
+  EXPECT_EQ(ReadColor(store, keys::PaintCar(0)), kWhite);
+  EXPECT_EQ(ReadColor(store, keys::PaintCar(1)), kGreen);
 }
 
 TEST_F(PaintTest, TouchesPickTheFieldPixelAndEveryPickIsKeptAsTheCarColour) {
@@ -72,7 +74,8 @@ TEST_F(PaintTest, TouchesPickTheFieldPixelAndEveryPickIsKeptAsTheCarColour) {
   Touch(TouchPhase::Began, 1000, 130);
   EXPECT_EQ(picker->GetColor(), kRed);
   EXPECT_EQ(ReadColor(store, keys::kCarColor), kRed);
-  Touch(TouchPhase::Moved, 1200, 130);  // binds
+  Touch(TouchPhase::Moved, 1200, 130);
+  EXPECT_EQ(BodyColor(), kGreen) << "the first drag step paints";
   Touch(TouchPhase::Moved, 1200, 350);
   EXPECT_EQ(picker->GetColor(), kWhite);
   EXPECT_EQ(BodyColor(), kWhite);
