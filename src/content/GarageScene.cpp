@@ -26,7 +26,7 @@
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/vehicle/DrivingControls.h"
-#include "progress/MoneySystemGarage.h"
+#include "garage/MoneySystemGarage.h"
 #include "shell/ShellScenes.h"
 
 #include "content/models/GarageEnvironment.h"

@@ -12,7 +12,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Text.h"
-#include "progress/MoneySystemGarage.h"
+#include "garage/MoneySystemGarage.h"
 
 namespace pl {
 

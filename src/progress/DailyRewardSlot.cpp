@@ -11,9 +11,9 @@
 #include "platform/services/Notifications.h"
 #include "progress/DailyReward.h"
 #include "progress/Keys.h"
-#include "progress/MoneySystemGarage.h"
 #include "progress/Prefs.h"
 #include "progress/SavedProgress.h"
+#include "progress/Wallet.h"
 
 namespace pl {
 namespace {
@@ -64,7 +64,7 @@ void DailyRewardSlot::SetGetButton() {
 void DailyRewardSlot::GetReward() {
   Engine& e = engine();
   // The balance label may sit on a screen that is hidden just now; the wallet still counts.
-  auto* wallet = e.FindObjectOfType<MoneySystemGarage>(true);
+  auto* wallet = e.FindObjectOfType<Wallet>(true);
   if (!wallet) return;
   wallet->AddMoney(money);
   AudioSystem::PlayInterface("claim");

@@ -25,7 +25,7 @@
 #include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Text.h"
 #include "progress/Keys.h"
-#include "progress/MoneySystemGarage.h"
+#include "garage/MoneySystemGarage.h"
 
 namespace pl::testing {
 

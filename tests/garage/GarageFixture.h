@@ -11,7 +11,7 @@
 #include "platform/engine/ui/Text.h"
 #include "platform/services/GameServices.h"
 #include "progress/Keys.h"
-#include "progress/MoneySystemGarage.h"
+#include "garage/MoneySystemGarage.h"
 #include "support/SceneFixture.h"
 
 namespace pl::testing {

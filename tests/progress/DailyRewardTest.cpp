@@ -10,7 +10,7 @@
 #include "progress/DailyReward.h"
 #include "progress/DailyRewardSlot.h"
 #include "progress/Keys.h"
-#include "progress/MoneySystemGarage.h"
+#include "garage/MoneySystemGarage.h"
 #include "progress/SavedProgress.h"
 #include "support/SceneFixture.h"
 

@@ -9,7 +9,7 @@
 #include "platform/services/TestStore.h"
 #include "progress/IAP.h"
 #include "progress/Keys.h"
-#include "progress/MoneySystemGarage.h"
+#include "garage/MoneySystemGarage.h"
 #include "platform/store/MemoryStore.h"
 #include "support/SceneFixture.h"
 #include "support/TempDir.h"

@@ -1,10 +1,11 @@
-#include "progress/MoneySystemGarage.h"
+#include "garage/MoneySystemGarage.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
 
+#include "garage/UIController.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Text.h"
@@ -42,7 +43,7 @@ bool MoneySystemGarage::RemoveMoney(int sum) {
   std::int64_t left = std::int64_t{money} - sum;
   if (left < 0) {
     AudioSystem::PlayInterface("refuse");
-    if (Behaviour* target = screens.get()) engine().registry().Invoke(*target, "ShowNoMoney", std::nullopt);
+    if (UIController* ui = screens.get()) ui->ShowNoMoney();
     return false;
   }
   money = ClampToInt(left);
