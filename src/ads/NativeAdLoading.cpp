@@ -70,7 +70,7 @@ void NativeAdLoading::Start() {
   if (!manager->IsNativeAdReady()) return;
   nativeAd = manager->nativeAd;
   nativeAdLoaded = true;
-  if (isLoadingScreen) StartCoroutine(FakeLoading());
+  if (isLoadingScreen) StartCoroutine(HoldAd());
 }
 
 void NativeAdLoading::Update() {
@@ -105,13 +105,9 @@ void NativeAdLoading::LayOut() {
   if (GameObject* panel = adNativePanel.get()) panel->SetActive(true);
 }
 
-Coroutine NativeAdLoading::FakeLoading() {
+Coroutine NativeAdLoading::HoldAd() {
   co_await WaitForSeconds{kHoldSeconds};
-  // The scene loader releases a manually activated load; without a loader there is no such
-  // load to release.
-  Engine& e = engine();
-  if (GameObject* loader = e.FindIncludingInactive("TransitionLoader"))
-    e.CallOperation(loader, "ActivateScene", std::nullopt);
+  adHeld.Invoke();
 }
 
 }  // namespace pl

@@ -4,6 +4,7 @@
 
 #include "platform/ads_sdk/NativeAd.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
@@ -12,7 +13,8 @@ namespace pl {
 
 // Puts the ads manager's ready native ad on screen (it never loads one itself): icon,
 // AdChoices logo, headline, call to action and advertiser, each registered with the SDK.
-// On the loading scene it releases a manually activated load 3 s after showing the ad.
+// On the loading scene it raises adHeld 3 s after showing the ad; the scene releases a
+// manually activated load on it.
 class NativeAdLoading : public Behaviour {
   PL_BEHAVIOUR(NativeAdLoading)
  public:
@@ -25,6 +27,8 @@ class NativeAdLoading : public Behaviour {
   Ref<Text> adHeadline;
   Ref<Text> adCallToAction;
   Ref<Text> adAdvertiser;
+  // Raised once, kHoldSeconds after a loading screen showed its ad.
+  Event<> adHeld;
 
   void Awake() override;
   void Start() override;
@@ -34,7 +38,7 @@ class NativeAdLoading : public Behaviour {
   const std::shared_ptr<ads::NativeAd>& TakenAd() const { return nativeAd; }
 
  private:
-  Coroutine FakeLoading();
+  Coroutine HoldAd();
   void LayOut();
 
   std::shared_ptr<ads::NativeAd> nativeAd;

@@ -1,6 +1,7 @@
 #include "content/LoadScreenScene.h"
 
 #include "ads/AdsScenes.h"
+#include "ads/NativeAdLoading.h"
 #include "content/common/UiKit.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/graphics/Camera.h"
@@ -9,6 +10,7 @@
 #include "platform/engine/ui/Text.h"
 #include "shell/loading/PressAnyKeyToContinue.h"
 #include "shell/loading/ProgressBar.h"
+#include "shell/loading/TransitionLoader.h"
 
 namespace pl {
 namespace {
@@ -42,7 +44,12 @@ void BuildProgressBar(Engine& e, Transform* canvas) {
 void LoadScreenScene::Build(Engine& e) {
   Transform* canvas = BuildBackdrop(e);
   UiKit::AddLabel(e, "LoadingText", canvas, kBottom, {0, 130}, {600, 56}, "LOADING...", 34);
-  BuildNativeAdPanel(e, canvas, true);
+  NativeAdLoading* ad = BuildNativeAdPanel(e, canvas, true);
+  // The ad is held on screen before a load that waits for it goes on; without a loader there
+  // is no such load to release.
+  ad->adHeld.AddListener([] {
+    if (auto* loader = engine().FindObjectOfType<TransitionLoader>(true)) loader->ActivateScene();
+  });
   BuildProgressBar(e, canvas);
   UiKit::AddEventSystem(e);
 }

@@ -8,26 +8,15 @@
 namespace pl::testing {
 namespace {
 
-// Stands in for the scene loader: counts the releases of a manually activated load.
-class FakeLoader : public Behaviour {
-  PL_BEHAVIOUR(FakeLoader)
- public:
-  static void Bind(Registry& r) { r.Bind("ActivateScene", &FakeLoader::ActivateScene); }
-  void ActivateScene() { ++activations; }
-  int activations = 0;
-};
-
 class NativeAdLoadingTest : public AdsFixture {
  protected:
   NativeAdLoadingTest() {
-    GameObject* go = engine.CreateObject("TransitionLoader");
-    engine.DontDestroyOnLoad(go);
-    loader = go->AddComponent<FakeLoader>();
     for (bool loadingScreen : {true, false})
       engine.scenes().Register(loadingScreen ? "LoadScreen" : "Garage", [this, loadingScreen](Engine& e) {
         GameObject* canvas = e.CreateObject("Canvas");
         canvas->AddComponent<Canvas>();
         screen = BuildNativeAdPanel(e, canvas->transform(), loadingScreen);
+        screen->adHeld.AddListener([this] { ++releases; });
       });
   }
 
@@ -40,7 +29,7 @@ class NativeAdLoadingTest : public AdsFixture {
   GameObject* Panel() const { return engine.FindIncludingInactive("Canvas/NativeAdLoading/AdNativePanel"); }
   std::vector<std::string> RegistrationLines() const { return Lines({" not reg"}); }
 
-  FakeLoader* loader = nullptr;
+  int releases = 0;
   NativeAdLoading* screen = nullptr;
 };
 
@@ -63,9 +52,9 @@ TEST_F(NativeAdLoadingTest, ReadyAdIsLaidOutAtTheFirstFrameAndTheLoadIsReleasedA
   EXPECT_TRUE(RegistrationLines().empty());
 
   StepSeconds(2.9f);
-  EXPECT_EQ(loader->activations, 0);
+  EXPECT_EQ(releases, 0);
   StepSeconds(0.2f);
-  EXPECT_EQ(loader->activations, 1);
+  EXPECT_EQ(releases, 1);
 }
 
 TEST_F(NativeAdLoadingTest, WithoutAReadyAdNothingIsShownAndNothingIsReleased) {
@@ -75,7 +64,7 @@ TEST_F(NativeAdLoadingTest, WithoutAReadyAdNothingIsShownAndNothingIsReleased) {
   StepSeconds(4.0f);
   EXPECT_FALSE(Panel()->activeSelf());
   EXPECT_FALSE(screen->TakenAd());
-  EXPECT_EQ(loader->activations, 0);
+  EXPECT_EQ(releases, 0);
   EXPECT_TRUE(Ads().IsNativeAdReady()) << "the ad arrived after the screen looked: no second look";
 }
 
@@ -92,7 +81,7 @@ TEST_F(NativeAdLoadingTest, RefusedRegistrationsAreLoggedInOrderAndTheAdIsStillS
                                                            "call to action not reg", "advertiser not reg"}));
   EXPECT_TRUE(Panel()->activeSelf());
   StepSeconds(4.0f);
-  EXPECT_EQ(loader->activations, 0) << "only the loading screen's instance releases the load";
+  EXPECT_EQ(releases, 0) << "only the loading screen's instance releases the load";
 }
 
 TEST_F(NativeAdLoadingTest, EveryScreenShowsTheSameAdUntilTheManagerReplacesIt) {
