@@ -1,5 +1,6 @@
 #include "garage/WheelsPreview.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "garage/WheelPreviewID.h"
@@ -73,7 +74,7 @@ void WheelsPreview::LoadWheelsPreview(int first, int last) {
   int installed = InstalledSetOf(ShownCar());
   auto itemTemplate = e.resources().Load<Prefab>(kItemTemplate);
   std::string templateName = itemTemplate ? itemTemplate->name : kItemTemplate;
-  for (int i = first; i < last; ++i) {
+  for (int i = first; i < std::min(last, number_of_wheels_sets); ++i) {
     bool bought = store.GetInt(keys::WheelSet(i)) != 0;
     GameObject* item = e.Instantiate(templateName, transform());
     if (!item) {
@@ -125,17 +126,18 @@ void WheelsPreview::Rebuild() {
 }
 
 void WheelsPreview::SlideLeft() {
-  if (start_index - wheels_per_set < 0) return;
+  if (start_index - kPageStep < 0) return;
   start_point = kStartPoint;
   start_index -= kPageStep;
-  end_index -= kPageStep;
+  end_index = std::min(start_index + wheels_per_set, number_of_wheels_sets);
   LoadWheelsPreview(start_index, end_index);
 }
 
 void WheelsPreview::SlideRight() {
-  if (end_index + wheels_per_set >= number_of_wheels_sets) return;
-  end_index += kPageStep;
+  // The last page holds whatever sets are left, however few.
+  if (start_index + kPageStep >= number_of_wheels_sets) return;
   start_index += kPageStep;
+  end_index = std::min(start_index + wheels_per_set, number_of_wheels_sets);
   start_point = kStartPoint;
   LoadWheelsPreview(start_index, end_index);
 }

@@ -13,7 +13,7 @@ namespace pl {
 
 class WheelsGarageController;
 
-// The wheel shop's strip: five wheel sets a page, each an item made from the template
+// The wheel shop's strip: five wheel sets a page (the last page the sets left), each an item made from the template
 // "WheelPreview" (a button; child 0 holds the preview image, child 1 a highlight, child 2 a
 // label). Tapping an item fits that set on the shown car as a preview; the action button then
 // buys or installs it. Items are rebuilt from the store on every tap, action and page change.
@@ -44,7 +44,7 @@ class WheelsPreview : public Behaviour {
   void SelectWheel();
   // The action button.
   void BuyWheel();
-  // Builds the items of ids start_index .. end_index - 1.
+  // Builds the items of ids first .. last - 1 that exist.
   void LoadWheelsPreview(int start_index, int end_index);
 
   // "WheelsPreview/wheel_" + (id + 1) with at least two digits: "wheel_09" for 8, "wheel_10" for 9.

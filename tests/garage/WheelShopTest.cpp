@@ -150,24 +150,39 @@ struct PagingCase {
 
 class WheelPagingTest : public WheelShopTest, public ::testing::WithParamInterface<PagingCase> {};
 
-TEST_P(WheelPagingTest, PagesStopShortOfTheLastFullPage) {
+TEST_P(WheelPagingTest, PagesGoToTheLastSet) {
   OpenShop();
   strip->number_of_wheels_sets = GetParam().sets;
   for (int i = 0; i < GetParam().rights; ++i) strip->SlideRight();
   for (int i = 0; i < GetParam().lefts; ++i) strip->SlideLeft();
   Step();
-  int first = GetParam().firstId;
-  EXPECT_EQ(PageIds(), (std::vector<int>{first, first + 1, first + 2, first + 3, first + 4}));
-  EXPECT_EQ(strip->start_point, -280.0f + 5 * 105.0f);
+  std::vector<int> expected;
+  for (int id = GetParam().firstId; id < std::min(GetParam().firstId + 5, GetParam().sets); ++id) expected.push_back(id);
+  EXPECT_EQ(PageIds(), expected);
+  EXPECT_EQ(strip->start_point, -280.0f + static_cast<float>(expected.size()) * 105.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, WheelPagingTest,
                          ::testing::Values(PagingCase{"LeftFromTheFirstPage", 30, 0, 1, 0},
-                                           PagingCase{"ThirtySetsEndAtTwenty", 30, 6, 0, 20},
+                                           PagingCase{"ThirtySetsEndAtTwentyFive", 30, 7, 0, 25},
                                            PagingCase{"ThereAndBack", 30, 3, 2, 5},
-                                           PagingCase{"TwelveSetsEndAtFive", 12, 3, 0, 5},
-                                           PagingCase{"TenSetsShowOnlyTheFirst", 10, 1, 0, 0}),
+                                           PagingCase{"TwelveSetsEndOnAPageOfTwo", 12, 3, 0, 10},
+                                           PagingCase{"BackFromAShortLastPage", 12, 2, 1, 5},
+                                           PagingCase{"TenSetsEndAtFive", 10, 3, 0, 5}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WheelShopTest, TheLastSetCanBeBoughtAndInstalled) {
+  OpenShop();
+  for (int i = 0; i < 2; ++i) strip->SlideRight();
+  Step();
+  int last = kWheelSets - 1;
+  ASSERT_NE(Item(last), nullptr) << "the last set is on the last page";
+  Tap(last);
+  EXPECT_EQ(strip->current_action, 0);
+  strip->BuyWheel();
+  EXPECT_EQ(store.GetInt(keys::WheelSet(last)), 1);
+  EXPECT_EQ(ActionText(), "Installed");
+}
 
 }  // namespace
 }  // namespace pl::testing
