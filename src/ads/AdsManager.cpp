@@ -382,6 +382,7 @@ void AdsManager::AttachRewardedHandlers(const std::shared_ptr<ads::RewardedAd>& 
       Log::Info("Rewarded Ad closed");
       m.isRewardedShowing = false;
       m.rewardedShowAsked_ = false;
+      if (auto show = std::exchange(m.rewardedShow_, nullptr)) show->Settle(false);
       m.RequestRewardedAd(nullptr);
     });
   });
@@ -389,6 +390,7 @@ void AdsManager::AttachRewardedHandlers(const std::shared_ptr<ads::RewardedAd>& 
     hop([error](AdsManager& m) {
       m.rewardedShowAsked_ = false;
       Log::Error("Rewarded ad failed to open full screen content with error : " + error.ToString());
+      if (auto show = std::exchange(m.rewardedShow_, nullptr)) show->Settle(false);
       m.RequestRewardedAd(nullptr);
     });
   });
@@ -406,14 +408,17 @@ void AdsManager::ShowRewarded(ResultCallback action) {
     return;
   }
   Hop hop = MainThreadHop();
-  auto rewarded = std::make_shared<bool>(false);
+  auto show = std::make_shared<RewardedShow>();
+  show->action = std::move(action);
+  // A show still unsettled when another starts has lost its video.
+  if (auto earlier = std::exchange(rewardedShow_, show)) earlier->Settle(false);
   rewardedShowAsked_ = true;
-  rewardedAd->Show([hop, action, rewarded](const ads::Reward& reward) {
-    hop([action, rewarded, reward](AdsManager&) {
+  rewardedAd->Show([hop, show](const ads::Reward& reward) {
+    hop([show, reward](AdsManager&) {
       // One reward per show, whatever the SDK sends.
-      if (std::exchange(*rewarded, true)) return;
+      if (show->settled) return;
       Log::Info("Rewarded ad rewarded the user. Type: " + reward.type + ", amount: " + NumberText(reward.amount) + ".");
-      if (action) action(true);
+      show->Settle(true);
     });
   });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -87,7 +88,7 @@ class AdsManager : public Behaviour {
   void RequestRewardedAd(ResultCallback action);
   void RequestRewardedAdWithFloor(FloorType floorType, ResultCallback action);
   // action(false) at once when nothing can be shown; action(true) when the reward is earned;
-  // nothing when the video is closed early or fails to show.
+  // action(false) when the video is closed without its reward or fails to show. Once per show.
   void ShowRewarded(ResultCallback action);
   // Automation form: shows with no callback of game code.
   void ShowRewarded();
@@ -192,6 +193,17 @@ class AdsManager : public Behaviour {
   // that ad, or its closing events would never come.
   bool interstitialShowAsked_ = false;
   bool rewardedShowAsked_ = false;
+  // The result of the rewarded show under way: settled once, by its reward or else by its close
+  // or failure to show.
+  struct RewardedShow {
+    ResultCallback action;
+    bool settled = false;
+    void Settle(bool rewarded) {
+      if (std::exchange(settled, true)) return;
+      if (action) action(rewarded);
+    }
+  };
+  std::shared_ptr<RewardedShow> rewardedShow_;
   // Game time of each schedule's next preload pass.
   std::vector<double> preloadSchedules_;
   std::shared_ptr<ads_detail::MainThreadRelay> relay_;

@@ -41,7 +41,10 @@ void UnlockFreeCar::CloseMessages() {
 
 void UnlockFreeCar::WatchRewardAd() {
   AdsManager* ads = AdsManager::Instance();
-  if (!ads->CanShowRewardAd()) return;
+  if (!ads->CanShowRewardAd()) {
+    Fail();
+    return;
+  }
   Ref<UnlockFreeCar> self(this);
   int offered = carId;
   ads->ShowRewarded([self, offered](bool rewarded) {
@@ -67,8 +70,8 @@ void UnlockFreeCar::Success() {
 }
 
 void UnlockFreeCar::Fail() {
+  // The offer stays open under the message, for another try.
   SetShown(adNotAvailablePopup, true);
-  gameObject()->SetActive(false);
 }
 
 }  // namespace pl

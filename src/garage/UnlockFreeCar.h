@@ -15,7 +15,8 @@ class GarageController;
 class Image;
 
 // The free car popup: watching a rewarded video to its reward makes the offered car owned
-// and shows it in the garage.
+// and shows it in the garage. No video, a skipped one or one that fails to show tells the
+// player so and keeps the offer.
 class UnlockFreeCar : public Behaviour {
   PL_BEHAVIOUR(UnlockFreeCar)
  public:

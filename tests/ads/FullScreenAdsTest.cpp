@@ -204,11 +204,11 @@ TEST_F(FullScreenAdsTest, ShowRewardedWithoutAnAdCallsBackFalseAtOnce) {
   EXPECT_EQ(results, std::vector<bool>{false});
 }
 
-TEST_F(FullScreenAdsTest, ShowRewardedCallsBackTrueOnceWhenTheRewardIsEarned) {
+TEST_F(FullScreenAdsTest, ShowRewardedCallsBackOnceTrueWhenTheRewardIsEarnedFalseWhenClosedEarly) {
   struct Row {
     bool watched;
     std::vector<bool> results;
-  } rows[] = {{true, {true}}, {false, {}}};
+  } rows[] = {{true, {true}}, {false, {false}}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.watched ? "watched" : "closed early");
     auto config = network.Config();
@@ -236,14 +236,14 @@ TEST_F(FullScreenAdsTest, ShowRewardedCallsBackTrueOnceWhenTheRewardIsEarned) {
   }
 }
 
-TEST_F(FullScreenAdsTest, RewardedFailingToShowRequestsAgainWithoutCallingBack) {
+TEST_F(FullScreenAdsTest, RewardedFailingToShowCallsBackFalseAndRequestsAgain) {
   Ads().RequestRewardedAd();
   Step(2);
   network.SetShowFails("f0-rewarded", true);
   std::vector<bool> results;
   Ads().ShowRewarded([&](bool ok) { results.push_back(ok); });
   Step(3);
-  EXPECT_TRUE(results.empty());
+  EXPECT_EQ(results, std::vector<bool>{false});
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Rewarded ad failed to open full screen content with error : "
                                             "Code: 13, Domain: pitlane.ads, Message: The test ad network is set to fail this show."));
   EXPECT_EQ(Count("Request Reward AD with floor high"), 2);

@@ -140,7 +140,15 @@ TEST_F(UnlockTest, AWatchedVideoMakesTheCarOwnedShownAndSelected) {
   EXPECT_EQ(store.GetInt(keys::kMoney), 0) << "free";
 }
 
-TEST_F(UnlockTest, TheWatchButtonDoesNothingOnceTheVideoIsGone) {
+enum class VideoMiss { Gone, Skipped, ShowFails };
+
+std::string MissName(VideoMiss miss) {
+  return miss == VideoMiss::Gone ? "Gone" : miss == VideoMiss::Skipped ? "Skipped" : "ShowFails";
+}
+
+class MissedVideoTest : public UnlockTest, public ::testing::WithParamInterface<VideoMiss> {};
+
+TEST_P(MissedVideoTest, TellsThePlayerAndKeepsTheOffer) {
   OpenWithOffer(3);
   RewardedReady();
   ForSale({1}, 3);
@@ -148,18 +156,27 @@ TEST_F(UnlockTest, TheWatchButtonDoesNothingOnceTheVideoIsGone) {
   offer->gameObject()->SetActive(true);
   ASSERT_TRUE(Shown("FreeCarPopup"));
   Step();
-  network.SetFill("default", false);
-  network.SetFill("f0-rewarded", false);
-  Ads().ShowRewarded();  // the video is used up elsewhere and no new one fills
-  Step(3);
-  ASSERT_FALSE(Ads().CanShowRewardAd());
+  for (const char* unit : {"default", "f0-rewarded"}) {
+    if (GetParam() == VideoMiss::Gone) network.SetFill(unit, false);
+    network.SetRewardWatched(unit, GetParam() != VideoMiss::Skipped);
+    network.SetShowFails(unit, GetParam() == VideoMiss::ShowFails);
+  }
+  if (GetParam() == VideoMiss::Gone) {
+    Ads().ShowRewarded();  // the video is used up elsewhere and no new one fills
+    Step(3);
+    ASSERT_FALSE(Ads().CanShowRewardAd());
+  }
   ASSERT_TRUE(Named("WatchButton")->GetComponent<Button>()->Press());
   Step(3);
-  EXPECT_EQ(store.GetInt(keys::BoughtCar(1)), 1);
-  EXPECT_TRUE(Shown("FreeCarPopup"));
-  EXPECT_FALSE(Shown("AdNotAvailable"));
+  EXPECT_EQ(store.GetInt(keys::BoughtCar(1)), 1) << "still for sale";
+  EXPECT_TRUE(Shown("AdNotAvailable")) << "the player is told";
+  EXPECT_TRUE(Shown("FreeCarPopup")) << "and the offer kept";
   EXPECT_FALSE(Shown("AdSuccess"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Misses, MissedVideoTest,
+                         ::testing::Values(VideoMiss::Gone, VideoMiss::Skipped, VideoMiss::ShowFails),
+                         [](const auto& info) { return MissName(info.param); });
 
 class MapUnlockTest : public GarageFeatureFixture {};
 
