@@ -45,6 +45,9 @@ class RoomDirectory {
   virtual void Maintain(const std::function<std::vector<RoomListing>()>& /*ownRooms*/) {}
   // True when rooms of other servers can be joined through it now.
   virtual bool shared() const { return false; }
+  // False while the directory is out of reach: the server then matches and seats its players
+  // in its own rooms by itself.
+  virtual bool reachable() const { return true; }
   virtual size_t size() const = 0;
 };
 

@@ -28,6 +28,13 @@ double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// The kind byte of a message on the wire.
+template <typename M>
+uint8_t KindOf() {
+  static const auto kind = static_cast<uint8_t>(NetMessage(M{}).index() + 1);
+  return kind;
+}
+
 msg::JoinFailed Failed(msg::JoinFailed::Op op, JoinError code, std::string text) {
   return msg::JoinFailed{op, static_cast<int32_t>(code), std::move(text)};
 }
@@ -147,21 +154,28 @@ void RoomServer::Connected(PeerId id, const std::string& address) {
   peer.tokens = limits_.messagesPerSecond;
   peer.lastRefill = clock();
   peer.connectedAt = peer.lastRefill;
+  peer.lastRequestAt = peer.lastRefill;
+  peer.stateWindowStart = peer.lastRefill;
 }
 
 void RoomServer::DropSilentLinks() {
   double now = clock();
   if (now < nextSilenceCheck_) return;
   nextSilenceCheck_ = now + std::min(0.25, limits_.greetingSeconds / 4);
-  std::vector<PeerId> silent;
-  for (const auto& [id, peer] : peers_)
-    if (peer.stage == Stage::Connected && now - peer.connectedAt >= limits_.greetingSeconds) silent.push_back(id);
-  for (PeerId id : silent) {
+  std::vector<std::pair<PeerId, std::string>> silent;
+  for (const auto& [id, peer] : peers_) {
+    if (peer.stage == Stage::Connected && now - peer.connectedAt >= limits_.greetingSeconds)
+      silent.emplace_back(id, "no greeting within " + std::to_string(static_cast<int>(std::ceil(limits_.greetingSeconds))) + " s");
+    // A greeting alone does not keep a link: it must go on to a room.
+    bool lobby = peer.stage == Stage::Greeted || peer.stage == Stage::InLobby;
+    if (lobby && now - peer.lastRequestAt >= limits_.lobbyIdleSeconds)
+      silent.emplace_back(id, "idle in the lobby for " + std::to_string(static_cast<int>(std::ceil(limits_.lobbyIdleSeconds))) + " s");
+  }
+  for (const auto& [id, why] : silent) {
     Peer& peer = peers_.at(id);
     ++stats_.linksDropped;
     LogLink("Room server: client " + std::to_string(id) + (peer.address.empty() ? "" : " from " + peer.address) +
-            " dropped, no greeting within " + std::to_string(static_cast<int>(std::ceil(limits_.greetingSeconds))) +
-            " s");
+            " dropped, " + why);
     Forget(id);
     transport_.DisconnectPeer(id);
   }
@@ -211,6 +225,18 @@ void RoomServer::Received(PeerId id, const std::vector<uint8_t>& data) {
   if (it == peers_.end()) return;
   Peer& peer = it->second;
   ++stats_.received;
+  // Counted before the rate limit, which only cuts a flood: a game sends ten car states a
+  // second, so one that sends far more is broken or hostile and goes.
+  if (!data.empty() && (data[0] == KindOf<msg::State>() || data[0] == KindOf<msg::PackedState>())) {
+    double now = clock();
+    if (now - peer.stateWindowStart >= 1.0) {
+      peer.stateWindowStart = now;
+      peer.stateWindowCount = 0;
+    }
+    if (++peer.stateWindowCount > limits_.maxStatesPerSecond)
+      return Kick(peer, "sent more than " + std::to_string(limits_.maxStatesPerSecond) +
+                            " car states within a second (a game sends 10)");
+  }
   if (!TakeToken(peer)) {
     ++stats_.rateLimited;
     return;
@@ -225,6 +251,7 @@ void RoomServer::Received(PeerId id, const std::vector<uint8_t>& data) {
     if (peer.malformed >= limits_.maxMalformedPerPeer) Kick(peer, "too many bad packets");
     return;
   }
+  peer.lastRequestAt = clock();
   On(peer, *message);
 }
 
@@ -302,18 +329,58 @@ void RoomServer::On(Peer& peer, const msg::JoinLobby& m) {
   SendTo(peer.id, msg::LobbyJoined{});
 }
 
+void RoomServer::DropHold(Peer& peer) {
+  if (peer.heldToken.empty()) return;
+  directory_.Cancel(peer.heldToken);
+  peer.heldToken.clear();
+}
+
+bool RoomServer::MayHold(const Peer& peer) {
+  if (peer.address.empty() || limits_.maxHoldsPerAddress == 0) return true;
+  auto it = holdsByAddress_.find(peer.address);
+  if (it == holdsByAddress_.end()) return true;
+  double now = clock();
+  std::erase_if(it->second, [&](double until) { return until <= now; });
+  if (it->second.empty()) {
+    holdsByAddress_.erase(it);
+    return true;
+  }
+  return it->second.size() < limits_.maxHoldsPerAddress;
+}
+
+void RoomServer::SendOn(Peer& peer, const std::string& server, const std::string& roomId, const std::string& token) {
+  // The hold outlives this link (the player leaves it for the other server), so the address
+  // is charged for it until it runs out.
+  peer.heldToken = token;
+  if (!peer.address.empty()) holdsByAddress_[peer.address].push_back(clock() + limits_.holdSeconds);
+  SendTo(peer.id, msg::Redirect{server, roomId, token});
+}
+
+RoomServer::Room* RoomServer::LocalMatch(const Peer& peer, const RoomProperties& expected, int maxPlayers) {
+  for (auto& [key, room] : rooms_) {
+    const RoomOptions& o = room.options;
+    if (room.version != peer.version || !o.isOpen || !o.isVisible) continue;
+    if (maxPlayers > 0 && o.maxPlayers != maxPlayers) continue;
+    if (static_cast<int>(room.members.size()) >= o.maxPlayers) continue;
+    if (MatchesProperties(ListingOf(room).lobbyProperties, expected)) return &room;
+  }
+  return nullptr;
+}
+
 void RoomServer::On(Peer& peer, const msg::JoinRandom& m) {
   using Op = msg::JoinFailed::Op;
   if (peer.stage != Stage::InLobby) return Refuse(peer, m, "not in the lobby");
-  // Only a client that can follow a redirect is offered the rooms of other servers.
-  bool anywhere = (peer.features & msg::ClientFeatures::kRedirects) && directory_.shared();
+  DropHold(peer);
+  // Only a client that can follow a redirect is offered the rooms of other servers, and only
+  // while its address holds few seats there.
+  bool anywhere = (peer.features & msg::ClientFeatures::kRedirects) && directory_.shared() && MayHold(peer);
   // A listing can outlive its room only when another process lies about it; skip those.
   for (int attempt = 0; attempt < 4; ++attempt) {
     auto hold = directory_.ReserveRandom(peer.version, m.expected, m.maxPlayers, anywhere ? std::string() : address_);
     if (!hold) break;
     const RoomListing& room = hold->room;
     if (room.server != address_) {
-      if (anywhere) return SendTo(peer.id, msg::Redirect{room.server, room.id, hold->token});
+      if (anywhere) return SendOn(peer, room.server, room.id, hold->token);
       directory_.Cancel(hold->token);
       continue;
     }
@@ -325,21 +392,24 @@ void RoomServer::On(Peer& peer, const msg::JoinRandom& m) {
     }
     directory_.Cancel(hold->token);
   }
+  // With the lobby out of reach, this server's own rooms still meet.
+  if (!directory_.reachable())
+    if (Room* room = LocalMatch(peer, m.expected, m.maxPlayers)) return Join(peer, *room);
   SendTo(peer.id, Failed(Op::JoinRandom, JoinError::NoMatchFound, "No match found"));
 }
 
 void RoomServer::On(Peer& peer, const msg::JoinRoom& m) {
   using Op = msg::JoinFailed::Op;
   if (peer.stage != Stage::InLobby) return Refuse(peer, m, "not in the lobby");
+  DropHold(peer);
   auto it = rooms_.find({peer.version, m.roomId});
   if (it == rooms_.end()) {
     // Coming back by id to a room of another server of the lobby: hold a seat there and send
     // the client on, as a join-random would.
-    bool anywhere = (peer.features & msg::ClientFeatures::kRedirects) && directory_.shared();
+    bool anywhere = (peer.features & msg::ClientFeatures::kRedirects) && directory_.shared() && MayHold(peer);
     if (m.token.empty() && anywhere) {
       auto hold = directory_.ReserveIn(peer.version, m.roomId);
-      if (hold && hold->room.server != address_)
-        return SendTo(peer.id, msg::Redirect{hold->room.server, m.roomId, hold->token});
+      if (hold && hold->room.server != address_) return SendOn(peer, hold->room.server, m.roomId, hold->token);
       if (hold) directory_.Cancel(hold->token);
     }
     if (!m.token.empty()) directory_.Cancel(m.token);
@@ -347,10 +417,12 @@ void RoomServer::On(Peer& peer, const msg::JoinRoom& m) {
   }
   Room& room = it->second;
   bool free = static_cast<int>(room.members.size()) < room.options.maxPlayers;
-  bool seated = m.token.empty() ? free && room.options.isOpen && directory_.TakeSeat(room.version, room.id)
+  // With the lobby out of reach the room's seats are this server's to count.
+  bool alone = !directory_.reachable();
+  bool seated = m.token.empty() ? free && room.options.isOpen && (alone || directory_.TakeSeat(room.version, room.id))
                                 : directory_.Redeem(m.token, room.version, room.id);
   if (!seated || !free) {
-    if (seated) directory_.ReleaseSeat(room.version, room.id);
+    if (seated && !alone) directory_.ReleaseSeat(room.version, room.id);
     return SendTo(peer.id, Failed(Op::JoinRoom, m.token.empty() ? JoinError::RoomFull : JoinError::RoomGone,
                                   m.token.empty() ? "The room is full or closed" : "The seat is no longer held"));
   }
@@ -367,6 +439,7 @@ void RoomServer::On(Peer& peer, const msg::ClientFeatures& m) {
 void RoomServer::On(Peer& peer, const msg::CreateRoom& m) {
   using Op = msg::JoinFailed::Op;
   if (peer.stage != Stage::InLobby) return Refuse(peer, m, "not in the lobby");
+  DropHold(peer);
   if (!Printable(m.name)) {
     ++stats_.refused;
     return SendTo(peer.id, Failed(Op::CreateRoom, JoinError::InvalidRequest, "The room name is not printable"));

@@ -66,6 +66,10 @@ class RoomServer {
     double lastRefill = 0;
     int malformed = 0;
     int refusals = 0;
+    double lastRequestAt = 0;  // when the last message that decoded came
+    double stateWindowStart = 0;  // the car states received in the second from then
+    int stateWindowCount = 0;
+    std::string heldToken;  // the seat last held for it on another server, when it was sent there
     // Takes car states per tick (declared kSnapshots, and agreed); else one State per state.
     bool snapshots = false;
   };
@@ -89,6 +93,15 @@ class RoomServer {
   using RoomKey = std::pair<std::string, std::string>;  // version, id
 
   void Connected(PeerId id, const std::string& address);
+  // Gives back the seat a link holds on another server (it asks for something else now).
+  void DropHold(Peer& peer);
+  // Sends the peer to a seat held for it on another server, remembering the hold.
+  void SendOn(Peer& peer, const std::string& server, const std::string& roomId, const std::string& token);
+  // False when the peer's address holds as many seats on other servers as it may.
+  bool MayHold(const Peer& peer);
+  // The local open room of the peer's version with a free seat that matches, for when the
+  // directory is out of reach; null when none does.
+  Room* LocalMatch(const Peer& peer, const RoomProperties& expected, int maxPlayers);
   void DropSilentLinks();
   // Logs a line about a refused or dropped link, at most loggedLinksPerMinute a minute.
   void LogLink(const std::string& line);
@@ -147,6 +160,7 @@ class RoomServer {
   int64_t last_slot_ = -1;
   uint64_t next_room_slot_ = 0;
   std::map<std::string, size_t> linksByAddress_;
+  std::map<std::string, std::vector<double>> holdsByAddress_;  // address -> when each of its holds runs out
   double nextSilenceCheck_ = 0;
   double linkLogWindowStart_ = -1e300;
   int linkLogLines_ = 0;

@@ -23,6 +23,15 @@ struct ServerLimits {
   int maxRefusedPerPeer = 200;  // refused messages before the client is disconnected
   int loggedRefusalsPerPeer = 8;  // log lines about one client's refused messages
   double greetingSeconds = 5.0;  // a link that has not greeted by then is dropped
+  // A greeted link that sits in the lobby this long without a request (it never joins a room)
+  // is dropped.
+  double lobbyIdleSeconds = 30.0;
+  // Car states a second past which a client is sent away: twice the fastest a game sends.
+  int maxStatesPerSecond = 120;
+  // Seats held on other servers for the players of one address at once (each link holds at
+  // most one; a new request gives its last one back).
+  size_t maxHoldsPerAddress = 4;
+  double holdSeconds = 10.0;  // how long the directory holds a seat (the lobby's --hold-seconds)
   size_t maxLinksPerAddress = 32;  // links one network address may hold at once; 0: no bound
   // Links of one address that have asked to connect and not yet answered the server's reply;
   // further requests from it are turned away before they take a slot. 0: no bound.

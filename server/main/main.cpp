@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 60))
       ->capture_default_str();
   CLI11_PARSE(app, argc, argv);
+  limits.holdSeconds = timing.holdSeconds;
   std::optional<pl::RedisAddress> redis;
   if (!directoryUrl.empty()) {
     std::string why;

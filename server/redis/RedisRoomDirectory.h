@@ -51,6 +51,7 @@ class RedisRoomDirectory : public RoomDirectory {
   void Remove(const std::string& version, const std::string& id) override;
   void Maintain(const std::function<std::vector<RoomListing>()>& ownRooms) override;
   bool shared() const override;
+  bool reachable() const override { return shared(); }
   // The rooms this server has listed.
   size_t size() const override { return own_.size(); }
 

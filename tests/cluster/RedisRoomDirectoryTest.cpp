@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "platform/engine/Log.h"
+#include "platform/net/LoopbackNetwork.h"
+#include "server/RoomServer.h"
 #include "support/RedisServer.h"
 
 namespace pl {
@@ -137,6 +139,58 @@ TEST_F(RedisRoomDirectoryTest, AServerWithoutItsStoreLogsOnceRefusesSharingAndRe
   for (const LogLine& line : log.Lines()) lossLines += line.text.find("out of reach") != std::string::npos ||
                                                        line.text.find("lost the Redis store") != std::string::npos;
   EXPECT_EQ(lossLines, 2) << "one line at start, one for the later loss";
+}
+
+TEST_F(RedisRoomDirectoryTest, WhileTheStoreIsAwayAServerStillSeatsPlayersInItsOwnRooms) {
+  auto directory = Directory();
+  LoopbackNetwork net;
+  RoomServer server(net.server(), *directory, {}, "a:1");
+  struct Player {
+    std::unique_ptr<ClientTransport> link;
+    std::vector<NetMessage> got;
+  };
+  auto send = [&](Player& p, const NetMessage& m) {
+    p.link->Send(EncodeMessage(m), Delivery::Reliable);
+    server.Poll();
+    TransportEvent e;
+    p.got.clear();
+    while (p.link->Poll(e))
+      if (e.kind == TransportEvent::Kind::Received)
+        if (auto message = DecodeMessage(e.data)) p.got.push_back(*message);
+  };
+  auto arrive = [&] {
+    Player p{net.CreateClient(), {}};
+    p.link->Connect();
+    send(p, msg::Hello{kRoomProtocolVersion, "v1", "P"});
+    send(p, msg::ClientFeatures{msg::ClientFeatures::kRedirects | msg::ClientFeatures::kRoomIds});
+    send(p, msg::JoinLobby{});
+    return p;
+  };
+  auto joined = [](const Player& p) {
+    return std::any_of(p.got.begin(), p.got.end(), [](const NetMessage& m) { return std::holds_alternative<msg::RoomJoined>(m); });
+  };
+  RoomOptions level;
+  level.maxPlayers = 3;
+  level.customRoomProperties = kLevel1;
+  level.customRoomPropertiesForLobby = {"levelIndex"};
+  Player host = arrive();
+  send(host, msg::CreateRoom{"1500", level});
+  ASSERT_TRUE(joined(host));
+  std::string id;
+  for (const NetMessage& m : host.got)
+    if (auto* identity = std::get_if<msg::RoomIdentity>(&m)) id = identity->roomId;
+  ASSERT_FALSE(id.empty());
+
+  redis.Stop();
+  Player second = arrive();
+  send(second, msg::JoinRandom{kLevel1, 3});
+  EXPECT_TRUE(joined(second)) << "join-random finds the server's own room";
+  Player third = arrive();
+  send(third, msg::JoinRoom{id, {}});
+  EXPECT_TRUE(joined(third)) << "and so does coming back by id";
+  Player fourth = arrive();
+  send(fourth, msg::JoinRandom{kLevel1, 3});
+  EXPECT_FALSE(joined(fourth)) << "three seats, taken";
 }
 
 TEST(RedisAddressTest, UrlsOfBothFormsParseAndOthersAreRefused) {

@@ -14,7 +14,9 @@ namespace {
 // A client that speaks raw messages, so the tests can send what a game client never would.
 class RawPeer {
  public:
-  explicit RawPeer(LoopbackNetwork& net) : link_(net.CreateClient()) { link_->Connect(); }
+  explicit RawPeer(LoopbackNetwork& net, std::string from = {}) : link_(net.CreateClient(std::move(from))) {
+    link_->Connect();
+  }
   void Send(const NetMessage& m) { link_->Send(EncodeMessage(m), Delivery::Reliable); }
   void SendBytes(const std::vector<uint8_t>& b) { link_->Send(b, Delivery::Reliable); }
   void Drop() { link_->Disconnect(); }
@@ -283,6 +285,96 @@ TEST_F(RoomServerObjectsTest, ALeavingPlayerIsAnnouncedThenTheirObjectsGo) {
   EXPECT_EQ(a->TakeOf<msg::RoomLeft>().size(), 1u);
   EXPECT_EQ(server.roomCount(), 0u);
   EXPECT_EQ(directory.size(), 0u);
+}
+
+TEST_F(RoomServerObjectsTest, APlayerSendingFarAboveACarsRateIsSentAwayWithTheReason) {
+  // Ten a second for three seconds, as a game sends: relayed, and the player stays.
+  for (int second = 0; second < 3; ++second) {
+    for (int i = 0; i < 10; ++i) a->Send(msg::State{1, 1001, Payload(0.5f)});
+    server.Poll();
+    now += 1.0;
+  }
+  EXPECT_EQ(b->TakeOf<msg::State>().size(), 30u);
+  for (int i = 0; i < 500; ++i) a->Send(msg::State{1, 1001, Payload(0.5f)});
+  server.Poll();
+  a->Take();
+  EXPECT_TRUE(a->disconnected);
+  auto got = b->Take();
+  EXPECT_LE(std::count_if(got.begin(), got.end(), [](const NetMessage& m) { return std::holds_alternative<msg::State>(m); }), 50);
+  EXPECT_TRUE(std::holds_alternative<msg::PlayerLeft>(got.back()) || std::holds_alternative<msg::Destroy>(got.back()));
+  bool reason = false;
+  for (const LogLine& line : log.Lines()) reason |= line.text.find("car states within a second") != std::string::npos;
+  EXPECT_TRUE(reason);
+}
+
+TEST_F(RoomServerTest, ALinkThatOnlyGreetsIsDroppedFromTheLobbyButNotFromARoom) {
+  auto greetedOnly = std::make_unique<RawPeer>(net);
+  greetedOnly->Send(msg::Hello{kRoomProtocolVersion, "v1", "Ana"});
+  auto inLobby = Greeted("Bo");
+  auto playing = Greeted("Cy");
+  Enter(*playing, "1500");
+  now += 29;
+  server.Poll();
+  now += 2;
+  server.Poll();
+  for (auto* p : {greetedOnly.get(), inLobby.get(), playing.get()}) p->Take();
+  EXPECT_TRUE(greetedOnly->disconnected);
+  EXPECT_TRUE(inLobby->disconnected);
+  EXPECT_FALSE(playing->disconnected) << "a player in a room may stand still";
+  EXPECT_EQ(server.stats().linksDropped, 2u);
+}
+
+TEST(SeatHoldTest, ALinkHoldsOneSeatOnAnotherServerAndAnAddressAFew) {
+  Log::SetStderr(false);
+  InMemoryRoomDirectory directory(3);
+  directory.sharedLobby = true;
+  LoopbackNetwork netA, netB;
+  RoomServer a(netA.server(), directory, {}, "a:1"), b(netB.server(), directory, {}, "b:1");
+  auto greet = [](LoopbackNetwork& net, RoomServer& server, const std::string& from) {
+    auto p = std::make_unique<RawPeer>(net, from);
+    p->Send(msg::Hello{kRoomProtocolVersion, "v1", "P"});
+    p->Send(msg::ClientFeatures{msg::ClientFeatures::kRedirects});
+    p->Send(msg::JoinLobby{});
+    server.Poll();
+    p->Take();
+    return p;
+  };
+  auto owner = greet(netB, b, "10.0.0.5");
+  owner->Send(msg::CreateRoom{"1500", LevelRoom(4)});
+  b.Poll();
+
+  // Asking again and again, one link holds one seat: each request gives the last one back.
+  auto greedy = greet(netA, a, "10.0.0.66");
+  for (int i = 0; i < 3; ++i) {
+    greedy->Send(msg::JoinRandom{kLevel1, 4});
+    a.Poll();
+  }
+  EXPECT_EQ(greedy->TakeOf<msg::Redirect>().size(), 3u);
+  for (const char* from : {"10.0.0.1", "10.0.0.2"}) {
+    auto p = greet(netA, a, from);
+    p->Send(msg::JoinRandom{kLevel1, 4});
+    a.Poll();
+    EXPECT_EQ(p->TakeOf<msg::Redirect>().size(), 1u) << "a real player from " << from << " is sent to the room";
+  }
+
+  // Many links of one address hold a few seats at once; the next is offered no other server.
+  owner->Send(msg::LeaveRoom{});
+  owner->Send(msg::CreateRoom{"1600", LevelRoom(10)});
+  b.Poll();
+  std::vector<std::unique_ptr<RawPeer>> crowd;
+  int redirected = 0, failed = 0;
+  for (int i = 0; i < 6; ++i) {
+    crowd.push_back(greet(netA, a, "10.0.0.9"));
+    crowd.back()->Send(msg::JoinRandom{kLevel1, 10});
+    a.Poll();
+    for (const NetMessage& m : crowd.back()->Take()) {
+      redirected += std::holds_alternative<msg::Redirect>(m);
+      failed += std::holds_alternative<msg::JoinFailed>(m);
+    }
+  }
+  EXPECT_EQ(redirected, 4);
+  EXPECT_EQ(failed, 2) << "no room on this server: no match";
+  Log::SetStderr(true);
 }
 
 TEST_F(RoomServerTest, GarbageIsCountedAndItsSenderSentAwayWhileOthersPlayOn) {

@@ -51,7 +51,7 @@ class LoopbackServer : public ServerTransport {
 
 class LoopbackClient : public ClientTransport {
  public:
-  explicit LoopbackClient(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  LoopbackClient(std::shared_ptr<State> state, std::string from) : state_(std::move(state)), from_(std::move(from)) {}
   ~LoopbackClient() override { Disconnect(); }
 
   bool Connect() override {
@@ -65,7 +65,7 @@ class LoopbackClient : public ClientTransport {
     }
     client.connected = true;
     client.inbox.push_back({Kind::Connected, 0, {}});
-    state_->serverInbox.push_back({Kind::Connected, id_, {}});
+    state_->serverInbox.push_back({Kind::Connected, id_, {}, from_});
     return true;
   }
   void Send(const std::vector<uint8_t>& packet, Delivery) override {
@@ -95,6 +95,7 @@ class LoopbackClient : public ClientTransport {
     return it == state_->clients.end() ? nullptr : &it->second;
   }
   std::shared_ptr<State> state_;
+  std::string from_;
   PeerId id_ = 0;
 };
 
@@ -121,6 +122,8 @@ void LoopbackNetwork::SetServerAnswers(bool answers) {
     if (client.connected) server_->DisconnectPeer(id);
 }
 
-std::unique_ptr<ClientTransport> LoopbackNetwork::CreateClient() { return std::make_unique<LoopbackClient>(state_); }
+std::unique_ptr<ClientTransport> LoopbackNetwork::CreateClient(std::string fromAddress) {
+  return std::make_unique<LoopbackClient>(state_, std::move(fromAddress));
+}
 
 }  // namespace pl

@@ -17,7 +17,8 @@ class LoopbackNetwork {
 
   ServerTransport& server();
   // A new client link to the server; it may outlive the network (it then stays disconnected).
-  std::unique_ptr<ClientTransport> CreateClient();
+  // The server sees it come from `fromAddress` (none when empty).
+  std::unique_ptr<ClientTransport> CreateClient(std::string fromAddress = {});
   // While false the server is as good as gone: every open link is cut, as a timeout cuts it,
   // and a new connect ends in a Disconnected event, as an attempt nobody answers does.
   void SetServerAnswers(bool answers);
