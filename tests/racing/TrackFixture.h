@@ -90,6 +90,17 @@ class TrackFixture : public RaceFixture {
   void FixedSteps(int n) {
     for (int i = 0; i < n; ++i) engine.Frame(engine.time().fixedDeltaTime);
   }
+  // Loads a race and runs its intro until the driving screen shows and the player's car is let
+  // go; null if that never happens.
+  CarController* StartRace(const std::string& scene) {
+    LoadNow(scene);
+    Step(2);
+    for (int frame = 0; frame < 60 * 15; ++frame) {
+      Step();
+      if (CarController* car = PlayerCar(); car && !car->held && engine.Find("RaceCanvas")) return car;
+    }
+    return nullptr;
+  }
   // The player's car on the running scene.
   CarController* PlayerCar() {
     for (CarController* car : engine.FindObjectsOfType<CarController>())

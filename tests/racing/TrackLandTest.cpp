@@ -13,7 +13,7 @@ namespace pl::testing {
 namespace {
 
 constexpr const char* kBase = R"("scene": "T", "centerline": [[0, 0], [0, 100], [100, 100]], "checkpoints": [0],
-  "grid": [{"at": [0, 0]}, {"at": [3, 0]}])";
+  "grid": [{"behind": 0}, {"behind": 0, "across": 3}])";
 
 TEST(TrackLand, BrokenLandOrSkyIsRefusedWithTheReason) {
   struct Case {

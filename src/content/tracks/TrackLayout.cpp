@@ -127,6 +127,29 @@ Vec3 TrackLayout::Direction(int i) const {
   return length > 1e-6f ? d / length : Vec3(0, 0, 1);
 }
 
+Vec3 TrackLayout::BehindOnRoad(int i, float metres) const {
+  constexpr int kPerSegment = 8;
+  std::vector<Vec3> line = SmoothLine(kPerSegment);
+  int n = static_cast<int>(line.size()) - 1;  // a ring's last point repeats its first
+  if (n < 1 || i < 0 || i >= static_cast<int>(centerline.size())) return Vec3(0.0f);
+  int k = i * kPerSegment;
+  Vec3 at = line[k];
+  while (metres > 0.0f) {
+    int prev = k - 1;
+    if (prev < 0) {
+      if (!closed) return at - Direction(0) * metres;  // before a route's first point, straight on back
+      prev = n - 1;
+      k = n;
+    }
+    float leg = glm::distance(line[k], line[prev]);
+    if (leg >= metres) return line[k] + (line[prev] - line[k]) * (metres / leg);
+    metres -= leg;
+    k = prev;
+    at = line[k];
+  }
+  return at;
+}
+
 std::vector<Vec3> TrackLayout::SmoothLine(int perSegment) const {
   int n = static_cast<int>(centerline.size());
   std::vector<Vec3> out;
@@ -294,12 +317,28 @@ std::optional<TrackLayout> TrackLayout::FromJson(std::string_view text, std::str
 
   auto grid = j.find("grid");
   if (grid == j.end() || !grid->is_array() || grid->empty()) return fail("\"grid\" must list the start slots");
+  // Every slot faces the road past the start line and stands on the road behind it, so a car
+  // that only holds the throttle drives down the road.
+  int line = t.checkpoints.front();
+  float heading = glm::degrees(std::atan2(t.Direction(line).x, t.Direction(line).z));
   for (const json& slot : *grid) {
     if (!slot.is_object()) return fail("each grid slot must be an object");
-    GridSlot g;
-    r.GroundPoint(slot.value("at", json()), "a grid slot's \"at\"", g.position);
-    r.Number(slot, "heading", g.heading);
+    if (slot.contains("at") || slot.contains("heading"))
+      return fail("a grid slot is placed by \"behind\" and \"across\" (metres from the start line)");
+    float behind = 0.0f, across = 0.0f;
+    r.Number(slot, "behind", behind, true);
+    r.Number(slot, "across", across);
     if (!r.ok()) return std::nullopt;
+    if (behind < 0.0f || behind > 500.0f) return fail("a grid slot's \"behind\" must be 0 to 500 metres");
+    if (std::abs(across) > t.roadWidth * 0.5f - 1.0f) return fail("a grid slot's \"across\" must keep the car on the road");
+    GridSlot g;
+    g.heading = heading;
+    // Across the road where the slot stands, which may still be curving into the line.
+    Vec3 centre = t.BehindOnRoad(line, behind);
+    Vec3 along = centre - t.BehindOnRoad(line, behind + 1.0f);
+    along.y = 0.0f;
+    along = glm::length(along) > 1e-6f ? glm::normalize(along) : t.Direction(line);
+    g.position = centre + Vec3(along.z, 0.0f, -along.x) * across;
     g.position.y = t.RoadHeightAt({g.position.x, g.position.z});
     t.grid.push_back(g);
   }

@@ -81,6 +81,8 @@ struct TrackLayout {
     Vec3 position{0.0f};
     float heading = 0.0f;  // degrees about y; 0 faces +z
   };
+  // A grid slot is given as metres behind the start line along the road and metres across it
+  // (right of the centre line); it faces the road's direction at the line.
 
   std::string scene;  // the race scene built from it
   std::string title;
@@ -113,6 +115,8 @@ struct TrackLayout {
   // The road's direction at centre-line point i (towards the next point; the last point of a
   // route keeps its incoming direction).
   Vec3 Direction(int i) const;
+  // The point of the smoothed centre line `metres` back along the road from centre-line point i.
+  Vec3 BehindOnRoad(int i, float metres) const;
   // The centre line smoothed through every point, `perSegment` points per leg (closed rings
   // end on their first point).
   std::vector<Vec3> SmoothLine(int perSegment) const;
