@@ -55,11 +55,11 @@ void ConsentManager::OnLoadConsentForm(std::shared_ptr<ads::ConsentForm> form, s
     Log::Error(error ? error->ToString() : "The consent SDK answered a form load with neither a form nor an error.");
     return;
   }
-  _consentForm = std::move(form);
+  consentForm_ = std::move(form);
   ads::ConsentSdk* sdk = Sdk();
   if (!sdk || sdk->GetConsentStatus() != ads::ConsentStatus::Required) return;
   Hop hop{relay_, Ref<ConsentManager>(this)};
-  _consentForm->Show([hop](std::optional<ads::ConsentError> showError) {
+  consentForm_->Show([hop](std::optional<ads::ConsentError> showError) {
     hop([showError](ConsentManager& m) { m.OnShowForm(showError); });
   });
 }

@@ -31,12 +31,12 @@ class ConsentManager : public Behaviour {
   void OnShowForm(std::optional<ads::ConsentError> error);
 
   // The form last loaded; null until a load succeeds.
-  const std::shared_ptr<ads::ConsentForm>& ConsentFormHeld() const { return _consentForm; }
+  const std::shared_ptr<ads::ConsentForm>& ConsentFormHeld() const { return consentForm_; }
 
  private:
   ads::ConsentSdk* Sdk();
 
-  std::shared_ptr<ads::ConsentForm> _consentForm;
+  std::shared_ptr<ads::ConsentForm> consentForm_;
   std::shared_ptr<ads_detail::MainThreadRelay> relay_;
 };
 

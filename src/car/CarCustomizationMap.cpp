@@ -34,12 +34,12 @@ void CarCustomizationMap::Start() {
   currentPaintMaterial->SetColor("_Color", paintColor);
 }
 
-GameObject* CarCustomizationMap::FindTagged(const std::string& _tag) {
-  return car::TagSearch::FindTagged(*gameObject(), _tag, paintedParts);
+GameObject* CarCustomizationMap::FindTagged(const std::string& tag) {
+  return car::TagSearch::FindTagged(*gameObject(), tag, paintedParts);
 }
 
-void CarCustomizationMap::CollectTagged(Transform* parent, const std::string& _tag) {
-  if (parent) car::TagSearch::CollectTagged(*parent, _tag, paintedParts);
+void CarCustomizationMap::CollectTagged(Transform* parent, const std::string& tag) {
+  if (parent) car::TagSearch::CollectTagged(*parent, tag, paintedParts);
 }
 
 }  // namespace pl

@@ -30,8 +30,8 @@ class CarCustomizationMap : public Behaviour {
 
   void Start() override;
 
-  GameObject* FindTagged(const std::string& _tag);
-  void CollectTagged(Transform* parent, const std::string& _tag);
+  GameObject* FindTagged(const std::string& tag);
+  void CollectTagged(Transform* parent, const std::string& tag);
 };
 
 }  // namespace pl

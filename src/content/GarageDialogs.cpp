@@ -119,7 +119,7 @@ void BuildDaily(P& p) {
 void BuildShop(P& p) {
   Engine& e = p.e;
   Modal shop = BuildModal(e, p.canvas, "Shop", "SHOP", {760, 540}, p.screensObject, "ShowIAP");
-  shop.root->AddComponent<IAP>()->m_MoneyText = p.moneyLabel;
+  shop.root->AddComponent<IAP>()->moneyText = p.moneyLabel;
   auto* purchases = e.Service<services::Purchases>();
   if (!purchases || purchases->Products().empty()) {
     Body(e, "ShopUnavailable", shop.t, {0, 0}, {600, 60}, "The shop is not available", 26);
@@ -211,7 +211,7 @@ void BuildExit(P& p) {
   Action(e, "ExitYesButton", exit.t, {-130, -80}, {220, 72}, "QUIT", ui, "ExitGame");
   Action(e, "ExitNoButton", exit.t, {130, -80}, {220, 72}, "STAY", ui, "ShowExitNotification", std::nullopt, true);
   exit.root->SetActive(false);
-  p.ui->m_ExitNotification = exit.root;
+  p.ui->exitNotification = exit.root;
 }
 
 void BuildFreeCar(P& p) {

@@ -85,9 +85,9 @@ void BuildRims(P& p) {
           ->gameObject();
   marker->GetComponent<Text>()->color = P::kDarkInk;
   marker->SetActive(false);
-  strip->wheels_button = action;
-  strip->number_of_wheels_sets = static_cast<int>(e.resources().LoadAll<Prefab>("wheels").size());
-  p.ui->m_Rims = rims;
+  strip->wheelsButton = action;
+  strip->wheelSetCount = static_cast<int>(e.resources().LoadAll<Prefab>("wheels").size());
+  p.ui->rimsPanel = rims;
 }
 
 void BuildEngine(P& p) {
@@ -135,7 +135,7 @@ void BuildEngine(P& p) {
   }
   UiKit::AddLabel(e, "EngineHint", t, UiKit::kBottom, {0, 26}, {500, 30}, "Each stage raises the car on the maps.", 17)
       ->color = P::kMutedInk;
-  p.ui->m_Engine = panel;
+  p.ui->enginePanel = panel;
 }
 
 // The paint field: hue across, from white at the top through the full colour to black below.
@@ -197,7 +197,7 @@ void BuildPaint(P& p) {
   picker->hexField = input;
   // The body's paint receiver answers to "OnSetColor"; the picker's own default matches nothing.
   picker->colorSetFunctionName = "OnSetColor";
-  p.ui->m_Color = panel;
+  p.ui->paintPanel = panel;
 }
 
 }  // namespace
@@ -229,9 +229,9 @@ void GaragePanels::RegisterWheelPreview(GarageSceneParts& parts) {
 void GaragePanels::Build(GarageSceneParts& p) {
   RegisterWheelPreview(p);
   UIController* ui = p.ui;
-  TabButton(p.e, "RimsButton", "RimsH", p.garageScreen, -150, "RIMS", p.screensObject, "ShowRims", ui->m_RimsH);
-  TabButton(p.e, "EngineButton", "EngineH", p.garageScreen, -20, "ENGINE", p.screensObject, "ShowEngine", ui->m_EngineH);
-  TabButton(p.e, "PaintButton", "ColorH", p.garageScreen, 110, "PAINT", p.screensObject, "ShowPaint", ui->m_ColorH);
+  TabButton(p.e, "RimsButton", "RimsH", p.garageScreen, -150, "RIMS", p.screensObject, "ShowRims", ui->rimsHighlight);
+  TabButton(p.e, "EngineButton", "EngineH", p.garageScreen, -20, "ENGINE", p.screensObject, "ShowEngine", ui->engineHighlight);
+  TabButton(p.e, "PaintButton", "ColorH", p.garageScreen, 110, "PAINT", p.screensObject, "ShowPaint", ui->paintHighlight);
   BuildRims(p);
   BuildEngine(p);
   BuildPaint(p);

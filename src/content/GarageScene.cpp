@@ -152,13 +152,13 @@ void BuildGarageScreen(P& p) {
   Engine& e = p.e;
   Transform* screen = p.garageScreen;
   GameObject* controller = p.controllerObject;
-  p.ui->left_arrow = TextButton(e, "LeftArrow", screen, UiKit::kLeft, {70, 40}, {90, 90}, "", controller, "PreviousCar")
+  p.ui->leftArrow = TextButton(e, "LeftArrow", screen, UiKit::kLeft, {70, 40}, {90, 90}, "", controller, "PreviousCar")
                          ->gameObject();
-  p.ui->right_arrow =
+  p.ui->rightArrow =
       TextButton(e, "RightArrow", screen, UiKit::kRight, {-70, 40}, {90, 90}, "", controller, "NextCar")->gameObject();
-  for (GameObject* arrow : {p.ui->left_arrow.get(), p.ui->right_arrow.get()})
+  for (GameObject* arrow : {p.ui->leftArrow.get(), p.ui->rightArrow.get()})
     UiKit::AddIcon(e, "Icon", arrow->transform(), UiKit::kCenter, Vec2(0.0f), {44, 44},
-                   arrow == p.ui->left_arrow.get() ? UiIcons::Glyph::ArrowLeft : UiIcons::Glyph::ArrowRight);
+                   arrow == p.ui->leftArrow.get() ? UiIcons::Glyph::ArrowLeft : UiIcons::Glyph::ArrowRight);
 
   // The map buttons and the buy panel share the bottom band; the controller shows one of the
   // two, so only an owned car leaves the garage and neither covers the other's buttons.

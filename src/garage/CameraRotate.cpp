@@ -13,7 +13,6 @@ void CameraRotate::Bind(Registry& r) {
 
 void CameraRotate::Start() {
   animator = GetComponent<Animator>();
-  dragDistance = static_cast<float>(engine().app().screenHeight) * 15.0f / 100.0f;
 }
 
 void CameraRotate::Update() {
@@ -22,21 +21,21 @@ void CameraRotate::Update() {
   if (input.touchCount() == 1 && working) {
     Touch touch = input.GetTouch(0);
     if (touch.phase == TouchPhase::Began) {
-      lp = {touch.position.x, touch.position.y, 0.0f};
+      lastTouch = {touch.position.x, touch.position.y, 0.0f};
     } else if (touch.phase == TouchPhase::Moved) {
-      _localRotation.x += (lp.x > touch.position.x ? -0.5f : 0.5f) * MouseSensitivity;
-      lp = {touch.position.x, touch.position.y, 0.0f};
+      wantedTurn.x += (lastTouch.x > touch.position.x ? -0.5f : 0.5f) * swipeSensitivity;
+      lastTouch = {touch.position.x, touch.position.y, 0.0f};
     }
   }
   if (GameObject* turned = target.get()) {
     Transform* t = turned->transform();
-    Quat wanted = EulerToQuat({0.0f, _localRotation.x, 0.0f});
-    t->SetRotation(SlerpQuat(t->rotation(), wanted, e.time().deltaTime() * OrbitSpeed));
+    Quat wanted = EulerToQuat({0.0f, wantedTurn.x, 0.0f});
+    t->SetRotation(SlerpQuat(t->rotation(), wanted, e.time().deltaTime() * orbitSpeed));
   }
 }
 
-void CameraRotate::ShowRimsAnimation(bool show_rims) {
-  if (Animator* a = animator.get()) a->SetTrigger(show_rims ? "ShowRims" : "HideRims");
+void CameraRotate::ShowRimsAnimation(bool showRims) {
+  if (Animator* a = animator.get()) a->SetTrigger(showRims ? "ShowRims" : "HideRims");
 }
 
 }  // namespace pl

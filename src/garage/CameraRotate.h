@@ -22,31 +22,23 @@ class CameraRotate : public Behaviour {
   // The object turned: the car turntable.
   Ref<GameObject> target;
   // Its x is the wanted turn about the vertical axis, degrees.
-  Vec3 _localRotation{0.0f};
+  Vec3 wantedTurn{0.0f};
   // A swipe step turns by half of this, degrees.
-  float MouseSensitivity = 5.0f;
+  float swipeSensitivity = 5.0f;
   // Interpolation rate of the turn, per second.
-  float OrbitSpeed = 100.0f;
+  float orbitSpeed = 100.0f;
   // Swipes turn the target only while true (the paint panel switches it off).
   bool working = true;
   // The last touch position (z 0).
-  Vec3 lp{0.0f};
+  Vec3 lastTouch{0.0f};
   Ref<Animator> animator;
-
-  // Not consulted by the orbit.
-  float speed = 5.0f;
-  float _cameraDistance = 5.0f;
-  float _mouseCoordX = 0.0f, _mouseOldCoordX = 0.0f, OldMouseX = 0.0f;
-  bool CameraDisabled = false;
-  Vec3 fp{0.0f};
-  float dragDistance = 0.0f;
 
   static void Bind(Registry& r);
 
   void Start() override;
   void Update() override;
 
-  void ShowRimsAnimation(bool show_rims);
+  void ShowRimsAnimation(bool showRims);
   void SetWorking(bool on) { working = on; }
   bool IsWorking() { return working; }
 };

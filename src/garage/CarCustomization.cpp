@@ -21,12 +21,12 @@ void CarCustomization::Start() {
   paint->material->SetColor(SavedProgress(Prefs()).PaintOf(carId));
 }
 
-GameObject* CarCustomization::FindTagged(const std::string& _tag) {
-  return car::TagSearch::FindTagged(*gameObject(), _tag, paintedParts);
+GameObject* CarCustomization::FindTagged(const std::string& tag) {
+  return car::TagSearch::FindTagged(*gameObject(), tag, paintedParts);
 }
 
-void CarCustomization::CollectTagged(Transform* parent, const std::string& _tag) {
-  if (parent) car::TagSearch::CollectTagged(*parent, _tag, paintedParts);
+void CarCustomization::CollectTagged(Transform* parent, const std::string& tag) {
+  if (parent) car::TagSearch::CollectTagged(*parent, tag, paintedParts);
 }
 
 }  // namespace pl

@@ -21,9 +21,9 @@ class CarCustomization : public Behaviour {
 
   void Start() override;
 
-  // The first descendant of this car tagged `_tag` (depth first, in child order), or null.
-  GameObject* FindTagged(const std::string& _tag);
-  void CollectTagged(Transform* parent, const std::string& _tag);
+  // The first descendant of this car tagged `tag` (depth first, in child order), or null.
+  GameObject* FindTagged(const std::string& tag);
+  void CollectTagged(Transform* parent, const std::string& tag);
 };
 
 }  // namespace pl

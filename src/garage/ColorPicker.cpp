@@ -57,12 +57,12 @@ void ColorPicker::Bind(Registry& r) {
 }
 
 void ColorPicker::Awake() {
-  swatch_texture_ = std::make_shared<Texture>();
-  swatch_texture_->name = "ColorPickerSwatch";
-  swatch_texture_->width = 1;
-  swatch_texture_->height = 1;
-  swatch_texture_->rgba.assign(4, 0);
-  if (RawImage* image = swatch.get()) image->texture = swatch_texture_;
+  swatchTexture_ = std::make_shared<Texture>();
+  swatchTexture_->name = "ColorPickerSwatch";
+  swatchTexture_->width = 1;
+  swatchTexture_->height = 1;
+  swatchTexture_->rgba.assign(4, 0);
+  if (RawImage* image = swatch.get()) image->texture = swatchTexture_;
   if (RawImage* field = colorField.get()) field->texture = colorSpace;
   if (Text* label = titleLabel.get()) label->text = Title;
 }
@@ -71,7 +71,7 @@ void ColorPicker::OnEnable() {
   BindShownCar();
   GarageController* garage = Garage();
   if (!garage) return;
-  TempColor = SelectedColor = SavedProgress(Prefs()).PaintOf(carId);
+  pendingColor = selectedColor = SavedProgress(Prefs()).PaintOf(carId);
   ShowColor();
 }
 
@@ -119,7 +119,7 @@ void ColorPicker::Update() {
   std::optional<Color> pixel = PixelAt(gui, w, h);
   switch (touch.phase) {
     case TouchPhase::Began:
-      SetColor(pixel ? *pixel : SelectedColor);
+      SetColor(pixel ? *pixel : selectedColor);
       break;
     case TouchPhase::Moved:
       if (pixel) {
@@ -138,23 +138,23 @@ void ColorPicker::Update() {
 
 void ColorPicker::SetColor(Color color) {
   WriteColor(Prefs(), keys::kCarColor, color);
-  TempColor = color;
+  pendingColor = color;
   ShowColor();
 }
 
 void ColorPicker::ApplyColor() {
-  SelectedColor = TempColor;
+  selectedColor = pendingColor;
   BindShownCar();
   GameObject* body = receiver.get();
   if (!body) return;  // no car to paint
   // A receiver without the operation is not an error; the paint is stored all the same.
-  engine().CallOperation(body, colorSetFunctionName, garage_detail::ColorText::Encode(SelectedColor));
-  WriteColor(Prefs(), keys::PaintCar(carId), SelectedColor);
+  engine().CallOperation(body, colorSetFunctionName, garage_detail::ColorText::Encode(selectedColor));
+  WriteColor(Prefs(), keys::PaintCar(carId), selectedColor);
 }
 
 void ColorPicker::NotifyColor(Color color) {
   SetColor(color);
-  SelectedColor = color;
+  selectedColor = color;
 }
 
 void ColorPicker::SetTitle(const std::string& title, Color color) {
@@ -200,12 +200,12 @@ std::optional<Color> ColorPicker::PixelAt(Vec2 guiPoint, int screenWidth, int sc
 }
 
 void ColorPicker::ShowColor() {
-  if (swatch_texture_) {
-    swatch_texture_->rgba = {static_cast<uint8_t>(Byte(TempColor.r)), static_cast<uint8_t>(Byte(TempColor.g)),
-                             static_cast<uint8_t>(Byte(TempColor.b)), static_cast<uint8_t>(Byte(TempColor.a))};
-    ++swatch_texture_->version;
+  if (swatchTexture_) {
+    swatchTexture_->rgba = {static_cast<uint8_t>(Byte(pendingColor.r)), static_cast<uint8_t>(Byte(pendingColor.g)),
+                             static_cast<uint8_t>(Byte(pendingColor.b)), static_cast<uint8_t>(Byte(pendingColor.a))};
+    ++swatchTexture_->version;
   }
-  if (InputField* field = hexField.get()) field->SetTextWithoutNotify(HexOf(TempColor));
+  if (InputField* field = hexField.get()) field->SetTextWithoutNotify(HexOf(pendingColor));
 }
 
 void ColorPicker::PlaceField(int screenWidth, int screenHeight) {

@@ -37,8 +37,8 @@ class ColorPicker : public Behaviour {
   // (the colour travels as the text "r g b a").
   std::string colorSetFunctionName = "OnSetNewColor";
   std::string colorGetFunctionName = "OnGetColor";
-  Color TempColor;
-  Color SelectedColor;
+  Color pendingColor;
+  Color selectedColor;
   int carId = 0;
   std::string Title = "Color Picker";
   // Top-left corner of the colour field, GUI pixels; follows the screen size.
@@ -61,7 +61,7 @@ class ColorPicker : public Behaviour {
 
   // The working colour: stored as "car_color" and shown in the swatch.
   void SetColor(Color color);
-  Color GetColor() { return TempColor; }
+  Color GetColor() { return pendingColor; }
   void ApplyColor();
   // A colour reported by the receiver becomes the working and the applied colour.
   void NotifyColor(Color color);
@@ -82,7 +82,7 @@ class ColorPicker : public Behaviour {
   void ShowColor();
   void PlaceField(int screenWidth, int screenHeight);
 
-  std::shared_ptr<Texture> swatch_texture_;
+  std::shared_ptr<Texture> swatchTexture_;
 };
 
 }  // namespace pl

@@ -43,12 +43,12 @@ void UIController::Bind(Registry& r) {
 }
 
 void UIController::ShowRims() {
-  bool wasShown = IsShown(m_Rims);
+  bool wasShown = IsShown(rimsPanel);
   if (!wasShown) HidePanels();
   CarArrows(wasShown);
-  Toggle(m_Rims);
-  bool shown = IsShown(m_Rims);
-  SetShown(m_RimsH, shown);
+  Toggle(rimsPanel);
+  bool shown = IsShown(rimsPanel);
+  SetShown(rimsHighlight, shown);
   if (!shown) {
     RimsClosed();
   } else if (CameraRotate* orbit = camera.get()) {
@@ -65,18 +65,18 @@ void UIController::RimsClosed() {
 }
 
 void UIController::ShowEngine() {
-  bool wasShown = IsShown(m_Engine);
+  bool wasShown = IsShown(enginePanel);
   if (!wasShown) HidePanels();
   CarArrows(wasShown);
-  Toggle(m_Engine);
-  bool shown = IsShown(m_Engine);
-  SetShown(m_EngineH, shown);
+  Toggle(enginePanel);
+  bool shown = IsShown(enginePanel);
+  SetShown(engineHighlight, shown);
   if (shown)
     if (GarageController* garage = garageController.get()) garage->SetStagesInfo();
 }
 
 void UIController::ShowPaint() {
-  bool wasShown = IsShown(m_Color);
+  bool wasShown = IsShown(paintPanel);
   if (!wasShown) {
     HidePanels();
     SetOrbit(false);
@@ -84,8 +84,8 @@ void UIController::ShowPaint() {
     SetOrbit(true);
   }
   CarArrows(wasShown);
-  Toggle(m_Color);
-  SetShown(m_ColorH, IsShown(m_Color));
+  Toggle(paintPanel);
+  SetShown(paintHighlight, IsShown(paintPanel));
 }
 
 void UIController::ShowCanvas(int canvas_id) {
@@ -103,7 +103,7 @@ void UIController::ShowCanvas(int canvas_id) {
   if (canvas_id >= 0 && canvas_id < static_cast<int>(canvas.size())) SetShown(canvas[canvas_id], true);
 }
 
-void UIController::ShowExitNotification() { Toggle(m_ExitNotification); }
+void UIController::ShowExitNotification() { Toggle(exitNotification); }
 
 void UIController::ShowDaily() { Toggle(dailyBonus); }
 
@@ -129,21 +129,21 @@ void UIController::ToggleAdsChanged(bool) {}
 void UIController::HidePanels() {
   // However a panel closes, what it changed goes with it: the paint panel's orbit lock, the
   // rims panel's previewed wheels and wheel view.
-  bool paintWasShown = IsShown(m_Color);
-  bool rimsWereShown = IsShown(m_Rims);
-  SetShown(m_Rims, false);
-  SetShown(m_Engine, false);
-  SetShown(m_Color, false);
-  SetShown(m_RimsH, false);
-  SetShown(m_EngineH, false);
-  SetShown(m_ColorH, false);
+  bool paintWasShown = IsShown(paintPanel);
+  bool rimsWereShown = IsShown(rimsPanel);
+  SetShown(rimsPanel, false);
+  SetShown(enginePanel, false);
+  SetShown(paintPanel, false);
+  SetShown(rimsHighlight, false);
+  SetShown(engineHighlight, false);
+  SetShown(paintHighlight, false);
   if (paintWasShown) SetOrbit(true);
   if (rimsWereShown) RimsClosed();
 }
 
 void UIController::CarArrows(bool state) {
-  SetShown(left_arrow, state);
-  SetShown(right_arrow, state);
+  SetShown(leftArrow, state);
+  SetShown(rightArrow, state);
   SetShown(carBar, state);
 }
 

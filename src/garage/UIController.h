@@ -19,10 +19,10 @@ class GarageController;
 class UIController : public Behaviour {
   PL_BEHAVIOUR(UIController)
  public:
-  Ref<GameObject> m_ExitNotification;
+  Ref<GameObject> exitNotification;
   // The rims (wheel shop), engine (tuning) and paint panels, and their buttons' highlights.
-  Ref<GameObject> m_Rims, m_Engine, m_Color;
-  Ref<GameObject> m_RimsH, m_EngineH, m_ColorH;
+  Ref<GameObject> rimsPanel, enginePanel, paintPanel;
+  Ref<GameObject> rimsHighlight, engineHighlight, paintHighlight;
   // The garage screens by screen id; screen 2 shows the top banner instead of the balance.
   std::vector<Ref<GameObject>> canvas;
   Ref<CameraRotate> camera;
@@ -34,7 +34,7 @@ class UIController : public Behaviour {
   Ref<GameObject> settingsPanel;
   Ref<GameObject> theMoneyHolder;
   Ref<GameObject> moneyButton;
-  Ref<GameObject> left_arrow, right_arrow;
+  Ref<GameObject> leftArrow, rightArrow;
   // The car's name, price and map buttons under it; hidden with the arrows while a panel that
   // takes their place is open.
   Ref<GameObject> carBar;
@@ -74,7 +74,6 @@ class UIController : public Behaviour {
   void CarArrows(bool state);
   void SetOrbit(bool on);
 
-  bool move_camera_to_wheel = false;  // not consulted
 };
 
 }  // namespace pl

@@ -47,7 +47,7 @@ void WheelsPreview::Bind(Registry& r) {
   r.Bind("TapWheel", &WheelsPreview::TapWheel);
 }
 
-void WheelsPreview::Start() { LoadWheelsPreview(start_index, end_index); }
+void WheelsPreview::Start() { LoadWheelsPreview(startIndex, endIndex); }
 
 std::string WheelsPreview::PreviewPictureName(int wheelSetId) {
   char number[16];
@@ -66,15 +66,15 @@ int WheelsPreview::InstalledSetOf(WheelsGarageController* car) {
 
 void WheelsPreview::LoadWheelsPreview(int first, int last) {
   Engine& e = engine();
-  for (Ref<GameObject>& item : wheels_sets)
+  for (Ref<GameObject>& item : wheelSets)
     if (GameObject* go = item.get()) e.Destroy(go);
-  wheels_sets.clear();
+  wheelSets.clear();
 
   SettingsStore& store = Prefs();
   int installed = InstalledSetOf(ShownCar());
   auto itemTemplate = e.resources().Load<Prefab>(kItemTemplate);
   std::string templateName = itemTemplate ? itemTemplate->name : kItemTemplate;
-  for (int i = first; i < std::min(last, number_of_wheels_sets); ++i) {
+  for (int i = first; i < std::min(last, wheelSetCount); ++i) {
     bool bought = store.GetInt(keys::WheelSet(i)) != 0;
     GameObject* item = e.Instantiate(templateName, transform());
     if (!item) {
@@ -82,7 +82,7 @@ void WheelsPreview::LoadWheelsPreview(int first, int last) {
       return;
     }
     item->name = "WheelPreview_" + std::to_string(i);
-    PlaceAt(item, {start_point, 0.0f});
+    PlaceAt(item, {startPoint, 0.0f});
     if (auto* button = item->GetComponent<Button>()) {
       Ref<WheelsPreview> self(this);
       Ref<GameObject> tapped(item);
@@ -98,8 +98,8 @@ void WheelsPreview::LoadWheelsPreview(int first, int last) {
     } else {
       item->AddComponent<WheelPreviewID>()->SetWheelID(i);
     }
-    start_point += offset;
-    wheels_sets.emplace_back(item);
+    startPoint += offset;
+    wheelSets.emplace_back(item);
 
     GameObject* highlight = Child(item, 1);
     GameObject* label = Child(item, 2);
@@ -113,7 +113,7 @@ void WheelsPreview::LoadWheelsPreview(int first, int last) {
       SetLabel(label, "Installed", kInstalledLabel);
     }
     if (!bought) SetLabel(label, "Buy Now", kBuyGreen);
-    if (i == selected_but_not_mounted) {
+    if (i == selectedButNotMounted) {
       if (highlight) highlight->SetActive(true);
       if (!bought) highlightIn(kBuyGreen);
     }
@@ -121,25 +121,25 @@ void WheelsPreview::LoadWheelsPreview(int first, int last) {
 }
 
 void WheelsPreview::Rebuild() {
-  start_point = kStartPoint;
-  LoadWheelsPreview(start_index, end_index);
+  startPoint = kStartPoint;
+  LoadWheelsPreview(startIndex, endIndex);
 }
 
 void WheelsPreview::SlideLeft() {
-  if (start_index - kPageStep < 0) return;
-  start_point = kStartPoint;
-  start_index -= kPageStep;
-  end_index = std::min(start_index + wheels_per_set, number_of_wheels_sets);
-  LoadWheelsPreview(start_index, end_index);
+  if (startIndex - kPageStep < 0) return;
+  startPoint = kStartPoint;
+  startIndex -= kPageStep;
+  endIndex = std::min(startIndex + wheelsPerSet, wheelSetCount);
+  LoadWheelsPreview(startIndex, endIndex);
 }
 
 void WheelsPreview::SlideRight() {
   // The last page holds whatever sets are left, however few.
-  if (start_index + kPageStep >= number_of_wheels_sets) return;
-  start_index += kPageStep;
-  end_index = std::min(start_index + wheels_per_set, number_of_wheels_sets);
-  start_point = kStartPoint;
-  LoadWheelsPreview(start_index, end_index);
+  if (startIndex + kPageStep >= wheelSetCount) return;
+  startIndex += kPageStep;
+  endIndex = std::min(startIndex + wheelsPerSet, wheelSetCount);
+  startPoint = kStartPoint;
+  LoadWheelsPreview(startIndex, endIndex);
 }
 
 void WheelsPreview::Tapped(GameObject* item) {
@@ -149,7 +149,7 @@ void WheelsPreview::Tapped(GameObject* item) {
 }
 
 void WheelsPreview::TapWheel(int wheelSetId) {
-  for (Ref<GameObject>& item : wheels_sets) {
+  for (Ref<GameObject>& item : wheelSets) {
     GameObject* go = item.get();
     auto* id = go ? go->GetComponent<WheelPreviewID>() : nullptr;
     if (id && id->GetWheelID() == wheelSetId) {
@@ -169,26 +169,26 @@ void WheelsPreview::SelectWheel() {
   int id = item->GetWheelID();
   WheelsGarageController* car = ShownCar();
   if (car) car->ChangeWheels(id);
-  selected_but_not_mounted = id;
+  selectedButNotMounted = id;
   Rebuild();
   if (Prefs().GetInt(keys::WheelSet(id)) != 0) {
     if (InstalledSetOf(car) == id) {
       SetButtonInfo(kButtonInstalled, "Installed");
     } else {
       SetButtonInfo(kButtonInstall, "Install");
-      current_action = 1;
+      currentAction = 1;
     }
   } else {
     SetButtonInfo(kButtonBuy, "Buy");
-    current_action = 0;
+    currentAction = 0;
   }
 }
 
 void WheelsPreview::BuyWheel() {
   WheelsGarageController* car = ShownCar();
-  if (current_action == 1) {
+  if (currentAction == 1) {
     if (car) car->SetWheel();
-  } else if (current_action == 0) {
+  } else if (currentAction == 0) {
     // Refused: the wallet has toggled the no-money panel, and the button keeps offering to buy.
     if (!car || !car->BuyWheel()) return;
   }
@@ -197,7 +197,7 @@ void WheelsPreview::BuyWheel() {
 }
 
 void WheelsPreview::SetButtonInfo(Color color, const std::string& text) {
-  GameObject* buttonObject = wheels_button.get();
+  GameObject* buttonObject = wheelsButton.get();
   auto* button = buttonObject ? buttonObject->GetComponent<Button>() : nullptr;
   if (!button) return;
   button->colors.normalColor = color;

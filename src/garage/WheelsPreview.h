@@ -21,18 +21,18 @@ class WheelsPreview : public Behaviour {
   PL_BEHAVIOUR(WheelsPreview)
  public:
   // The action button: child 0 its text, child 1 a marker shown only while it offers to buy.
-  Ref<GameObject> wheels_button;
+  Ref<GameObject> wheelsButton;
   float offset = 105.0f;
-  float start_point = -280.0f;
-  int start_index = 0;
-  int end_index = 5;
-  int wheels_per_set = 5;
-  int number_of_wheels_sets = 30;
+  float startPoint = -280.0f;
+  int startIndex = 0;
+  int endIndex = 5;
+  int wheelsPerSet = 5;
+  int wheelSetCount = 30;
   // The set last tapped; -1 none.
-  int selected_but_not_mounted = -1;
+  int selectedButNotMounted = -1;
   // 0 buy, 1 install, 2 nothing chosen yet.
-  int current_action = 2;
-  std::vector<Ref<GameObject>> wheels_sets;
+  int currentAction = 2;
+  std::vector<Ref<GameObject>> wheelSets;
 
   static void Bind(Registry& r);
 
@@ -45,7 +45,7 @@ class WheelsPreview : public Behaviour {
   // The action button.
   void BuyWheel();
   // Builds the items of ids first .. last - 1 that exist.
-  void LoadWheelsPreview(int start_index, int end_index);
+  void LoadWheelsPreview(int startIndex, int endIndex);
 
   // "WheelsPreview/wheel_" + (id + 1) with at least two digits: "wheel_09" for 8, "wheel_10" for 9.
   static std::string PreviewPictureName(int wheelSetId);

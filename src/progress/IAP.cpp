@@ -46,7 +46,7 @@ void IAP::buy(int coins) {
   std::int64_t total = std::int64_t{Prefs().GetInt(keys::kMoney)} + coins;
   int money = static_cast<int>(std::clamp<std::int64_t>(total, INT_MIN, INT_MAX));
   Prefs().SetInt(keys::kMoney, money);
-  if (Text* label = m_MoneyText.get()) label->text = std::to_string(money);
+  if (Text* label = moneyText.get()) label->text = std::to_string(money);
 }
 
 void IAP::buy_no_ads() { Prefs().SetInt(keys::kNoAds, 0); }

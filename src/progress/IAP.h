@@ -17,7 +17,7 @@ class IAP : public Behaviour {
   PL_BEHAVIOUR(IAP)
  public:
   // Shows the balance after a coin purchase.
-  Ref<Text> m_MoneyText;
+  Ref<Text> moneyText;
 
   static void Bind(Registry& r);
 

@@ -26,7 +26,7 @@ void AiDriver::Bind(Registry& r) { r.Bind("SetAwake", &AiDriver::SetAwake); }
 void AiDriver::Start() {
   if (Rigidbody* body = GetComponent<Rigidbody>()) body->SetCenterOfMass(centerOfMass);
   wayPoints.clear();
-  if (WaypointsContainer* points = AIPoints.get())
+  if (WaypointsContainer* points = aiPoints.get())
     for (Transform* t : points->GetWaypoints()) wayPoints.emplace_back(t);
   if (wayPoints.empty()) Log::Error("AIControllerByVYN has no waypoints; give it a waypoint container with some");
 }

@@ -21,8 +21,8 @@ class AiDriver : public Behaviour {
  public:
   static void Bind(Registry& r);
 
-  std::vector<Ref<Transform>> wayPoints;  // filled from AIPoints at scene start
-  Ref<WaypointsContainer> AIPoints;
+  std::vector<Ref<Transform>> wayPoints;  // filled from aiPoints at scene start
+  Ref<WaypointsContainer> aiPoints;
   Ref<WheelCollider> FR, FL, RR, RL;
   float maxSteer = 45.0f;  // degrees, for a target straight to the side
   float maxMotorTorque = 1500.0f;  // N m per wheel at 20 km/h and above

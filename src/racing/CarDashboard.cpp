@@ -26,8 +26,8 @@ void CarDashboard::Start() {
   blink = true;
   frontLightsOn = true;
   brakeEffectsOn = true;
-  if (SpeedNeedle) SpeedEulers = SpeedNeedle->localEulerAngles();
-  if (RpmNeedle) RpmdEulers = RpmNeedle->localEulerAngles();
+  if (speedNeedle) speedNeedleRest = speedNeedle->localEulerAngles();
+  if (rpmNeedle) rpmNeedleRest = rpmNeedle->localEulerAngles();
   blinkRoutine = StartCoroutine(WaitLights(2.0f));
 }
 
@@ -68,24 +68,24 @@ void CarDashboard::Update() {
     TurnOnFrontLights();
     TurnOnBackLights();
   }
-  float k = Clamp01(dt * _NeedleSmoothing);
-  if (SpeedNeedle) SweepNeedle(SpeedNeedle.get(), SpeedNeedleRotateRange, SpeedEulers, k);
-  if (RpmNeedle) SweepNeedle(RpmNeedle.get(), RpmNeedleRotateRange, RpmdEulers, k);
+  float k = Clamp01(dt * needleSmoothing);
+  if (speedNeedle) SweepNeedle(speedNeedle.get(), speedNeedleRange, speedNeedleRest, k);
+  if (rpmNeedle) SweepNeedle(rpmNeedle.get(), rpmNeedleRange, rpmNeedleRest, k);
   if (steeringWheel) {
     float turn = Clamp01(2.5f * dt);
     Vec3 wheel = steeringWheel->localEulerAngles();
     steeringWheel->localRotation = SlerpQuat(steeringWheel->localRotation, EulerToQuat({wheel.x, wheel.y, rotateNeedles * 15.0f}), turn);
     // A steering wheel without both front wheels turns alone rather than failing.
-    if (wheel_FL && wheel_FR) {
-      Vec3 front = wheel_FL->localEulerAngles();
+    if (frontLeftWheel && frontRightWheel) {
+      Vec3 front = frontLeftWheel->localEulerAngles();
       Quat target = EulerToQuat({front.x, rotateNeedles * -15.0f, front.z});
-      wheel_FL->localRotation = SlerpQuat(wheel_FL->localRotation, target, turn);
-      wheel_FR->localRotation = SlerpQuat(wheel_FR->localRotation, target, turn);
+      frontLeftWheel->localRotation = SlerpQuat(frontLeftWheel->localRotation, target, turn);
+      frontRightWheel->localRotation = SlerpQuat(frontRightWheel->localRotation, target, turn);
     }
   }
-  if (txtSpeed) txtSpeed->text = TruncatedText(rotateNeedles * 100.0f);
-  if (txtRPM) txtRPM->text = TruncatedText(rotateNeedles * 1000.0f);
-  if (sliderRPM) sliderRPM->SetValue(rotateNeedles * 1000.0f);
+  if (speedText) speedText->text = TruncatedText(rotateNeedles * 100.0f);
+  if (rpmText) rpmText->text = TruncatedText(rotateNeedles * 1000.0f);
+  if (rpmSlider) rpmSlider->SetValue(rotateNeedles * 1000.0f);
 }
 
 }  // namespace pl

@@ -26,22 +26,22 @@ class CarDashboard : public Behaviour {
   Ref<GameObject> frontLightEffects;
   Ref<GameObject> reverseEffect;  // not driven here
 
-  Ref<Transform> SpeedNeedle;
-  Vec2 SpeedNeedleRotateRange{0.0f};  // degrees about local z: x at sweep 0, y at sweep 1
-  Vec3 SpeedEulers{0.0f};
-  Ref<Transform> RpmNeedle;
-  Vec2 RpmNeedleRotateRange{0.0f};
-  Vec3 RpmdEulers{0.0f};
-  float _NeedleSmoothing = 1.0f;  // per second
+  Ref<Transform> speedNeedle;
+  Vec2 speedNeedleRange{0.0f};  // degrees about local z: x at sweep 0, y at sweep 1
+  Vec3 speedNeedleRest{0.0f};
+  Ref<Transform> rpmNeedle;
+  Vec2 rpmNeedleRange{0.0f};
+  Vec3 rpmNeedleRest{0.0f};
+  float needleSmoothing = 1.0f;  // per second
 
   // When set, both front wheels must be set too.
   Ref<Transform> steeringWheel;
   float rotateNeedles = 0.0f;  // the sweep value
-  Ref<Transform> wheel_FR;
-  Ref<Transform> wheel_FL;
-  Ref<Text> txtSpeed;
-  Ref<Text> txtRPM;
-  Ref<Slider> sliderRPM;
+  Ref<Transform> frontRightWheel;
+  Ref<Transform> frontLeftWheel;
+  Ref<Text> speedText;
+  Ref<Text> rpmText;
+  Ref<Slider> rpmSlider;
   CoroutineId blinkRoutine = 0;
 
   // Shows or hides the front lights by their phase and moves the sweep with the frame time.

@@ -84,8 +84,8 @@ void RaceManager::HitCheckPoint(int hit) {
 void RaceManager::AIHit(int id) {
   // The opponent's lap closes at the line when it comes from the circuit's last checkpoint.
   int last = checkPoints.empty() ? 5 : static_cast<int>(checkPoints.size()) - 1;
-  if (id == 0 && AICheckpoint == last) ++AILap;
-  AICheckpoint = id;
+  if (id == 0 && aiCheckpoint == last) ++aiLap;
+  aiCheckpoint = id;
 }
 
 void RaceManager::ShowTime() {
@@ -101,16 +101,16 @@ void RaceManager::ShowLap() {
 
 void RaceManager::ShowPosition() {
   bool first;
-  if (AILap != lap) {
-    first = AILap < lap;
-  } else if (AICheckpoint != currentCheckpoint) {
-    first = AICheckpoint < currentCheckpoint;
+  if (aiLap != lap) {
+    first = aiLap < lap;
+  } else if (aiCheckpoint != currentCheckpoint) {
+    first = aiCheckpoint < currentCheckpoint;
   } else {
     first = true;
     RaceCheckpoint* c = currentCheckpoint >= 0 && currentCheckpoint < static_cast<int>(checkPoints.size())
                               ? checkPoints[currentCheckpoint].get()
                               : nullptr;
-    GameObject* ai = AICar.get();
+    GameObject* ai = aiCar.get();
     GameObject* player = chaseCameraObject.get();
     if (c && ai && player) {
       Vec3 at = c->transform()->position();
@@ -131,26 +131,26 @@ Coroutine RaceManager::ExecuteAfterTime(float time) {
   SetText(bestLapEndText, RaceClock::Text(bestLap));
   int lapReward = RaceRewards::BestLap(bestLap);
   money += lapReward;
-  SetText(best_lap_money, std::to_string(lapReward));
+  SetText(bestLapMoney, std::to_string(lapReward));
 
   SetText(raceTimeEndText, RaceClock::Text(allTime));
   int timeReward = RaceRewards::RaceTime(allTime);
   money += timeReward;
-  SetText(best_race_money, std::to_string(timeReward));
+  SetText(bestRaceMoney, std::to_string(timeReward));
 
-  KeepRecord(keys::kWinterBestLap, bestLap, best_lap_record_icon);
-  KeepRecord(keys::kWinterBestTime, allTime, best_time_record_icon);
+  KeepRecord(keys::kWinterBestLap, bestLap, bestLapRecordIcon);
+  KeepRecord(keys::kWinterBestTime, allTime, bestTimeRecordIcon);
 
   int placeReward = RaceRewards::Position(position);
   money += placeReward;
-  SetText(position_money, std::to_string(placeReward));
+  SetText(positionMoney, std::to_string(placeReward));
 
-  SetText(total_money, std::to_string(money));
+  SetText(totalMoney, std::to_string(money));
   RaceRewards::AddToStoredMoney(money);
   if (Leaderboard* board = lb.get()) board->time = static_cast<std::int64_t>(allTime * 1000.0f);
   SetShown(endRacePanel, true);
-  results_done_ = true;
-  if (reward_pending_) PayRewardAgain();
+  resultsDone_ = true;
+  if (rewardPending_) PayRewardAgain();
 }
 
 void RaceManager::ShowRewardedVideo() {
@@ -163,17 +163,17 @@ void RaceManager::ShowRewardedVideo() {
 void RaceManager::CompleteVideo(bool completed) {
   if (!completed) return;
   // A video finished during the one-second wait pays once the reward is known.
-  if (!results_done_) {
-    reward_pending_ = true;
+  if (!resultsDone_) {
+    rewardPending_ = true;
     return;
   }
   PayRewardAgain();
 }
 
 void RaceManager::PayRewardAgain() {
-  reward_pending_ = false;
+  rewardPending_ = false;
   RaceRewards::AddToStoredMoney(money);
-  SetText(total_money, std::to_string(money * 2));
+  SetText(totalMoney, std::to_string(money * 2));
 }
 
 void RaceManager::LoadScene(std::string map) { RaceEndActions::LoadScene(std::move(map)); }

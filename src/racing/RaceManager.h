@@ -28,13 +28,13 @@ class RaceManager : public Behaviour {
   Ref<Text> positionText, lapsText, lapTimeText, bestLapText, raceTimeText;
   Ref<GameObject> endRaceCamera;
   Ref<GameObject> chaseCameraObject;  // also the player's place in the position test
-  Ref<GameObject> AICar;
+  Ref<GameObject> aiCar;
 
   // Design time: the end panel.
-  Ref<GameObject> endRacePanel, best_lap_record_icon, best_time_record_icon;
+  Ref<GameObject> endRacePanel, bestLapRecordIcon, bestTimeRecordIcon;
   Ref<Text> bestLapEndText, raceTimeEndText;
   Ref<Leaderboard> lb;
-  Ref<Text> position_money, best_lap_money, best_race_money, total_money;
+  Ref<Text> positionMoney, bestLapMoney, bestRaceMoney, totalMoney;
   Ref<GameObject> doubleRewards;
 
   // Run time.
@@ -46,8 +46,8 @@ class RaceManager : public Behaviour {
   int hitCheckPoints = 0;  // distinct checkpoints counted in the current lap
   int position = 2;  // 1 or 2
   int lap = 0;  // the player's completed laps
-  int AICheckpoint = 0;  // id of the checkpoint the opponent entered last
-  int AILap = 0;
+  int aiCheckpoint = 0;  // id of the checkpoint the opponent entered last
+  int aiLap = 0;
   int currentCheckpoint = 0;  // id of the checkpoint the player was counted at last
 
   void Start() override;
@@ -72,7 +72,7 @@ class RaceManager : public Behaviour {
   // On raises the graphics quality by one level, off lowers it.
   void ToggleGraphics(bool on);
 
-  bool resultsShown() const { return results_done_; }
+  bool resultsShown() const { return resultsDone_; }
 
  private:
   void ShowTime();
@@ -81,8 +81,8 @@ class RaceManager : public Behaviour {
   void ShowPosition();
   void PayRewardAgain();
 
-  bool results_done_ = false;
-  bool reward_pending_ = false;
+  bool resultsDone_ = false;
+  bool rewardPending_ = false;
 };
 
 }  // namespace pl

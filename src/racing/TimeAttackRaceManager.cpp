@@ -64,8 +64,8 @@ void TimeAttackRaceManager::Finish() {
   if (TimeAttackGhost* recorder = ghost.get()) recorder->RunFinished(timer, best);
   int reward = RaceRewards::TimeAttack(timer);
   money += reward;
-  SetText(time_money, std::to_string(reward));
-  SetText(total_money, std::to_string(reward));
+  SetText(timeMoney, std::to_string(reward));
+  SetText(totalMoney, std::to_string(reward));
   SetText(raceTimeEndText, RaceClock::Text(timer));
   if (Leaderboard* board = lb.get()) board->time = static_cast<std::int64_t>(timer * 1000.0f);
   RaceRewards::AddToStoredMoney(money);
@@ -84,8 +84,8 @@ void TimeAttackRaceManager::CompleteVideo(bool completed) {
   // Each completed video pays the reward again; the button stays for the next one.
   if (!completed || !finished_) return;
   RaceRewards::AddToStoredMoney(money);
-  SetText(time_money, std::to_string(money * 2));
-  SetText(total_money, std::to_string(money * 2));
+  SetText(timeMoney, std::to_string(money * 2));
+  SetText(totalMoney, std::to_string(money * 2));
 }
 
 void TimeAttackRaceManager::LoadScene(std::string map) { RaceEndActions::LoadScene(std::move(map)); }

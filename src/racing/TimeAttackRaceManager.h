@@ -27,7 +27,7 @@ class TimeAttackRaceManager : public Behaviour {
   Ref<GameObject> raceEndPanel;
   std::vector<Ref<GameObject>> checkPoints;  // only the count N is used
   Ref<Leaderboard> lb;
-  Ref<Text> time_money, total_money;
+  Ref<Text> timeMoney, totalMoney;
   Ref<GameObject> doubleRewards;
   Ref<TimeAttackGhost> ghost;  // told when the run ends; optional
 

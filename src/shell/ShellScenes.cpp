@@ -70,9 +70,9 @@ CrossPromotion* BuildCrossPromotionPanel(Engine& engine, Transform* canvas) {
   GameObject* owner = engine.CreateObject("CrossPromotion", canvas);
   owner->AddComponent<RectTransform>()->Stretch();
   auto* promotion = owner->AddComponent<CrossPromotion>();
-  promotion->crossPromotion_Database = engine.resources().Load<CrossPromotionCatalogue>(kCrossPromotionDatabaseAsset);
-  if (!promotion->crossPromotion_Database)
-    promotion->crossPromotion_Database = std::make_shared<CrossPromotionCatalogue>();
+  promotion->catalogue = engine.resources().Load<CrossPromotionCatalogue>(kCrossPromotionDatabaseAsset);
+  if (!promotion->catalogue)
+    promotion->catalogue = std::make_shared<CrossPromotionCatalogue>();
 
   GameObject* panel = CreateUiObject(engine, "Panel_CrossPromotion", owner->transform(), center, {0, 0}, {1280, 720});
   AddImage(panel, {0.0f, 0.0f, 0.0f, 0.6f});
@@ -97,11 +97,11 @@ CrossPromotion* BuildCrossPromotionPanel(Engine& engine, Transform* canvas) {
 
   // Hidden until a promoted game is ready to show.
   panel->SetActive(false);
-  promotion->Panel_CrossPromotion = panel;
-  promotion->Image_Background = backgroundImage;
-  promotion->Text_Corner = corner;
-  promotion->Image_Tag = tagImage;
-  promotion->Image_Frame = frameImage;
+  promotion->panelObject = panel;
+  promotion->backgroundImage = backgroundImage;
+  promotion->cornerText = corner;
+  promotion->tagImage = tagImage;
+  promotion->frameImage = frameImage;
   return promotion;
 }
 

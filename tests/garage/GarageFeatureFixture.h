@@ -115,8 +115,8 @@ class GarageFeatureFixture : public AdsFixture {
     ui->noMoney = Panel(e, "NoMoney", false);
     ui->theMoneyHolder = label;
     ui->moneyButton = e.CreateObject("ShopButton");
-    ui->left_arrow = e.CreateObject("LeftArrow");
-    ui->right_arrow = e.CreateObject("RightArrow");
+    ui->leftArrow = e.CreateObject("LeftArrow");
+    ui->rightArrow = e.CreateObject("RightArrow");
     for (int i = 0; i < 3; ++i) ui->canvas.emplace_back(Panel(e, "Screen" + std::to_string(i), i == 0));
 
     struct Tuning {
@@ -141,14 +141,14 @@ class GarageFeatureFixture : public AdsFixture {
       bar->SetValueWithoutNotify(45.0f);
       *row.bar = bar;
     }
-    ui->m_Engine = enginePanel;
-    ui->m_EngineH = Panel(e, "EngineH", false);
+    ui->enginePanel = enginePanel;
+    ui->engineHighlight = Panel(e, "EngineH", false);
 
     GameObject* rims = Panel(e, "RimsPanel", false);
     GameObject* strip = e.CreateObject("WheelsStrip", rims->transform());
     strip->AddComponent<RectTransform>();
     auto* preview = strip->AddComponent<WheelsPreview>();
-    preview->number_of_wheels_sets = kWheelSets;
+    preview->wheelSetCount = kWheelSets;
     GameObject* action = e.CreateObject("WheelsActionButton", rims->transform());
     action->AddComponent<RectTransform>();
     auto* actionButton = action->AddComponent<Button>();
@@ -158,9 +158,9 @@ class GarageFeatureFixture : public AdsFixture {
     caption->AddComponent<RectTransform>();
     caption->AddComponent<Text>()->text = "PICK A RIM";
     Panel(e, "PriceMarker", false)->transform()->SetParent(action->transform());
-    preview->wheels_button = action;
-    ui->m_Rims = rims;
-    ui->m_RimsH = Panel(e, "RimsH", false);
+    preview->wheelsButton = action;
+    ui->rimsPanel = rims;
+    ui->rimsHighlight = Panel(e, "RimsH", false);
 
     GameObject* paint = Panel(e, "PaintPanel", false);
     auto* picker = paint->AddComponent<ColorPicker>();
@@ -170,8 +170,8 @@ class GarageFeatureFixture : public AdsFixture {
     picker->colorSpace->height = 2;
     // Top row red, green; bottom row blue, white.
     picker->colorSpace->rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    ui->m_Color = paint;
-    ui->m_ColorH = Panel(e, "ColorH", false);
+    ui->paintPanel = paint;
+    ui->paintHighlight = Panel(e, "ColorH", false);
 
     GameObject* camera = e.CreateObject("Main Camera");
     auto* animator = camera->AddComponent<Animator>();

@@ -135,7 +135,7 @@ TEST_F(PaintTest, AReceiverWithoutTheOperationIsStillStoredAndTheStartAsksItsCol
   holder->SetActive(true);
   Step();
   EXPECT_EQ(picker->GetColor(), kGreen) << "reported by the body";
-  EXPECT_EQ(picker->SelectedColor, kGreen);
+  EXPECT_EQ(picker->selectedColor, kGreen);
 
   picker->SetColor(kRed);
   picker->ApplyColor();  // "OnSetNewColor" matches nothing on the body

@@ -165,7 +165,7 @@ TEST_F(ScreensTest, ModalButtonsToggleTheirPanelsAndAFailedPurchaseHidesAShownNo
   struct Modal {
     void (UIController::*toggle)();
     Ref<GameObject> UIController::*panel;
-  } modals[] = {{&UIController::ShowExitNotification, &UIController::m_ExitNotification},
+  } modals[] = {{&UIController::ShowExitNotification, &UIController::exitNotification},
                 {&UIController::ShowDaily, &UIController::dailyBonus},
                 {&UIController::ShowIAP, &UIController::iapPanel},
                 {&UIController::ShowNoMoney, &UIController::noMoney},

@@ -38,7 +38,7 @@ class WalletTest : public testing::SceneFixture {
       wallet->screens = ui;
       GameObject* shop = e.CreateObject("Shop");
       iap = shop->AddComponent<IAP>();
-      iap->m_MoneyText = label->GetComponent<Text>();
+      iap->moneyText = label->GetComponent<Text>();
     });
     LoadNow(scene);
     Step();

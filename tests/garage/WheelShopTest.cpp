@@ -28,7 +28,7 @@ class WheelShopTest : public GarageFeatureFixture {
   std::string ActionText() { return TextOf("Caption"); }
   std::vector<int> PageIds() {
     std::vector<int> ids;
-    for (const auto& item : strip->wheels_sets) ids.push_back(item->GetComponent<WheelPreviewID>()->GetWheelID());
+    for (const auto& item : strip->wheelSets) ids.push_back(item->GetComponent<WheelPreviewID>()->GetWheelID());
     return ids;
   }
 
@@ -121,11 +121,11 @@ TEST_F(WheelShopTest, TappingTheInstalledSetReportsItInstalledAndKeepsTheAction)
   store.SetInt(keys::WheelSet(1), 1);
   OpenShop();
   Tap(1);
-  ASSERT_EQ(strip->current_action, 1);
+  ASSERT_EQ(strip->currentAction, 1);
   Tap(0);
   EXPECT_EQ(ActionText(), "Installed");
   EXPECT_FALSE(Action()->interactable);
-  EXPECT_EQ(strip->current_action, 1);
+  EXPECT_EQ(strip->currentAction, 1);
 }
 
 TEST_F(WheelShopTest, PreviewPicturesAreNumberedFromOneWithAtLeastTwoDigits) {
@@ -152,14 +152,14 @@ class WheelPagingTest : public WheelShopTest, public ::testing::WithParamInterfa
 
 TEST_P(WheelPagingTest, PagesGoToTheLastSet) {
   OpenShop();
-  strip->number_of_wheels_sets = GetParam().sets;
+  strip->wheelSetCount = GetParam().sets;
   for (int i = 0; i < GetParam().rights; ++i) strip->SlideRight();
   for (int i = 0; i < GetParam().lefts; ++i) strip->SlideLeft();
   Step();
   std::vector<int> expected;
   for (int id = GetParam().firstId; id < std::min(GetParam().firstId + 5, GetParam().sets); ++id) expected.push_back(id);
   EXPECT_EQ(PageIds(), expected);
-  EXPECT_EQ(strip->start_point, -280.0f + static_cast<float>(expected.size()) * 105.0f);
+  EXPECT_EQ(strip->startPoint, -280.0f + static_cast<float>(expected.size()) * 105.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, WheelPagingTest,
@@ -178,7 +178,7 @@ TEST_F(WheelShopTest, TheLastSetCanBeBoughtAndInstalled) {
   int last = kWheelSets - 1;
   ASSERT_NE(Item(last), nullptr) << "the last set is on the last page";
   Tap(last);
-  EXPECT_EQ(strip->current_action, 0);
+  EXPECT_EQ(strip->currentAction, 0);
   strip->BuyWheel();
   EXPECT_EQ(store.GetInt(keys::WheelSet(last)), 1);
   EXPECT_EQ(ActionText(), "Installed");

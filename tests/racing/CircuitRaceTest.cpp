@@ -40,7 +40,7 @@ class CircuitRace : public RaceFixture {
     rm->raceTimeText = Label("RaceTime");
     rm->chaseCameraObject = engine.CreateObject("ChaseCamera");
     rm->endRaceCamera = Hidden("EndRaceCamera");
-    rm->AICar = engine.CreateObject("AICar");
+    rm->aiCar = engine.CreateObject("AICar");
     rm->endRacePanel = Hidden("EndRacePanel");
     player = Visitor("Body");
     opponent = Visitor("ColliderAI");
@@ -126,19 +126,19 @@ TEST_F(CircuitRace, TheFirstLineEntryRecordsNoBestLapAndOnlyFasterLapsDo) {
 TEST_F(CircuitRace, TheOpponentsLapCountsOnlyWhenItComesToTheLineFromTheLastCheckpoint) {
   Build();
   Opponent({0, 1, 2, 3, 4, 5});
-  EXPECT_EQ(rm->AILap, 0);
-  EXPECT_EQ(rm->AICheckpoint, 5);
+  EXPECT_EQ(rm->aiLap, 0);
+  EXPECT_EQ(rm->aiCheckpoint, 5);
   Opponent({0});
-  EXPECT_EQ(rm->AILap, 1);
+  EXPECT_EQ(rm->aiLap, 1);
   Opponent({4, 0});
-  EXPECT_EQ(rm->AILap, 1) << "from checkpoint 4 the line counts nothing";
+  EXPECT_EQ(rm->aiLap, 1) << "from checkpoint 4 the line counts nothing";
   for (const auto& cp : rm->checkPoints) EXPECT_FALSE(cp->hit) << "the opponent marks no checkpoint";
 }
 
 TEST_F(CircuitRace, OnACircuitOfFourTheOpponentsLapClosesFromCheckpointThree) {
   Build(4);
   Opponent({1, 2, 3, 0});
-  EXPECT_EQ(rm->AILap, 1);
+  EXPECT_EQ(rm->aiLap, 1);
 }
 
 TEST_F(CircuitRace, PositionFollowsLapsThenCheckpointsThenDistanceToTheCheckpoint) {
@@ -159,11 +159,11 @@ TEST_F(CircuitRace, PositionFollowsLapsThenCheckpointsThenDistanceToTheCheckpoin
   Build();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    rm->AILap = row.aiLap;
+    rm->aiLap = row.aiLap;
     rm->lap = row.lap;
-    rm->AICheckpoint = row.aiCheckpoint;
+    rm->aiCheckpoint = row.aiCheckpoint;
     rm->currentCheckpoint = row.checkpoint;
-    PlaceAt(rm->AICar, row.aiZ);
+    PlaceAt(rm->aiCar, row.aiZ);
     PlaceAt(rm->chaseCameraObject, row.playerZ);
     Step();
     EXPECT_EQ(rm->position, row.position);
@@ -236,16 +236,16 @@ TEST_F(WinterCircuit, TheSceneHoldsTheCircuitTheCarsAndTheScreens) {
   GameObject* probe = ai->transform()->Find(RaceCheckpoint::kOpponentCollider)->gameObject();
   EXPECT_TRUE(probe->GetComponent<Collider>()->isTrigger());
   EXPECT_EQ(ai->gameObject()->layer, RaceLayers::kOpponent);
-  EXPECT_EQ(rm->AICar.get(), ai->gameObject());
+  EXPECT_EQ(rm->aiCar.get(), ai->gameObject());
   ASSERT_TRUE(PlayerCar());
   EXPECT_EQ(ChaseCamera::Find(engine)->playerCar.get(), PlayerCar());
   EXPECT_EQ(rm->chaseCameraObject.get(), ChaseCamera::Find(engine)->gameObject());
   for (const Ref<GameObject>* hidden : {&rm->endRaceCamera, &rm->endRacePanel, &rm->doubleRewards,
-                                        &rm->best_lap_record_icon, &rm->best_time_record_icon})
+                                        &rm->bestLapRecordIcon, &rm->bestTimeRecordIcon})
     EXPECT_FALSE((*hidden)->activeSelf());
   for (const Ref<Text>* label : {&rm->positionText, &rm->lapsText, &rm->lapTimeText, &rm->bestLapText,
-                                 &rm->raceTimeText, &rm->bestLapEndText, &rm->raceTimeEndText, &rm->position_money,
-                                 &rm->best_lap_money, &rm->best_race_money, &rm->total_money})
+                                 &rm->raceTimeText, &rm->bestLapEndText, &rm->raceTimeEndText, &rm->positionMoney,
+                                 &rm->bestLapMoney, &rm->bestRaceMoney, &rm->totalMoney})
     EXPECT_TRUE(*label);
   EXPECT_TRUE(rm->lb);
 }
@@ -277,7 +277,7 @@ TEST_F(WinterCircuit, AWholeRacePaysKeepsTheRecordsAndShowsTheEndPanel) {
   EXPECT_EQ(TextOf(rm->lapsText), "Laps: 3 / 3");
   EXPECT_TRUE(rm->endRacePanel->activeSelf());
   EXPECT_TRUE(rm->endRaceCamera->activeSelf());
-  EXPECT_GE(rm->AILap, 2) << "the opponent raced too";
+  EXPECT_GE(rm->aiLap, 2) << "the opponent raced too";
   EXPECT_GE(rm->money, 1000);
   EXPECT_LE(rm->money, 2000);
   EXPECT_EQ(store.GetInt("money"), 100 + rm->money);
@@ -287,7 +287,7 @@ TEST_F(WinterCircuit, AWholeRacePaysKeepsTheRecordsAndShowsTheEndPanel) {
   EXPECT_GT(rm->allTime, 60.0f);
   EXPECT_LT(rm->bestLap * 3.0f, rm->allTime + 1.0f);
   EXPECT_EQ(rm->lb->time, static_cast<std::int64_t>(rm->allTime * 1000.0f));
-  EXPECT_EQ(TextOf(rm->total_money), std::to_string(rm->money));
+  EXPECT_EQ(TextOf(rm->totalMoney), std::to_string(rm->money));
 }
 
 // Hash of both cars' poses and the race state after `seconds` of a race whose player follows
@@ -323,7 +323,7 @@ std::uint64_t RaceHash(float seconds) {
       mix(&p, sizeof p);
       mix(&q, sizeof q);
     }
-    int state[] = {rm->lap, rm->hitCheckPoints, rm->AILap, rm->AICheckpoint, rm->position, ai->currentWayPoint};
+    int state[] = {rm->lap, rm->hitCheckPoints, rm->aiLap, rm->aiCheckpoint, rm->position, ai->currentWayPoint};
     mix(state, sizeof state);
     mix(&rm->allTime, sizeof rm->allTime);
   }

@@ -58,19 +58,19 @@ TEST_F(Dashboard, BothLightsBlinkTogetherInTwoSecondPhasesAndTheSweepRisesAndFal
 TEST_F(Dashboard, NeedlesStartAtTheirSceneAnglesThenFollowTheSweepOverTheirRange) {
   Transform* speed = Part("SpeedNeedle", {10, 20, 50});
   Transform* rpm = Part("RpmNeedle", {0, 0, 100});
-  dash->SpeedNeedle = speed;
-  dash->SpeedNeedleRotateRange = {30, 210};
-  dash->RpmNeedle = rpm;
-  dash->RpmNeedleRotateRange = {100, 340};
+  dash->speedNeedle = speed;
+  dash->speedNeedleRange = {30, 210};
+  dash->rpmNeedle = rpm;
+  dash->rpmNeedleRange = {100, 340};
   Step();
-  EXPECT_LT(glm::distance(dash->SpeedEulers, Vec3(10, 20, 50)), 1e-3f);
+  EXPECT_LT(glm::distance(dash->speedNeedleRest, Vec3(10, 20, 50)), 1e-3f);
   float s = dash->rotateNeedles;
   float k = engine.time().deltaTime();
   EXPECT_NEAR(speed->localEulerAngles().z, 50 + (30 + s * 180 - 50) * k, 1e-3f);  // only a little toward 30
   EXPECT_NEAR(speed->localEulerAngles().x, 10, 1e-3f);
   EXPECT_NEAR(speed->localEulerAngles().y, 20, 1e-3f);
 
-  dash->_NeedleSmoothing = 60;  // follows within a frame
+  dash->needleSmoothing = 60;  // follows within a frame
   RunTo(1.5f);
   EXPECT_NEAR(speed->localEulerAngles().z, 210, 0.1f);  // the sweep is past 1: top of the range
   EXPECT_NEAR(rpm->localEulerAngles().z, 340, 0.1f);
@@ -86,8 +86,8 @@ TEST_F(Dashboard, TheSteeringWheelAndFrontWheelsTurnWithTheSweep) {
   Transform* fl = Part("FL", {0, 0, 0});
   Transform* fr = Part("FR", {0, 0, 0});
   dash->steeringWheel = steering;
-  dash->wheel_FL = fl;
-  dash->wheel_FR = fr;
+  dash->frontLeftWheel = fl;
+  dash->frontRightWheel = fr;
   RunTo(1.9f);
   Vec3 wheel = steering->localEulerAngles();
   EXPECT_NEAR(wheel.x, 20, 0.01f);
@@ -113,9 +113,9 @@ TEST_F(Dashboard, ReadoutsShowTheSweepAsSpeedAndRpm) {
   auto* rpmText = engine.CreateObject("Rpm")->AddComponent<Text>();
   auto* bar = engine.CreateObject("RpmBar")->AddComponent<Slider>();
   bar->maxValue = 2000;
-  dash->txtSpeed = speedText;
-  dash->txtRPM = rpmText;
-  dash->sliderRPM = bar;
+  dash->speedText = speedText;
+  dash->rpmText = rpmText;
+  dash->rpmSlider = bar;
   RunTo(2.0f);
   int speed = std::stoi(speedText->text);
   EXPECT_GE(speed, 190);

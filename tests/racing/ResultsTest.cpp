@@ -60,17 +60,17 @@ class RaceResults : public RaceFixture {
     rm->checkPoints.emplace_back(line->GetComponent<RaceCheckpoint>());
     rm->chaseCameraObject = engine.CreateObject("ChaseCamera");
     rm->endRaceCamera = Hidden("EndRaceCamera");
-    rm->AICar = engine.CreateObject("AICar");
+    rm->aiCar = engine.CreateObject("AICar");
     rm->endRacePanel = Hidden("EndRacePanel");
-    rm->best_lap_record_icon = Hidden("BestLapRecord");
-    rm->best_time_record_icon = Hidden("BestTimeRecord");
+    rm->bestLapRecordIcon = Hidden("BestLapRecord");
+    rm->bestTimeRecordIcon = Hidden("BestTimeRecord");
     rm->doubleRewards = Hidden("DoubleRewards");
     rm->bestLapEndText = Label("BestLapEnd");
     rm->raceTimeEndText = Label("RaceTimeEnd");
-    rm->position_money = Label("PositionMoney");
-    rm->best_lap_money = Label("BestLapMoney");
-    rm->best_race_money = Label("BestRaceMoney");
-    rm->total_money = Label("TotalMoney");
+    rm->positionMoney = Label("PositionMoney");
+    rm->bestLapMoney = Label("BestLapMoney");
+    rm->bestRaceMoney = Label("BestRaceMoney");
+    rm->totalMoney = Label("TotalMoney");
     rm->lb = Board();
     store.SetInt("money", 1000);
     store.SetInt("winter_best_lap", 999999999);
@@ -83,7 +83,7 @@ class RaceResults : public RaceFixture {
     rm->lap = rm->maxLaps;
     rm->timer = bestLap;  // the last lap is the best one
     rm->allTime = allTime;
-    rm->AILap = position == 1 ? 0 : 100;
+    rm->aiLap = position == 1 ? 0 : 100;
     rm->HitCheckPoint(0);
   }
 
@@ -101,16 +101,16 @@ TEST_F(RaceResults, AfterOneSecondTheRacePaysKeepsRecordsPostsTheTimeAndShowsThe
   ASSERT_TRUE(Shown(rm->endRacePanel));
   EXPECT_EQ(TextOf(rm->bestLapEndText), RaceClock::Text(30.6f));
   EXPECT_EQ(TextOf(rm->raceTimeEndText), RaceClock::Text(95.4321f));
-  EXPECT_EQ(TextOf(rm->best_lap_money), "250");
-  EXPECT_EQ(TextOf(rm->best_race_money), "250");
-  EXPECT_EQ(TextOf(rm->position_money), "1000");
-  EXPECT_EQ(TextOf(rm->total_money), "1500");
+  EXPECT_EQ(TextOf(rm->bestLapMoney), "250");
+  EXPECT_EQ(TextOf(rm->bestRaceMoney), "250");
+  EXPECT_EQ(TextOf(rm->positionMoney), "1000");
+  EXPECT_EQ(TextOf(rm->totalMoney), "1500");
   EXPECT_EQ(rm->money, 1500);
   EXPECT_EQ(store.GetInt("money"), 2500);
   EXPECT_EQ(store.GetInt("winter_best_lap"), 31);
   EXPECT_EQ(store.GetInt("winter_best_time"), 95);
-  EXPECT_TRUE(Shown(rm->best_lap_record_icon));
-  EXPECT_TRUE(Shown(rm->best_time_record_icon));
+  EXPECT_TRUE(Shown(rm->bestLapRecordIcon));
+  EXPECT_TRUE(Shown(rm->bestTimeRecordIcon));
   EXPECT_EQ(rm->lb->time, 95432);
   EXPECT_FALSE(Shown(rm->doubleRewards)) << "no video was ready";
 }
@@ -128,18 +128,18 @@ TEST_F(RaceResults, RecordsAreBeatenOnlyByTimesBelowTheStoredWholeSeconds) {
     store.SetInt("winter_best_lap", row.storedLap);
     Finish(row.bestLap, 60.0f, 2);
     StepSeconds(1.1f);
-    EXPECT_EQ(Shown(rm->best_lap_record_icon), row.record);
+    EXPECT_EQ(Shown(rm->bestLapRecordIcon), row.record);
     EXPECT_EQ(store.GetInt("winter_best_lap"), row.stays);
   }
 }
 
 TEST_F(RaceResults, ThePositionPaidIsTheOneAtTheEndOfTheWait) {
   rm->currentCheckpoint = 0;
-  rm->AICheckpoint = 0;
+  rm->aiCheckpoint = 0;
   Finish(25.0f, 95.0f, 1);
-  rm->AILap = rm->lap + 1;  // the opponent is counted ahead during the wait
+  rm->aiLap = rm->lap + 1;  // the opponent is counted ahead during the wait
   StepSeconds(1.1f);
-  EXPECT_EQ(TextOf(rm->position_money), "500");
+  EXPECT_EQ(TextOf(rm->positionMoney), "500");
   EXPECT_EQ(rm->money, 500 + 250 + 500);
 }
 
@@ -153,13 +153,13 @@ TEST_F(RaceResults, EveryCompletedVideoPaysTheRewardAgain) {
   rm->ShowRewardedVideo();
   Step(4);
   EXPECT_EQ(store.GetInt("money"), 4000);
-  EXPECT_EQ(TextOf(rm->total_money), "3000");
+  EXPECT_EQ(TextOf(rm->totalMoney), "3000");
   EXPECT_TRUE(Shown(rm->doubleRewards)) << "the button stays for another video";
   ASSERT_TRUE(Ads().CanShowRewardAd()) << "the manager loads the next video";
   rm->ShowRewardedVideo();
   Step(4);
   EXPECT_EQ(store.GetInt("money"), 5500) << "a second video pays the reward once more";
-  EXPECT_EQ(TextOf(rm->total_money), "3000") << "the total shows twice the reward both times";
+  EXPECT_EQ(TextOf(rm->totalMoney), "3000") << "the total shows twice the reward both times";
   rm->CompleteVideo(false);
   EXPECT_EQ(store.GetInt("money"), 5500) << "a video not watched to its end pays nothing";
 }
@@ -172,7 +172,7 @@ TEST_F(RaceResults, AVideoWatchedDuringTheWaitPaysOnceTheResultsAreIn) {
   EXPECT_EQ(store.GetInt("money"), 1000) << "nothing to double yet";
   StepSeconds(1.1f);
   EXPECT_EQ(store.GetInt("money"), 1000 + 2 * 2000);
-  EXPECT_EQ(TextOf(rm->total_money), "4000");
+  EXPECT_EQ(TextOf(rm->totalMoney), "4000");
 }
 
 TEST_F(RaceResults, WithoutAVideoTheButtonStaysHiddenAndAPressPaysNothing) {

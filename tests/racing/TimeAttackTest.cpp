@@ -29,8 +29,8 @@ class TimeAttack : public RaceFixture {
     rm->raceTimeText = Label("RaceTime");
     rm->yourBestTime = Label("YourBest");
     rm->raceTimeEndText = Label("RaceTimeEnd");
-    rm->time_money = Label("TimeMoney");
-    rm->total_money = Label("TotalMoney");
+    rm->timeMoney = Label("TimeMoney");
+    rm->totalMoney = Label("TotalMoney");
     rm->raceEndPanel = Hidden("RaceEndPanel");
     rm->doubleRewards = Hidden("DoubleRewards");
     rm->lb = Board();
@@ -64,8 +64,8 @@ TEST_F(TimeAttack, TheClockRunsFromCheckpointZeroToTheLastOneReachedInOrder) {
   EXPECT_EQ(engine.app().masterVolume(), 0.0f);
   EXPECT_TRUE(Shown(rm->raceEndPanel));
   EXPECT_EQ(TextOf(rm->raceTimeEndText), RaceClock::Text(t));
-  EXPECT_EQ(TextOf(rm->time_money), "2000");
-  EXPECT_EQ(TextOf(rm->total_money), "2000");
+  EXPECT_EQ(TextOf(rm->timeMoney), "2000");
+  EXPECT_EQ(TextOf(rm->totalMoney), "2000");
   EXPECT_EQ(store.GetInt("money"), 2100);
   EXPECT_FLOAT_EQ(store.GetFloat("mountain_best_time_atak"), t);
   EXPECT_EQ(rm->lb->time, static_cast<std::int64_t>(t * 1000.0f));
@@ -102,7 +102,7 @@ TEST_F(TimeAttack, ASingleCheckpointFinishesAtItsFirstEntryWithTheClockAtZero) {
   Enter({0});
   EXPECT_TRUE(rm->finished());
   EXPECT_FLOAT_EQ(store.GetFloat("mountain_best_time_atak"), 0.0f);
-  EXPECT_EQ(TextOf(rm->time_money), "2000");
+  EXPECT_EQ(TextOf(rm->timeMoney), "2000");
 }
 
 TEST_F(TimeAttack, TheOpponentsColliderIsIgnored) {
@@ -145,12 +145,12 @@ TEST_F(TimeAttack, EveryCompletedVideoPaysTheRunAgain) {
   rm->ShowRewardedVideo();
   Step(4);
   EXPECT_EQ(store.GetInt("money"), 4000);
-  EXPECT_EQ(TextOf(rm->total_money), "4000");
-  EXPECT_EQ(TextOf(rm->time_money), "4000");
+  EXPECT_EQ(TextOf(rm->totalMoney), "4000");
+  EXPECT_EQ(TextOf(rm->timeMoney), "4000");
   EXPECT_TRUE(Shown(rm->doubleRewards));
   rm->CompleteVideo(true);
   EXPECT_EQ(store.GetInt("money"), 6000);
-  EXPECT_EQ(TextOf(rm->total_money), "4000");
+  EXPECT_EQ(TextOf(rm->totalMoney), "4000");
 }
 
 class MountainTimeAttack : public TrackFixture {

@@ -71,7 +71,7 @@ class CrossPromotionTest : public testing::SceneFixture {
     return false;
   }
 
-  bool PriceShown(const std::string& price) { return promotion->Text_Corner->text == price; }
+  bool PriceShown(const std::string& price) { return promotion->cornerText->text == price; }
 
   std::string LogText() {
     std::string all;
@@ -96,14 +96,14 @@ TEST_F(CrossPromotionTest, ShowsTheChosenGameAndItsButtonsOpenTheStoreAndClose) 
   ASSERT_TRUE(RunUntil([&] { return PriceShown("$1.99"); })) << LogText();
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Initilize Cross Promotion..."));
 
-  auto& sprite = promotion->Image_Background->sprite;
+  auto& sprite = promotion->backgroundImage->sprite;
   ASSERT_TRUE(sprite && sprite->texture);
   EXPECT_EQ(sprite->texture->width, 3);
   EXPECT_EQ(sprite->texture->height, 2);
   EXPECT_EQ(sprite->texture->rgba, pixels);
-  EXPECT_EQ(promotion->Image_Tag->color, kOrange);
-  EXPECT_EQ(promotion->Image_Frame->color, kOrange);
-  EXPECT_FALSE(promotion->CrossPromotion_Finished);
+  EXPECT_EQ(promotion->tagImage->color, kOrange);
+  EXPECT_EQ(promotion->frameImage->color, kOrange);
+  EXPECT_FALSE(promotion->finished);
   EXPECT_TRUE(engine.Find("Panel_CrossPromotion")) << "shown once the promoted game is ready";
   EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/promo.json", "/new.png"}));
 
@@ -111,7 +111,7 @@ TEST_F(CrossPromotionTest, ShowsTheChosenGameAndItsButtonsOpenTheStoreAndClose) 
   EXPECT_EQ(engine.app().openedUrls(), std::vector<std::string>{"market://details?id=com.example.racer"});
 
   ASSERT_TRUE(engine.Find("Button_Close")->GetComponent<Button>()->Press());
-  EXPECT_TRUE(promotion->CrossPromotion_Finished);
+  EXPECT_TRUE(promotion->finished);
   EXPECT_FALSE(engine.FindIncludingInactive("Panel_CrossPromotion")->activeSelf());
 }
 
@@ -134,12 +134,12 @@ TEST_F(CrossPromotionTest, PictureFailureKeepsTheDesignPictureButAppliesPriceAnd
     log.Clear();
     server.Route("/promo.json", {200, R"({"newGame":)" + Entry("3", c.image, "$0.99") + "}"});
     Open(server.Url("/promo.json"));
-    auto designPicture = promotion->Image_Background->sprite;
+    auto designPicture = promotion->backgroundImage->sprite;
     ASSERT_TRUE(RunUntil([&] { return PriceShown("$0.99"); })) << LogText();
-    EXPECT_EQ(promotion->Image_Background->sprite, designPicture);
-    EXPECT_EQ(promotion->Image_Tag->color, kOrange);
-    EXPECT_EQ(promotion->Image_Frame->color, kOrange);
-    EXPECT_FALSE(promotion->CrossPromotion_Finished);
+    EXPECT_EQ(promotion->backgroundImage->sprite, designPicture);
+    EXPECT_EQ(promotion->tagImage->color, kOrange);
+    EXPECT_EQ(promotion->frameImage->color, kOrange);
+    EXPECT_FALSE(promotion->finished);
     EXPECT_FALSE(log.Contains("ERROR: "));
     if (*c.said) EXPECT_TRUE(log.Contains(LogLevel::Warning, c.said)) << LogText();
   }
@@ -148,7 +148,7 @@ TEST_F(CrossPromotionTest, PictureFailureKeepsTheDesignPictureButAppliesPriceAnd
 // The shipped settings have no address: cross promotion is off, said once, with no request.
 TEST_F(CrossPromotionTest, AnEmptyAddressSwitchesItOffWithOneInfoLine) {
   Open("");
-  ASSERT_TRUE(RunUntil([&] { return promotion->CrossPromotion_Finished; }));
+  ASSERT_TRUE(RunUntil([&] { return promotion->finished; }));
   StepSeconds(1.0f);
   std::vector<LogLine> lines = log.Lines();
   ASSERT_EQ(lines.size(), 2u) << LogText();
@@ -169,7 +169,7 @@ TEST_F(CrossPromotionTest, NetworkErrorOnTheDocumentLogsItAndFinishes) {
     SCOPED_TRACE(c.what);
     log.Clear();
     Open(c.url);
-    ASSERT_TRUE(RunUntil([&] { return promotion->CrossPromotion_Finished; }));
+    ASSERT_TRUE(RunUntil([&] { return promotion->finished; }));
     bool logged = false;
     for (const LogLine& line : log.Lines())
       logged |= line.text.rfind("ERROR: ", 0) == 0 && line.text.size() > 7;
@@ -184,23 +184,23 @@ TEST_F(CrossPromotionTest, AnErrorStatusHandsItsBodyToTheSelection) {
   server.Route("/moved.json", {404, R"({"newGame":)" + Entry("3", server.Url("/new.png"), "$2.49") + "}"});
   Open(server.Url("/moved.json"));
   ASSERT_TRUE(RunUntil([&] { return PriceShown("$2.49"); })) << LogText();
-  EXPECT_FALSE(promotion->CrossPromotion_Finished);
+  EXPECT_FALSE(promotion->finished);
 
   log.Clear();
   Open(server.Url("/no-such-document"));  // the server's own 404 page is no JSON object
-  ASSERT_TRUE(RunUntil([&] { return promotion->CrossPromotion_Finished; }));
+  ASSERT_TRUE(RunUntil([&] { return promotion->finished; }));
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "Game is null!"));
   EXPECT_FALSE(log.Contains("ERROR: "));
 }
 
 TEST_F(CrossPromotionTest, BadColourKeepsTheTintAndWarnsOnce) {
   Open("");
-  RunUntil([&] { return promotion->CrossPromotion_Finished; });
+  RunUntil([&] { return promotion->finished; });
   log.Clear();
   promotion->StartCoroutine(promotion->ShowCrossPromotion(DeadUrl("/x.png"), "$5", "#FF8000"));
   ASSERT_TRUE(RunUntil([&] { return PriceShown("$5"); }));
-  EXPECT_EQ(promotion->Image_Tag->color, kWhite);
-  EXPECT_EQ(promotion->Image_Frame->color, kWhite);
+  EXPECT_EQ(promotion->tagImage->color, kWhite);
+  EXPECT_EQ(promotion->frameImage->color, kWhite);
   int warnings = 0;
   for (const LogLine& line : log.Lines()) warnings += line.level == LogLevel::Warning;
   EXPECT_EQ(warnings, 1);
@@ -212,7 +212,7 @@ TEST_F(CrossPromotionTest, StoreLinkOnlyForAPlainApplicationId) {
     bool opens;
   };
   Open("");
-  RunUntil([&] { return promotion->CrossPromotion_Finished; });
+  RunUntil([&] { return promotion->finished; });
   promotion->OpenPlatformStore();
   EXPECT_TRUE(engine.app().openedUrls().empty()) << "no game chosen yet";
 

@@ -68,8 +68,8 @@ TEST_F(DiagnosticsTest, VirtualCursorLogsTheTopmostElementUnderThePointerOnly) {
   addBox("Badge", panel->transform(), {50, 50});
 
   auto* cursor = engine.CreateObject("Cursor")->AddComponent<VirtualCursor>();
-  cursor->m_Raycaster = raycaster;
-  cursor->m_EventSystem = engine.CreateObject("EventSystem")->AddComponent<EventSystem>();
+  cursor->canvasRaycaster = raycaster;
+  cursor->eventSystem = engine.CreateObject("EventSystem")->AddComponent<EventSystem>();
   engine.app().screenWidth = 1280;
   engine.app().screenHeight = 720;
 

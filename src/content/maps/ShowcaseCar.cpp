@@ -70,10 +70,10 @@ CarDashboard* ShowcaseCar::Build(Engine& e, Vec3 at, float heading) {
   MapShapes::Solid(e, "Dashboard", t, Mesh::Kind::Box, kDark, {0, 1.08f, 0.6f}, {1.6f, 0.22f, 0.3f});
 
   auto* dash = car->AddComponent<CarDashboard>();
-  dash->SpeedNeedle = Gauge(e, "SpeedNeedle", t, {-0.56f, 1.1f, 0.44f}, 40);
-  dash->SpeedNeedleRotateRange = {40, 300};
-  dash->RpmNeedle = Gauge(e, "RpmNeedle", t, {-0.24f, 1.1f, 0.44f}, 40);
-  dash->RpmNeedleRotateRange = {40, 280};
+  dash->speedNeedle = Gauge(e, "SpeedNeedle", t, {-0.56f, 1.1f, 0.44f}, 40);
+  dash->speedNeedleRange = {40, 300};
+  dash->rpmNeedle = Gauge(e, "RpmNeedle", t, {-0.24f, 1.1f, 0.44f}, 40);
+  dash->rpmNeedleRange = {40, 280};
 
   // A rim of short pieces round the column, so the gauges show through it.
   Transform* steering = Pivot(e, "SteeringWheel", t, {-0.4f, 1.0f, 0.22f}, {340, 0, 0});
@@ -86,8 +86,8 @@ CarDashboard* ShowcaseCar::Build(Engine& e, Vec3 at, float heading) {
   MapShapes::Solid(e, "Spoke", steering, Mesh::Kind::Box, kTrim, Vec3(0.0f), {0.3f, 0.03f, 0.02f});
   MapShapes::Solid(e, "Hub", steering, Mesh::Kind::Box, kDark, Vec3(0.0f), {0.06f, 0.06f, 0.04f});
   dash->steeringWheel = steering;
-  dash->wheel_FL = Wheel(e, "FL", t, {-0.86f, 0.35f, 1.35f});
-  dash->wheel_FR = Wheel(e, "FR", t, {0.86f, 0.35f, 1.35f});
+  dash->frontLeftWheel = Wheel(e, "FL", t, {-0.86f, 0.35f, 1.35f});
+  dash->frontRightWheel = Wheel(e, "FR", t, {0.86f, 0.35f, 1.35f});
   Wheel(e, "RL", t, {-0.86f, 0.35f, -1.35f});
   Wheel(e, "RR", t, {0.86f, 0.35f, -1.35f});
 

@@ -75,7 +75,7 @@ void CircuitRaceScene::Build(Engine& e, const TrackLayout& t) {
   }
   rm->endRaceCamera = endCamera;
   rm->chaseCameraObject = chase->gameObject();
-  if (opponent) rm->AICar = opponent->gameObject();
+  if (opponent) rm->aiCar = opponent->gameObject();
 
   GameObject* hud = UiKit::AddCanvas(e, "RaceCanvas");
   Transform* h = hud->transform();
@@ -95,18 +95,18 @@ void CircuitRaceScene::Build(Engine& e, const TrackLayout& t) {
   UiKit::AddLabel(e, "EndTitle", p, {0.5f, 1}, {-60, -44}, {500, 56}, "RACE RESULTS", 36)->bold = true;
   rm->bestLapEndText = TrackUi::EndRow(e, p, -104, "BEST LAP", "BestLapEndText");
   rm->raceTimeEndText = TrackUi::EndRow(e, p, -148, "RACE TIME", "RaceTimeEndText");
-  rm->best_lap_money = TrackUi::EndRow(e, p, -198, "Best lap reward", "BestLapMoney");
-  rm->best_race_money = TrackUi::EndRow(e, p, -242, "Race time reward", "BestRaceMoney");
-  rm->position_money = TrackUi::EndRow(e, p, -286, "Position reward", "PositionMoney");
-  rm->total_money = TrackUi::EndRow(e, p, -332, "TOTAL", "TotalMoney");
+  rm->bestLapMoney = TrackUi::EndRow(e, p, -198, "Best lap reward", "BestLapMoney");
+  rm->bestRaceMoney = TrackUi::EndRow(e, p, -242, "Race time reward", "BestRaceMoney");
+  rm->positionMoney = TrackUi::EndRow(e, p, -286, "Position reward", "PositionMoney");
+  rm->totalMoney = TrackUi::EndRow(e, p, -332, "TOTAL", "TotalMoney");
   Text* lapRecord = UiKit::AddLabel(e, "BestLapRecordIcon", p, {1, 1}, {-80, -104}, {140, 40}, "RECORD!", 22);
   Text* timeRecord = UiKit::AddLabel(e, "BestTimeRecordIcon", p, {1, 1}, {-80, -148}, {140, 40}, "RECORD!", 22);
   for (Text* icon : {lapRecord, timeRecord}) {
     icon->color = UiKit::kAccentColor;
     icon->gameObject()->SetActive(false);
   }
-  rm->best_lap_record_icon = lapRecord->gameObject();
-  rm->best_time_record_icon = timeRecord->gameObject();
+  rm->bestLapRecordIcon = lapRecord->gameObject();
+  rm->bestTimeRecordIcon = timeRecord->gameObject();
   TrackUi::EndControls controls =
       TrackUi::EndButtons(e, p, managerObject, GameServiceIds::Get(e).leaderboard_winter_race_times);
   rm->doubleRewards = controls.doubleRewards;

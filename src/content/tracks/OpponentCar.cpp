@@ -68,7 +68,7 @@ AiDriver* OpponentCar::Build(Engine& e, const OpponentTuning& tuning, Vec3 posit
   DrivingCars::Mount(e, *body, root->transform(), mounts);
   DrivingCars::AddSound(e, root, tuning.carId);
 
-  ai->AIPoints = waypoints;
+  ai->aiPoints = waypoints;
   ai->maxSteer = tuning.maxSteer;
   ai->maxMotorTorque = tuning.maxMotorTorque;
   ai->lowSpeedTorqueBooster = tuning.lowSpeedTorqueBooster;

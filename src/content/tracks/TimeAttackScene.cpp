@@ -55,8 +55,8 @@ void TimeAttackScene::Build(Engine& e, const TrackLayout& t) {
   Transform* p = panel->transform();
   UiKit::AddLabel(e, "EndTitle", p, {0.5f, 1}, {-60, -44}, {500, 56}, "TIME ATTACK", 36)->bold = true;
   rm->raceTimeEndText = TrackUi::EndRow(e, p, -120, "TIME", "RaceTimeEndText");
-  rm->time_money = TrackUi::EndRow(e, p, -176, "Time reward", "TimeMoney");
-  rm->total_money = TrackUi::EndRow(e, p, -232, "TOTAL", "TotalMoney");
+  rm->timeMoney = TrackUi::EndRow(e, p, -176, "Time reward", "TimeMoney");
+  rm->totalMoney = TrackUi::EndRow(e, p, -232, "TOTAL", "TotalMoney");
   TrackUi::EndControls controls =
       TrackUi::EndButtons(e, p, managerObject, GameServiceIds::Get(e).leaderboard_mountain_race_times);
   rm->doubleRewards = controls.doubleRewards;

@@ -46,9 +46,9 @@ void OnlineRoomManager::Start() {
   Client().AddListener(this);
   browser_ = std::make_unique<LanBrowser>(online::kGameVersion);
   ConnectToServer();
-  text_connection = LabelOf("Connection");
-  Number_Of_Players = LabelOf("Number_Of_Players");
-  Ping_Text = LabelOf("Ping_Text");
+  connectionText = LabelOf("Connection");
+  playerCountText = LabelOf("Number_Of_Players");
+  pingText = LabelOf("Ping_Text");
 }
 
 void OnlineRoomManager::OnDestroy() {
@@ -140,7 +140,7 @@ void OnlineRoomManager::OnJoinedRoom() {
   if (lost_) Log::Info("Back in room " + Client().roomName() + " after the lost connection");
   lost_ = false;
   reconnectDelay_ = kFirstReconnectDelay;
-  if (Text* label = text_connection.get()) label->gameObject()->SetActive(false);
+  if (Text* label = connectionText.get()) label->gameObject()->SetActive(false);
   if (named_) {
     // Back after a lost link: the player's car comes into the room again where it stands.
     if (GameObject* canvas = engine().Find(online::kDrivingCanvas))
@@ -175,7 +175,7 @@ void OnlineRoomManager::OnDisconnected(const std::string& cause) {
   }
   lost_ = true;
   ShowNameEntry(false);
-  if (Text* label = text_connection.get()) label->gameObject()->SetActive(true);
+  if (Text* label = connectionText.get()) label->gameObject()->SetActive(true);
   reconnectAt_ = Now() + reconnectDelay_;
   reconnectDelay_ = std::min(reconnectDelay_ * 2, kLongestReconnectDelay);
 }
@@ -222,7 +222,7 @@ void OnlineRoomManager::OnGUI() {
   std::string corner = ClientStateName(client.clientState());
   if (lost_) corner = down ? "Connection lost" : "Connection lost: reconnecting";
   else if (noServer_ && down) corner = "No room server";
-  if (Text* label = text_connection.get()) label->text = corner;
+  if (Text* label = connectionText.get()) label->text = corner;
   if (Text* label = statusText.get()) label->text = StatusLine();
   if (GameObject* retry = retryButton.get())
     if (retry->activeSelf() != down) retry->SetActive(down);
@@ -239,8 +239,8 @@ void OnlineRoomManager::OnGUI() {
       label->text = "JOIN " + heard->address.substr(0, heard->address.rfind(':')) + " (" +
                     std::to_string(heard->rooms) + (heard->rooms == 1 ? " room)" : " rooms)");
   }
-  if (Text* label = Number_Of_Players.get()) label->text = "Players: " + std::to_string(client.playerCount());
-  if (Text* label = Ping_Text.get()) label->text = "Ping: " + std::to_string(client.roundTripTime());
+  if (Text* label = playerCountText.get()) label->text = "Players: " + std::to_string(client.playerCount());
+  if (Text* label = pingText.get()) label->text = "Ping: " + std::to_string(client.roundTripTime());
 }
 
 void OnlineRoomManager::ConfirmPlayerName() {

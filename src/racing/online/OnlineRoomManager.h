@@ -32,9 +32,9 @@ class OnlineRoomManager : public Behaviour, public RoomListener {
   Ref<GameObject> chat;  // shown once the player has a car
   Ref<InputField> playerName;  // where the player types the name the others see
   // Found at scene start: the objects "Connection", "Number_Of_Players" and "Ping_Text".
-  Ref<Text> text_connection;
-  Ref<Text> Number_Of_Players;
-  Ref<Text> Ping_Text;
+  Ref<Text> connectionText;
+  Ref<Text> playerCountText;
+  Ref<Text> pingText;
   // On the name overlay: what the connection is doing, and the button that tries again.
   Ref<Text> statusText;
   Ref<GameObject> retryButton;

@@ -32,8 +32,8 @@ void CrossPromotion::Start() { StartCoroutine(LoadCrossPromotion()); }
 void CrossPromotion::OnDestroy() {
   // The callbacks only write to state the routines share, so this just stops needless downloads.
   if (HttpClient* http = Http())
-    for (auto id : open_requests_) http->Cancel(id);
-  open_requests_.clear();
+    for (auto id : openRequests_) http->Cancel(id);
+  openRequests_.clear();
 }
 
 HttpClient* CrossPromotion::Http() const {
@@ -41,14 +41,14 @@ HttpClient* CrossPromotion::Http() const {
   return running ? running->Service<HttpClient>() : nullptr;
 }
 
-void CrossPromotion::Forget(std::uint64_t request) { std::erase(open_requests_, request); }
+void CrossPromotion::Forget(std::uint64_t request) { std::erase(openRequests_, request); }
 
 Coroutine CrossPromotion::LoadCrossPromotion() {
   Log::Info("Initilize Cross Promotion...");
-  const std::string url = crossPromotion_Database ? crossPromotion_Database->jsonRawURL : std::string();
+  const std::string url = catalogue ? catalogue->jsonRawURL : std::string();
   if (url.empty()) {
     Log::Info("Cross promotion is switched off: no document address (\"jsonRawURL\") in its settings");
-    CrossPromotion_Finished = true;
+    finished = true;
     co_return;
   }
 
@@ -56,7 +56,7 @@ Coroutine CrossPromotion::LoadCrossPromotion() {
   RequestId request = 0;
   if (HttpClient* http = Http()) {
     request = http->GetText(url, {}, [response](const HttpResponse& r) { *response = r; });
-    open_requests_.push_back(request);
+    openRequests_.push_back(request);
   } else {
     HttpResponse none;
     none.networkError = true;
@@ -70,7 +70,7 @@ Coroutine CrossPromotion::LoadCrossPromotion() {
   const HttpResponse& document = **response;
   if (document.networkError) {
     Log::Error("ERROR: " + document.error);
-    CrossPromotion_Finished = true;
+    finished = true;
     co_return;
   }
   if (auto game = GetGame(document.body)) {
@@ -78,21 +78,21 @@ Coroutine CrossPromotion::LoadCrossPromotion() {
     co_return;
   }
   Log::Warning("Game is null!");
-  CrossPromotion_Finished = true;
+  finished = true;
 }
 
 std::optional<PromotedGame> CrossPromotion::GetGame(const std::string& jsonString) {
-  game_chosen_ = false;
+  gameChosen_ = false;
   auto document = CrossPromotionDocument::Parse(jsonString);
   if (!document) {
     Log::Warning("Cross promotion document is not a JSON object");
     return std::nullopt;
   }
-  const CrossPromotionCatalogue settings = crossPromotion_Database ? *crossPromotion_Database : CrossPromotionCatalogue{};
-  switch (document->Select(settings.percentage, settings.gameID, engine().random(), crossPromotion_JSON)) {
+  const CrossPromotionCatalogue settings = catalogue ? *catalogue : CrossPromotionCatalogue{};
+  switch (document->Select(settings.percentage, settings.gameID, engine().random(), promotedGame)) {
     case CrossPromotionDocument::Outcome::Chosen:
-      game_chosen_ = true;
-      return crossPromotion_JSON;
+      gameChosen_ = true;
+      return promotedGame;
     case CrossPromotionDocument::Outcome::OnlyThisGame:
       Log::Warning("Cross promotion draws kept finding this game; giving up after " +
                    std::to_string(CrossPromotionDocument::kMaxDraws) + " draws");
@@ -112,7 +112,7 @@ Coroutine CrossPromotion::ShowCrossPromotion(std::string url, std::string price_
   RequestId request = 0;
   if (HttpClient* http = Http()) {
     request = http->GetImage(url, {}, [response](const HttpImageResponse& r) { *response = r; });
-    open_requests_.push_back(request);
+    openRequests_.push_back(request);
   } else {
     HttpImageResponse none;
     none.networkError = true;
@@ -128,7 +128,7 @@ Coroutine CrossPromotion::ShowCrossPromotion(std::string url, std::string price_
     Log::Error(picture.error);
   } else if (!picture.image) {
     Log::Warning("Cross promotion picture could not be read: " + picture.decodeError);
-  } else if (Image* background = Image_Background.get()) {
+  } else if (Image* background = backgroundImage.get()) {
     // The whole picture: from 0,0 to its width and height, pivot at the lower-left corner.
     auto texture = std::make_shared<Texture>();
     texture->name = url;
@@ -142,33 +142,33 @@ Coroutine CrossPromotion::ShowCrossPromotion(std::string url, std::string price_
     background->sprite = std::move(sprite);
   }
 
-  if (Text* corner = Text_Corner.get()) corner->text = price_tag;
+  if (Text* corner = cornerText.get()) corner->text = price_tag;
   if (auto tint = ParseHexColor(hexColor)) {
-    if (Image* tag = Image_Tag.get()) tag->color = *tint;
-    if (Image* frame = Image_Frame.get()) frame->color = *tint;
+    if (Image* tag = tagImage.get()) tag->color = *tint;
+    if (Image* frame = frameImage.get()) frame->color = *tint;
   } else {
     Log::Warning("Cross promotion colour is not six hexadecimal digits; the tint stays as it was");
   }
   // The scene keeps the panel hidden until a promoted game is ready, so a failed download never
   // leaves an empty panel over the screen.
-  if (GameObject* panel = Panel_CrossPromotion.get(); panel && !CrossPromotion_Finished) panel->SetActive(true);
+  if (GameObject* panel = panelObject.get(); panel && !finished) panel->SetActive(true);
 }
 
 void CrossPromotion::OpenPlatformStore() {
-  if (!game_chosen_) {
+  if (!gameChosen_) {
     Log::Warning("No promoted game has been chosen; the store link stays closed");
     return;
   }
-  if (!IsPlainApplicationId(crossPromotion_JSON.play_store_ID)) {
+  if (!IsPlainApplicationId(promotedGame.play_store_ID)) {
     Log::Warning("Refused to open the store: the promoted game's store id is not a plain application id");
     return;
   }
-  engine().app().OpenURL(kStoreLink + crossPromotion_JSON.play_store_ID);
+  engine().app().OpenURL(kStoreLink + promotedGame.play_store_ID);
 }
 
 void CrossPromotion::CloseCrossPromotion() {
-  CrossPromotion_Finished = true;
-  if (GameObject* panel = Panel_CrossPromotion.get()) panel->SetActive(false);
+  finished = true;
+  if (GameObject* panel = panelObject.get()) panel->SetActive(false);
 }
 
 std::optional<Color> CrossPromotion::ParseHexColor(const std::string& hex) {

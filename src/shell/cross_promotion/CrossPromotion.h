@@ -25,14 +25,14 @@ class CrossPromotion : public Behaviour {
  public:
   static void Bind(Registry& r);
 
-  std::shared_ptr<const CrossPromotionCatalogue> crossPromotion_Database;
-  Ref<GameObject> Panel_CrossPromotion;
-  Ref<Image> Image_Background;
-  Ref<Text> Text_Corner;
-  Ref<Image> Image_Tag;
-  Ref<Image> Image_Frame;
-  PromotedGame crossPromotion_JSON;
-  bool CrossPromotion_Finished = false;
+  std::shared_ptr<const CrossPromotionCatalogue> catalogue;
+  Ref<GameObject> panelObject;
+  Ref<Image> backgroundImage;
+  Ref<Text> cornerText;
+  Ref<Image> tagImage;
+  Ref<Image> frameImage;
+  PromotedGame promotedGame;
+  bool finished = false;
 
   void Start() override;
   void OnDestroy() override;
@@ -55,8 +55,8 @@ class CrossPromotion : public Behaviour {
   HttpClient* Http() const;
   void Forget(std::uint64_t request);
 
-  std::vector<std::uint64_t> open_requests_;
-  bool game_chosen_ = false;
+  std::vector<std::uint64_t> openRequests_;
+  bool gameChosen_ = false;
 };
 
 }  // namespace pl

@@ -10,7 +10,7 @@ namespace pl {
 class FPS : public Behaviour {
   PL_BEHAVIOUR(FPS)
  public:
-  int FramesPerSec = 0;
+  int framesPerSecond = 0;
   float frequency = 1.0f;  // seconds of game time per measuring interval
   std::string fps;
 

@@ -8,12 +8,12 @@
 namespace pl {
 
 void VirtualCursor::Update() {
-  m_PointerEventData = PointerEventData{};
-  m_PointerEventData.position = engine().input().mousePosition();
-  GraphicRaycaster* raycaster = m_Raycaster.get();
+  pointerEventData = PointerEventData{};
+  pointerEventData.position = engine().input().mousePosition();
+  GraphicRaycaster* raycaster = canvasRaycaster.get();
   if (!raycaster) return;
   std::vector<RaycastResult> results;
-  raycaster->Raycast(m_PointerEventData, results);
+  raycaster->Raycast(pointerEventData, results);
   if (!results.empty() && results.front().gameObject) Log::Info("Hit " + results.front().gameObject->name);
 }
 

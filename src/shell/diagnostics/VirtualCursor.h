@@ -11,9 +11,9 @@ namespace pl {
 class VirtualCursor : public Behaviour {
   PL_BEHAVIOUR(VirtualCursor)
  public:
-  Ref<GraphicRaycaster> m_Raycaster;
-  PointerEventData m_PointerEventData;
-  Ref<EventSystem> m_EventSystem;
+  Ref<GraphicRaycaster> canvasRaycaster;
+  PointerEventData pointerEventData;
+  Ref<EventSystem> eventSystem;
   Ref<RectTransform> canvasRect;
 
   void Update() override;

@@ -7,7 +7,7 @@ namespace pl {
 
 void LoadingNext::LoadScene(std::string map) {
   LoaderAds::DestroyBannerTop();
-  map_name = map;
+  mapName = map;
   TransitionLoader::Instance()->LoadLevel(map, false, TransitionLoader::kLoadScreen);
 }
 

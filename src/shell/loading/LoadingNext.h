@@ -12,7 +12,7 @@ class LoadingNext : public Behaviour {
   PL_BEHAVIOUR(LoadingNext)
  public:
   // The last map requested here.
-  std::string map_name;
+  std::string mapName;
 
   static void Bind(Registry& r) { r.Bind("LoadScene", &LoadingNext::LoadScene); }
 

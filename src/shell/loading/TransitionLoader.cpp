@@ -29,7 +29,7 @@ void TransitionLoader::LoadLevel(const std::string& levelName, const std::string
   LoadLevel(levelName, false, customLoadScene);
 }
 
-void TransitionLoader::ActivateScene() { _activeScene = true; }
+void TransitionLoader::ActivateScene() { activationAllowed_ = true; }
 
 void TransitionLoader::DropOperation() {
   // A superseded background load must not switch scenes later or block the next one.
@@ -57,7 +57,7 @@ Coroutine TransitionLoader::Load(std::string levelName, bool manualSceneActivati
   if (operation_) {
     if (manualSceneActivation) {
       operation_->allowSceneActivation = false;
-      _activeScene = false;
+      activationAllowed_ = false;
     }
     while (!operation_->isDone()) {
       float progress = operation_->progress();
@@ -69,7 +69,7 @@ Coroutine TransitionLoader::Load(std::string levelName, bool manualSceneActivati
         Progress = 75;
         if (!operation_->allowSceneActivation) {
           OnStartWaitingEventToActivateScene.Invoke();
-          co_await WaitUntil([this] { return _activeScene; });
+          co_await WaitUntil([this] { return activationAllowed_; });
           operation_->allowSceneActivation = true;
         }
       }

@@ -42,7 +42,7 @@ class TransitionLoader : public Behaviour {
   Coroutine Load(std::string levelName, bool manualSceneActivation, std::string customLoadScene);
   void DropOperation();
 
-  bool _activeScene = false;
+  bool activationAllowed_ = false;
   CoroutineId routine_ = 0;
   std::shared_ptr<AsyncOperation> operation_;
 };
