@@ -13,5 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto again = beacon->Encode();
     if (again.size() != size || !std::equal(again.begin(), again.end(), data)) std::abort();
   }
+  // The round trip's questions and answers come from anyone too.
+  if (auto probe = pl::LanProbe::Decode(data, size)) {
+    auto again = probe->Encode();
+    if (again.size() != size || !std::equal(again.begin(), again.end(), data)) std::abort();
+  }
   return 0;
 }

@@ -49,18 +49,43 @@ TEST(LanBrowserTest, ListsItsVersionIgnoresOthersAndCountsWhatIsNoBeacon) {
   };
   for (const auto& bytes : malformed) SendRaw(browser.port(), bytes);
   SendRaw(browser.port(), LanBeacon{"v2", 47001, 1}.Encode());
-  SendRaw(browser.port(), good);
+  LanBeaconSender host(browser.port(), "127.0.0.1:" + std::to_string(browser.port()));
   double start = Now();
   while (browser.hosts().empty() && Now() - start < 2) {
+    host.Tick(Now(), LanBeacon{"v1", 47000, 2});
     browser.Poll(Now());
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  browser.Poll(Now());
   ASSERT_EQ(browser.hosts().size(), 1u);
   EXPECT_EQ(browser.hosts()[0].address, "127.0.0.1:47000");
   EXPECT_EQ(browser.hosts()[0].rooms, 2);
   EXPECT_EQ(browser.otherVersion(), 1u);
   EXPECT_EQ(browser.dropped(), malformed.size());
+}
+
+TEST(LanBrowserTest, OnlyHostsThatAnswerAreListedEachWithItsPortAndTheListIsBounded) {
+  LanBrowser browser("v1", 0);
+  ASSERT_TRUE(browser.listening());
+  std::string to = "127.0.0.1:" + std::to_string(browser.port());
+  // Twenty real hosts on one address, told apart by their ports...
+  std::vector<std::unique_ptr<LanBeaconSender>> hosts;
+  for (int i = 0; i < 20; ++i) hosts.push_back(std::make_unique<LanBeaconSender>(browser.port(), to));
+  // ...among beacons from sockets that never answer, as forged ones with another's address.
+  auto forge = [&](uint16_t port) { SendRaw(browser.port(), LanBeacon{"v1", port, 1}.Encode()); };
+  double start = Now();
+  for (int round = 0; Now() - start < 1.0; ++round) {
+    for (int i = 0; i < 8; ++i) forge(static_cast<uint16_t>(40000 + round * 8 + i));
+    for (size_t i = 0; i < hosts.size(); ++i)
+      hosts[i]->Tick(Now(), LanBeacon{"v1", static_cast<uint16_t>(47000 + i), 1});
+    browser.Poll(Now());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(browser.hosts().size(), LanBrowser::kMaxHosts);
+  for (const auto& h : browser.hosts()) {
+    int port = std::stoi(h.address.substr(h.address.rfind(':') + 1));
+    EXPECT_TRUE(port >= 47000 && port < 47020) << h.address << " is a forged host";
+  }
+  EXPECT_GT(browser.unconfirmed(), 100u);
 }
 
 struct Cause : RoomListener {

@@ -78,7 +78,7 @@ TEST_F(OnlineLanHostTest, AGameHeardHostingIsJoinedWithAPressAndItsLeavingIsTold
   // Another game on this machine hosts, announcing itself on the loopback broadcast address.
   LanHost other(online::kGameVersion, LanBeacon::kDefaultPort, "127.255.255.255:" + std::to_string(LanBeacon::kDefaultPort));
   ASSERT_TRUE(other.Start());
-  std::string row = "JOIN 127.0.0.1 (0 rooms)";
+  std::string row = "JOIN 127.0.0.1:" + std::to_string(other.port()) + " (0 rooms)";
   ASSERT_TRUE(Until([&] { return Shown("LanGame0") && TextOf("LanGame0") == row; }, &other)) << TextOf("LanGame0");
   Press("LanGame0");
   ASSERT_TRUE(Until([&] { return local->inRoom(); }, &other));

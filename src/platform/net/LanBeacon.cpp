@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <random>
 
 #include "platform/engine/Log.h"
 #include "platform/net/RoomSettings.h"
@@ -17,6 +19,8 @@ namespace pl {
 namespace {
 
 constexpr char kMagic[4] = {'P', 'L', 'A', 'N'};
+constexpr char kQuestion[4] = {'P', 'L', 'A', 'Q'};
+constexpr char kAnswer[4] = {'P', 'L', 'A', 'R'};
 constexpr uint8_t kFormat = 1;
 constexpr size_t kMaxVersion = 64;
 constexpr int kMaxDatagramsPerPoll = 64;  // a flood costs a frame no more than this
@@ -52,6 +56,38 @@ std::optional<LanBeacon> LanBeacon::Decode(const uint8_t* data, size_t size) {
   return b;
 }
 
+std::vector<uint8_t> LanProbe::Encode() const {
+  const char* magic = answer ? kAnswer : kQuestion;
+  std::vector<uint8_t> out(magic, magic + 4);
+  net_detail::ByteWriter w(out);
+  w.U8(kFormat);
+  w.U32(static_cast<uint32_t>(nonce));
+  w.U32(static_cast<uint32_t>(nonce >> 32));
+  if (answer) {
+    w.U16(port);
+    w.U16(rooms);
+  }
+  return out;
+}
+
+std::optional<LanProbe> LanProbe::Decode(const uint8_t* data, size_t size) {
+  if (size < 13 || data[4] != kFormat) return std::nullopt;
+  LanProbe p;
+  if (std::memcmp(data, kAnswer, 4) == 0) p.answer = true;
+  else if (std::memcmp(data, kQuestion, 4) != 0) return std::nullopt;
+  if (size != (p.answer ? 17u : 13u)) return std::nullopt;
+  net_detail::ByteReader r(data + 5, size - 5);
+  uint64_t low = r.U32();
+  uint64_t high = r.U32();
+  p.nonce = low | high << 32;
+  if (p.answer) {
+    p.port = r.U16();
+    p.rooms = r.U16();
+  }
+  if (!r.ok() || (p.answer && p.port == 0)) return std::nullopt;
+  return p;
+}
+
 LanBeaconSender::LanBeaconSender(uint16_t beaconPort, std::string target)
     : port_(beaconPort), target_(std::move(target)) {
   socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -75,7 +111,20 @@ bool LanBeaconSender::SendTo(const std::string& host, const std::vector<uint8_t>
 }
 
 void LanBeaconSender::Tick(double now, const LanBeacon& beacon) {
-  if (socket_ < 0 || now < next_) return;
+  if (socket_ < 0) return;
+  for (int i = 0; i < kMaxDatagramsPerPoll; ++i) {
+    uint8_t buffer[32];
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    ssize_t n = recvfrom(socket_, buffer, sizeof buffer, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &length);
+    if (n < 0) break;
+    auto question = static_cast<size_t>(n) <= sizeof buffer ? LanProbe::Decode(buffer, static_cast<size_t>(n))
+                                                            : std::nullopt;
+    if (!question || question->answer) continue;
+    auto bytes = LanProbe{true, question->nonce, beacon.port, beacon.rooms}.Encode();
+    sendto(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&from), length);
+  }
+  if (now < next_) return;
   next_ = now + intervalSeconds;
   auto bytes = beacon.Encode();
   std::string port = ":" + std::to_string(port_);
@@ -103,10 +152,86 @@ LanBrowser::LanBrowser(std::string gameVersion, uint16_t beaconPort) : version_(
     return;
   }
   port_ = ntohs(any.sin_port);
+  ask_socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  std::random_device random;
+  for (uint64_t& k : key_) k = static_cast<uint64_t>(random()) << 32 | random();
 }
 
 LanBrowser::~LanBrowser() {
   if (socket_ >= 0) close(socket_);
+  if (ask_socket_ >= 0) close(ask_socket_);
+}
+
+namespace {
+
+std::string AddressOf(uint32_t ip, uint16_t port) {
+  char text[INET_ADDRSTRLEN] = {};
+  in_addr a{ip};
+  inet_ntop(AF_INET, &a, text, sizeof text);
+  return std::string(text) + ":" + std::to_string(port);
+}
+
+}  // namespace
+
+namespace {
+
+uint64_t Rotate(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+// SipHash-2-4 of one 16-byte message: a keyed hash nobody can forge without the key.
+uint64_t SipHash(const uint64_t key[2], uint64_t m0, uint64_t m1) {
+  uint64_t v0 = key[0] ^ 0x736f6d6570736575ull, v1 = key[1] ^ 0x646f72616e646f6dull;
+  uint64_t v2 = key[0] ^ 0x6c7967656e657261ull, v3 = key[1] ^ 0x7465646279746573ull;
+  auto round = [&] {
+    v0 += v1; v1 = Rotate(v1, 13); v1 ^= v0; v0 = Rotate(v0, 32);
+    v2 += v3; v3 = Rotate(v3, 16); v3 ^= v2;
+    v0 += v3; v3 = Rotate(v3, 21); v3 ^= v0;
+    v2 += v1; v1 = Rotate(v1, 17); v1 ^= v2; v2 = Rotate(v2, 32);
+  };
+  for (uint64_t m : {m0, m1, uint64_t{16} << 56}) {
+    v3 ^= m;
+    round();
+    round();
+    v0 ^= m;
+  }
+  v2 ^= 0xff;
+  for (int i = 0; i < 4; ++i) round();
+  return v0 ^ v1 ^ v2 ^ v3;
+}
+
+}  // namespace
+
+uint64_t LanBrowser::Nonce(uint32_t ip, uint16_t sourcePort, uint16_t roomPort, int64_t second) const {
+  return SipHash(key_, uint64_t{ip} << 32 | uint64_t{sourcePort} << 16 | roomPort, static_cast<uint64_t>(second));
+}
+
+void LanBrowser::Heard(const LanBeacon& beacon, uint32_t ip, uint16_t sourcePort, double now) {
+  std::string address = AddressOf(ip, beacon.port);
+  if (auto it = listed_.find(address); it != listed_.end()) {
+    hosts_[it->second].rooms = beacon.rooms;
+    hosts_[it->second].heardAt = now;
+    return;
+  }
+  ++unconfirmed_;
+  if (ask_socket_ < 0 || hosts_.size() >= kMaxHosts) return;
+  auto second = static_cast<int64_t>(std::floor(now));
+  auto bytes = LanProbe{false, Nonce(ip, sourcePort, beacon.port, second), 0, 0}.Encode();
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(sourcePort);
+  to.sin_addr.s_addr = ip;
+  sendto(ask_socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof to);
+}
+
+void LanBrowser::Answered(const LanProbe& answer, uint32_t ip, uint16_t sourcePort, double now) {
+  // Asked this second or the one before.
+  auto second = static_cast<int64_t>(std::floor(now));
+  if (answer.nonce != Nonce(ip, sourcePort, answer.port, second) &&
+      answer.nonce != Nonce(ip, sourcePort, answer.port, second - 1))
+    return;
+  std::string address = AddressOf(ip, answer.port);
+  if (hosts_.size() >= kMaxHosts || listed_.count(address)) return;
+  listed_[address] = hosts_.size();
+  hosts_.push_back(Host{address, answer.rooms, now});
 }
 
 void LanBrowser::Poll(double now) {
@@ -126,14 +251,24 @@ void LanBrowser::Poll(double now) {
       ++other_version_;
       continue;
     }
-    char ip[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip);
-    std::string address = std::string(ip) + ":" + std::to_string(beacon->port);
-    auto it = std::find_if(hosts_.begin(), hosts_.end(), [&](const Host& h) { return h.address == address; });
-    if (it == hosts_.end()) hosts_.push_back(Host{address, beacon->rooms, now});
-    else *it = Host{address, beacon->rooms, now};
+    Heard(*beacon, from.sin_addr.s_addr, ntohs(from.sin_port), now);
   }
+  for (int i = 0; ask_socket_ >= 0 && i < kMaxDatagramsPerPoll; ++i) {
+    uint8_t buffer[32];
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    ssize_t n = recvfrom(ask_socket_, buffer, sizeof buffer, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &length);
+    if (n < 0) break;
+    auto answer = static_cast<size_t>(n) <= sizeof buffer ? LanProbe::Decode(buffer, static_cast<size_t>(n))
+                                                          : std::nullopt;
+    if (answer && answer->answer) Answered(*answer, from.sin_addr.s_addr, ntohs(from.sin_port), now);
+  }
+  size_t before = hosts_.size();
   std::erase_if(hosts_, [&](const Host& h) { return now - h.heardAt > forgetSeconds; });
+  if (hosts_.size() != before) {
+    listed_.clear();
+    for (size_t i = 0; i < hosts_.size(); ++i) listed_[hosts_[i].address] = i;
+  }
 }
 
 }  // namespace pl

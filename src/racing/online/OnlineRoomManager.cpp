@@ -236,7 +236,7 @@ void OnlineRoomManager::OnGUI() {
     if (GameObject* b = lanGameButtons[i].get())
       if (b->activeSelf() != shown) b->SetActive(shown);
     if (Text* label = lanGameLabels[i].get(); label && heard)
-      label->text = "JOIN " + heard->address.substr(0, heard->address.rfind(':')) + " (" +
+      label->text = "JOIN " + heard->address + " (" +
                     std::to_string(heard->rooms) + (heard->rooms == 1 ? " room)" : " rooms)");
   }
   if (Text* label = playerCountText.get()) label->text = "Players: " + std::to_string(client.playerCount());
