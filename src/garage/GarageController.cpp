@@ -21,12 +21,12 @@ void GarageController::Bind(Registry& r) {
   r.Bind("PreviousCar", &GarageController::PreviousCar);
   r.Bind("SetCar", &GarageController::SetCar);
   r.Bind("BuyCar", &GarageController::BuyCar);
-  r.Bind("load_scene", &GarageController::load_scene);
+  r.Bind("load_scene", &GarageController::LoadScene);
   r.Bind("TryBuyWheels", &GarageController::TryBuyWheels);
   r.Bind("IsDesertLocked", &GarageController::IsDesertLocked);
   r.Bind("SetStagesInfo", &GarageController::SetStagesInfo);
   r.Bind("UpgradeStages", &GarageController::UpgradeStages);
-  r.Bind("CheckIfVideoAvaibleToShowMap", &GarageController::CheckIfVideoAvaibleToShowMap);
+  r.Bind("CheckIfVideoAvaibleToShowMap", &GarageController::CheckIfVideoAvailableToShowMap);
   r.Bind("LoadVideoForMap", &GarageController::LoadVideoForMap);
 }
 
@@ -161,7 +161,7 @@ void GarageController::BuyCar() {
   }
 }
 
-void GarageController::load_scene(std::string sceneName) {
+void GarageController::LoadScene(std::string sceneName) {
   sceneName_ = sceneName;
   TransitionLoader::Instance()->LoadLevel(sceneName, false, TransitionLoader::kLoadScreen);
 }
@@ -244,10 +244,10 @@ void GarageController::UpgradeStages(std::string type) {
 
 void GarageController::Update() {
   GameObject* button = desertMap.get();
-  if (button && !button->activeSelf()) CheckIfVideoAvaibleToShowMap();
+  if (button && !button->activeSelf()) CheckIfVideoAvailableToShowMap();
 }
 
-void GarageController::CheckIfVideoAvaibleToShowMap() {
+void GarageController::CheckIfVideoAvailableToShowMap() {
   // Only a manager that already runs: asking for one here would start the ads on the way.
   if (!adsManager_) adsManager_ = engine().FindObjectOfType<AdsManager>();
   AdsManager* ads = adsManager_.get();
@@ -256,7 +256,7 @@ void GarageController::CheckIfVideoAvaibleToShowMap() {
 
 void GarageController::LoadVideoForMap(std::string name) {
   if (!IsDesertLocked()) {
-    load_scene(name);
+    LoadScene(name);
     return;
   }
   AdsManager* ads = AdsManager::Instance();

@@ -68,7 +68,7 @@ class GarageController : public Behaviour {
   void SetCar(int carId);
   void BuyCar();
   // Leaves the garage for `sceneName` through the loading scene.
-  void load_scene(std::string sceneName);
+  void LoadScene(std::string sceneName);
   // The wheel shop's way to pay; false (and the no-money panel) when the balance is short.
   bool TryBuyWheels(int sum);
   // True while "desert_map_locked" reads 0.
@@ -81,7 +81,7 @@ class GarageController : public Behaviour {
   void UpgradeStages(std::string type);
 
   // Shows the locked map's button when the ads manager exists and a rewarded video is ready.
-  void CheckIfVideoAvaibleToShowMap();
+  void CheckIfVideoAvailableToShowMap();
   // The locked map's button: loads `name` once unlocked, otherwise plays a rewarded video
   // whose reward unlocks the map (without loading it).
   void LoadVideoForMap(std::string name);

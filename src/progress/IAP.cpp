@@ -12,8 +12,8 @@
 namespace pl {
 
 void IAP::Bind(Registry& r) {
-  r.Bind("buy", &IAP::buy);
-  r.Bind("buy_no_ads", &IAP::buy_no_ads);
+  r.Bind("buy", &IAP::Buy);
+  r.Bind("buy_no_ads", &IAP::BuyNoAds);
   r.Bind("Purchase", &IAP::Purchase);
 }
 
@@ -41,7 +41,7 @@ void IAP::OnDestroy() {
   }
 }
 
-void IAP::buy(int coins) {
+void IAP::Buy(int coins) {
   Log::Info(std::to_string(coins));
   std::int64_t total = std::int64_t{Prefs().GetInt(keys::kMoney)} + coins;
   int money = static_cast<int>(std::clamp<std::int64_t>(total, INT_MIN, INT_MAX));
@@ -49,7 +49,7 @@ void IAP::buy(int coins) {
   if (Text* label = moneyText.get()) label->text = std::to_string(money);
 }
 
-void IAP::buy_no_ads() { Prefs().SetInt(keys::kNoAds, 0); }
+void IAP::BuyNoAds() { Prefs().SetInt(keys::kNoAds, 0); }
 
 void IAP::RestoreOwnedProducts(SettingsStore& store, const services::Purchases& purchases) {
   for (const services::Product& product : purchases.Products()) {
@@ -78,9 +78,9 @@ void IAP::PurchaseCompleted(const std::string& productId) {
   }
   // The catalogue's one non-consumable is the no-ads product.
   if (product->kind == services::ProductKind::NonConsumable) {
-    buy_no_ads();
+    BuyNoAds();
   } else {
-    buy(product->coins);
+    Buy(product->coins);
   }
 }
 

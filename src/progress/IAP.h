@@ -12,7 +12,7 @@
 namespace pl {
 
 // Purchase grants on the shop panel. The shop's buttons call Purchase with a product id; when
-// the store completes it, a coin pack calls buy with its coins and the no-ads product buy_no_ads.
+// the store completes it, a coin pack calls buy with its coins and the no-ads product BuyNoAds.
 class IAP : public Behaviour {
   PL_BEHAVIOUR(IAP)
  public:
@@ -24,9 +24,9 @@ class IAP : public Behaviour {
   void Start() override;
   void OnDestroy() override;
 
-  void buy(int coins);
+  void Buy(int coins);
   // Writes "no_ads" = 0. The key's presence marks the purchase; the ads manager honours it.
-  void buy_no_ads();
+  void BuyNoAds();
 
   // At start-up: writes the grant of every non-consumable the store's records say is owned
   // and the settings have lost (a new install, a cleared data folder).

@@ -19,7 +19,7 @@ void SpawnSinglePlayer::Bind(Registry& r) {
   r.Bind("SelectBehavior", &SpawnSinglePlayer::SelectBehavior);
   r.Bind("InitBehavior", &SpawnSinglePlayer::InitBehavior);
   r.Bind("RestartScene", &SpawnSinglePlayer::RestartScene);
-  r.Bind("load_scene", &SpawnSinglePlayer::load_scene);
+  r.Bind("load_scene", &SpawnSinglePlayer::LoadScene);
   r.Bind("Autopilot", &SpawnSinglePlayer::Autopilot);
 }
 
@@ -86,7 +86,7 @@ void SpawnSinglePlayer::RestartScene() {
   scenes.LoadScene(scenes.activeSceneIndex());
 }
 
-void SpawnSinglePlayer::load_scene(std::string sceneName) {
+void SpawnSinglePlayer::LoadScene(std::string sceneName) {
   TransitionLoader::Instance()->LoadLevel(sceneName, false, TransitionLoader::kLoadScreen);
 }
 

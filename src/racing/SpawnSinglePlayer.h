@@ -43,7 +43,7 @@ class SpawnSinglePlayer : public Behaviour {
   // Reloads the running scene by its build index, without the loading scene.
   void RestartScene();
   // Loads sceneName through the loading scene.
-  void load_scene(std::string sceneName);
+  void LoadScene(std::string sceneName);
 };
 
 }  // namespace pl

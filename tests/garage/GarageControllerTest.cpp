@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, GarageLockTest,
 TEST_F(GarageTest, LoadSceneLeavesThroughTheLoadingScene) {
   OpenGarage();
   garage->NextCar();  // no ownership check on the way out
-  garage->load_scene("CityMap");
+  garage->LoadScene("CityMap");
   EXPECT_EQ(garage->sceneName(), "CityMap");
   Step();
   EXPECT_EQ(engine.scenes().activeSceneName(), "LoadScreen");

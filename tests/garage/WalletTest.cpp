@@ -96,7 +96,7 @@ TEST_F(WalletTest, EachRefusalTogglesTheNoMoneyPanel) {
 TEST_F(WalletTest, ChangesReadTheStoredBalanceFirst) {
   store.SetInt(keys::kMoney, 10000);
   Build("Garage");
-  iap->buy(25000);
+  iap->Buy(25000);
   EXPECT_EQ(Label(), "35000");
   wallet->AddMoney(1500);  // a daily claim in the same visit
   EXPECT_EQ(store.GetInt(keys::kMoney), 36500);

@@ -115,7 +115,7 @@ TEST_F(Spawn, LoadSceneGoesThroughTheLoadingScreen) {
   engine.scenes().sceneLoaded.push_back([&](const std::string& name) { seen.push_back(name); });
   Open();
   seen.clear();
-  spawner->load_scene("Garage");
+  spawner->LoadScene("Garage");
   Step(12);
   EXPECT_EQ(seen, (std::vector<std::string>{"LoadScreen", "Garage"}));
 }

@@ -18,7 +18,7 @@ void OnlineSpawner::Bind(Registry& r) {
   r.Bind("SelectBehavior", &OnlineSpawner::SelectBehavior);
   r.Bind("InitBehavior", &OnlineSpawner::InitBehavior);
   r.Bind("RestartScene", &OnlineSpawner::RestartScene);
-  r.Bind("load_scene", &OnlineSpawner::load_scene);
+  r.Bind("load_scene", &OnlineSpawner::LoadScene);
   r.Bind("Quit", &OnlineSpawner::Quit);
 }
 
@@ -95,7 +95,7 @@ void OnlineSpawner::RestartScene() {
   scenes.LoadScene(scenes.activeSceneIndex());
 }
 
-void OnlineSpawner::load_scene(std::string sceneName) {
+void OnlineSpawner::LoadScene(std::string sceneName) {
   TransitionLoader::Instance()->LoadLevel(sceneName, false, TransitionLoader::kLoadScreen);
 }
 

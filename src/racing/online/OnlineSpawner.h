@@ -44,7 +44,7 @@ class OnlineSpawner : public Behaviour {
   // Reloads the running scene by its build index, without the loading scene.
   void RestartScene();
   // Loads sceneName through the loading scene.
-  void load_scene(std::string sceneName);
+  void LoadScene(std::string sceneName);
   void Quit();
 };
 

@@ -4,8 +4,8 @@
 
 namespace pl {
 
-void LevelLoadButtons::Loadlevel() { TransitionLoader::Instance()->LoadLevel("BigScene", TransitionLoader::kLoadScreen); }
+void LevelLoadButtons::LoadBigScene() { TransitionLoader::Instance()->LoadLevel("BigScene", TransitionLoader::kLoadScreen); }
 
-void LevelLoadButtons::Loadlevel2() { TransitionLoader::Instance()->LoadLevel("BigScene", true, "LoadScreenPressToContinue"); }
+void LevelLoadButtons::LoadBigSceneOnKeyPress() { TransitionLoader::Instance()->LoadLevel("BigScene", true, "LoadScreenPressToContinue"); }
 
 }  // namespace pl

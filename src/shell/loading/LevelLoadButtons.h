@@ -10,14 +10,14 @@ class LevelLoadButtons : public Behaviour {
   PL_BEHAVIOUR(LevelLoadButtons)
  public:
   static void Bind(Registry& r) {
-    r.Bind("Loadlevel", &LevelLoadButtons::Loadlevel);
-    r.Bind("Loadlevel2", &LevelLoadButtons::Loadlevel2);
+    r.Bind("Loadlevel", &LevelLoadButtons::LoadBigScene);
+    r.Bind("Loadlevel2", &LevelLoadButtons::LoadBigSceneOnKeyPress);
   }
 
   // "BigScene" behind "LoadScreen".
-  void Loadlevel();
+  void LoadBigScene();
   // "BigScene" behind "LoadScreenPressToContinue", waiting for a key press.
-  void Loadlevel2();
+  void LoadBigSceneOnKeyPress();
 };
 
 }  // namespace pl
