@@ -73,6 +73,34 @@ TEST_F(Bodies, RaycastFindsTheNearestSolidColliderAndSkipsTriggers) {
   EXPECT_FALSE(world.Raycast({0, 3, 0}, {0, 1, 0}, 0.5f));
 }
 
+// Colliders without a body follow their transforms step by step, a moved parent included;
+// under an object marked static (scenery) they are read again only after the hierarchy changes.
+TEST_F(Bodies, StaticCollidersFollowCodeMovesOnlyAfterAHierarchyChange) {
+  GameObject* gate = Box("Gate", {0, 1, 0}, Vec3(1.0f));
+  GameObject* yard = engine.CreateObject("Yard");
+  Box("Shed", {20, 1, 0}, Vec3(1.0f))->transform()->SetParent(yard->transform());
+  GameObject* scenery = engine.CreateObject("Scenery");
+  scenery->isStatic = true;
+  Box("Rock", {10, 1, 0}, Vec3(1.0f))->transform()->SetParent(scenery->transform());
+  Steps(1);
+  gate->transform()->localPosition.x = 5.0f;
+  yard->transform()->localPosition.x = 5.0f;
+  scenery->transform()->localPosition.x = 5.0f;
+  Steps(1);
+  auto hitAt = [&](float x) {
+    RaycastHit hit;
+    return world.Raycast({x, 10, 0}, {0, -1, 0}, 20.0f, &hit) ? hit.collider->name() : std::string("-");
+  };
+  EXPECT_EQ(hitAt(5), "Gate");
+  EXPECT_EQ(hitAt(25), "Shed");
+  EXPECT_EQ(hitAt(10), "Rock");
+  EXPECT_EQ(hitAt(15), "-");
+  engine.CreateObject("Spark");
+  Steps(1);
+  EXPECT_EQ(hitAt(15), "Rock");
+  EXPECT_EQ(hitAt(10), "-");
+}
+
 TEST_F(Bodies, DestroyingBodiesAndCollidersMidRunIsSafe) {
   Ground();
   GameObject* a = Box("A", {0, 3, 0}, Vec3(1.0f), 5.0f);

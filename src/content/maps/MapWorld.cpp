@@ -286,6 +286,7 @@ void MapWorld::Build(Engine& e, const MapData& map) {
   groundMaterial->mainTexture = WorldTextures::Grain(0.15f);
   groundMaterial->smoothness = 0.05f;
   GameObject* ground = e.CreateObject("Ground");
+  ground->isStatic = true;
   {
     // The ground as a grid of pieces so the far ones are culled, textured every 8 m.
     const int pieces = 3;
@@ -338,6 +339,7 @@ void MapWorld::Build(Engine& e, const MapData& map) {
 
   // A low wall round the ground's edge keeps the cars on it.
   GameObject* boundary = e.CreateObject("Boundary");
+  boundary->isStatic = true;
   float half = map.groundSize * 0.5f;
   for (int side = 0; side < 4; ++side) {
     bool alongX = side < 2;
@@ -351,6 +353,7 @@ void MapWorld::Build(Engine& e, const MapData& map) {
   }
 
   GameObject* roads = e.CreateObject("Roads");
+  roads->isStatic = true;
   auto roadMaterial = std::make_shared<Material>("Road", Color(1, 1, 1, 1));
   roadMaterial->mainTexture = WorldTextures::Road(map.roadColor);
   roadMaterial->smoothness = 0.15f;
@@ -363,6 +366,7 @@ void MapWorld::Build(Engine& e, const MapData& map) {
   }
 
   GameObject* scenery = e.CreateObject("Scenery");
+  scenery->isStatic = true;
   int index = 0;
   for (const MapProp& p : map.props) Prop(e, batch, slots, scenery->transform(), p, index++);
   for (const MapProp& p : map.ScatteredProps()) Prop(e, batch, slots, scenery->transform(), p, index++);

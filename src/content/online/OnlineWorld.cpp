@@ -54,9 +54,11 @@ void Ribbon(Engine& e, const std::string& name, Transform* parent, const std::ve
 std::vector<Transform*> OnlineWorld::Build(Engine& e) {
   GameObject* ground = Solid(e, "Ground", nullptr, Mesh::Kind::Plane, kGround, Vec3(0.0f), {kGroundSize, 1, kGroundSize});
   ground->AddComponent<PlaneCollider>();
+  ground->isStatic = true;
   ground->GetComponent<MeshRenderer>()->castShadows = false;
 
   GameObject* boundary = e.CreateObject("Boundary");
+  boundary->isStatic = true;
   float half = kGroundSize * 0.5f;
   for (int side = 0; side < 4; ++side) {
     bool alongX = side < 2;
@@ -67,6 +69,7 @@ std::vector<Transform*> OnlineWorld::Build(Engine& e) {
   }
 
   GameObject* roads = e.CreateObject("Roads");
+  roads->isStatic = true;
   std::vector<Vec3> loop = {{-110, 0, -80}, {110, 0, -80}, {130, 0, -60}, {130, 0, 60}, {110, 0, 80},
                             {-110, 0, 80}, {-130, 0, 60}, {-130, 0, -60}, {-110, 0, -80}};
   Ribbon(e, "Road", roads->transform(), loop, 14.0f, 0.02f, kRoad);
@@ -75,6 +78,7 @@ std::vector<Transform*> OnlineWorld::Build(Engine& e) {
   Ribbon(e, "CrossRoad", roads->transform(), cross, 12.0f, 0.021f, kRoad);
 
   GameObject* town = e.CreateObject("Buildings");
+  town->isStatic = true;
   const Color shades[] = {{0.62f, 0.58f, 0.52f, 1}, {0.46f, 0.52f, 0.6f, 1}, {0.7f, 0.66f, 0.6f, 1}};
   int n = 0;
   for (float x : {-80.0f, -45.0f, 45.0f, 80.0f})

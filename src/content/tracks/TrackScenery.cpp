@@ -105,12 +105,14 @@ void BuildRoad(Engine& e, const TrackLayout& t, const RoadLine& line) {
   material->mainTexture = WorldTextures::Road(t.roadColor);
   material->smoothness = 0.15f;
   GameObject* road = Shape(e, "Road", nullptr, mesh, material);
+  road->isStatic = true;
   road->GetComponent<MeshRenderer>()->castShadows = false;
   road->AddComponent<MeshCollider>()->SetMesh(*mesh);
 }
 
 void BuildLand(Engine& e, const TrackLayout& t, const TrackTerrain& land) {
   GameObject* ground = e.CreateObject("Ground");
+  ground->isStatic = true;
   auto material = std::make_shared<Material>("Ground", Color(1, 1, 1, 1));
   material->mainTexture = WorldTextures::Grain(0.12f);
   material->smoothness = Luma(t.groundColor) > 0.8f ? 0.3f : 0.05f;
@@ -158,6 +160,7 @@ void AddKerbs(SceneryBatch& batch, int slot, const TrackLayout& t, const RoadLin
 void AddRails(Engine& e, SceneryBatch& batch, int slot, const TrackLayout& t, const RoadLine& line,
               const TrackTerrain& land) {
   GameObject* parent = e.CreateObject("Barriers");
+  parent->isStatic = true;
   const float half = t.roadWidth * 0.5f;
   int n = 0;
   for (float side : {1.0f, -1.0f}) {
@@ -200,6 +203,7 @@ void AddStart(Engine& e, SceneryBatch& batch, int slot, int lights, const TrackL
   const Color dark{0.12f, 0.13f, 0.15f, 1}, white{0.95f, 0.95f, 0.95f, 1};
 
   GameObject* start = e.CreateObject("StartLine");
+  start->isStatic = true;
   start->transform()->localPosition = at;
   start->transform()->SetLocalEulerAngles({0, heading, 0});
   int squares = std::max(4, static_cast<int>(t.roadWidth / 1.0f));
@@ -243,6 +247,7 @@ float Rand(uint32_t& state) {
 
 void AddScatter(Engine& e, SceneryBatch& batch, int slot, const TrackLayout& t, const TrackTerrain& land) {
   GameObject* parent = e.CreateObject("Props");
+  parent->isStatic = true;
   bool snowy = Luma(t.groundColor) > 0.8f;
   int n = 0;
   for (const TrackScatter& s : t.scatter) {
@@ -327,6 +332,7 @@ std::vector<GameObject*> TrackScenery::Checkpoints(Engine& e, const TrackLayout&
   std::vector<GameObject*> out;
   auto gateColor = std::make_shared<Material>("Gate", Color(0.95f, 0.62f, 0.1f, 1));
   GameObject* parent = e.CreateObject("CheckPoints");
+  parent->isStatic = true;
   for (int id = 0; id < static_cast<int>(t.checkpoints.size()); ++id) {
     int at = t.checkpoints[id];
     GameObject* cp = e.CreateObject("CheckPoint" + std::to_string(id), parent->transform());

@@ -19,6 +19,10 @@ class GameObject : public Object {
   std::string name;
   std::string tag = "Untagged";
   int layer = 0;
+  // Placed once by the scene and never moved while it runs, with everything under it (scenery).
+  // The physics world reads the poses of such colliders when they enter the simulation and after
+  // the hierarchy changes, not every step.
+  bool isStatic = false;
 
   Transform* transform() const { return transform_; }
 

@@ -61,6 +61,7 @@ class Collider : public Component {
   bool enabled_ = true;
   bool dirty_ = true;
   bool in_sim_ = false;
+  bool static_ = false;  // scenery without a body: its pose is read only after hierarchy changes
   int layer_ = 0;
   Vec3 center_{0.0f};
   float friction_ = 0.6f;

@@ -188,6 +188,7 @@ void PhysicsWorld::ClearColliderObject(Collider* c) {
     delete c->object_;
     c->object_ = nullptr;
   }
+  c->static_ = false;
   if (!c->owner_ || c->isTrigger()) c->shape_.reset();
 }
 
@@ -234,8 +235,10 @@ void PhysicsWorld::BuildColliderObject(Collider* c) {
     o->setActivationState(DISABLE_DEACTIVATION);
   } else {
     flags |= btCollisionObject::CF_STATIC_OBJECT;
+    for (Transform* up = t; up && !c->static_; up = up->parent()) c->static_ = up->gameObject()->isStatic;
     // Scenery sleeps: Bullet then skips its bounds every step. Bodies still collide with it,
-    // and PushPoses refreshes its bounds itself when game code moves it.
+    // and PushPoses refreshes its bounds itself when game code moves it (an object marked
+    // static only after a hierarchy change).
     o->setActivationState(ISLAND_SLEEPING);
   }
   o->setCollisionFlags(flags);
@@ -353,6 +356,7 @@ void PhysicsWorld::Sync() {
   // Activity changes only with the hierarchy; a collider's own switch marks it dirty itself.
   const bool activityMayDiffer = m.engine->hierarchyVersion() != m.hierarchy_seen;
   m.hierarchy_seen = m.engine->hierarchyVersion();
+  if (activityMayDiffer) m.recheck_static = true;
   for (Collider* c : m.colliders)
     if ((activityMayDiffer && WantsSim(c) != c->in_sim_) || (c->gameObject()->layer & 31) != c->layer_) {
       c->dirty_ = true;
@@ -430,10 +434,11 @@ void PhysicsWorld::PushPoses() {
     }
     b->pending_force_ = b->pending_torque_ = b->pending_impulse_ = b->pending_angular_impulse_ = Vec3(0.0f);
   }
+  const bool all = impl_->recheck_static;
+  impl_->recheck_static = false;
   for (Collider* c : impl_->colliders) {
     btCollisionObject* o = c->object_;
-    if (!o) continue;
-    // Most colliders are scenery that never moves: one stamp read tells.
+    if (!o || (c->static_ && !all)) continue;
     uint64_t stamp = c->transform()->worldStamp();
     if (stamp == c->pose_stamp_) continue;
     c->pose_stamp_ = stamp;

@@ -38,6 +38,7 @@ struct PhysicsWorld::Impl {
   std::vector<Pair> overlaps, scratch;
   float last_dt = 0.02f;
   uint64_t hierarchy_seen = 0;  // the engine's hierarchy version at the last activity scan
+  bool recheck_static = true;   // the next pose push reads static colliders' poses too
 };
 
 }  // namespace pl
