@@ -29,8 +29,17 @@ std::string UniqueName(const std::vector<Entry>& entries, int id) {
 }
 
 
-GameObject* BuildCar(Engine& e, const std::string& name, const CarEntry& entry, const WheelEntry* wheels) {
-  CarBodyShape shape = CarBodyShape::FromJson(entry.body);
+// The family an entry names, without the warnings FromJson gives for its other numbers.
+CarBodyShape::Archetype FamilyOf(const CarEntry& entry) {
+  CarBodyShape::Archetype a = CarBodyShape::Archetype::Sedan;
+  if (entry.body.is_object())
+    if (auto it = entry.body.find("archetype"); it != entry.body.end() && it->is_string())
+      CarBodyShape::ParseArchetype(it->get<std::string>(), &a);
+  return a;
+}
+
+GameObject* BuildCar(Engine& e, const std::string& name, const CarEntry& entry, const CarBodyShape& shape,
+                     const WheelEntry* wheels) {
   CarModel model = CarModelBuilder::Build(e, name, shape, entry.color);
   if (wheels) CarModelBuilder::FitWheels(e, model, WheelStyle::FromJson(wheels->style));
   if (model.body) model.body->AddComponent<ObjectColor>()->material = model.paint;
@@ -57,6 +66,20 @@ std::string CarPrefabs::WheelPrefabName(const Catalogue& catalogue, int wheelSet
   return UniqueName(catalogue.wheels, wheelSetId);
 }
 
+CarBodyShape CarPrefabs::BodyShape(const Catalogue& catalogue, int carId) {
+  const std::vector<CarEntry>& cars = catalogue.cars;
+  CarBodyShape shape = CarBodyShape::FromJson(cars[carId].body);
+  if (cars[carId].body.is_object() && cars[carId].body.contains("grade")) return shape;
+  int family = 0, cheaper = 0;
+  for (const CarEntry& other : cars) {
+    if (FamilyOf(other) != shape.archetype) continue;
+    ++family;
+    if (other.price < cars[carId].price) ++cheaper;
+  }
+  shape.grade = family > 1 ? static_cast<float>(cheaper) / static_cast<float>(family - 1) : 0.0f;
+  return shape;
+}
+
 void CarPrefabs::Register(Engine& engine, const Catalogue& catalogue) {
   auto shared = std::make_shared<Catalogue>(catalogue);
   for (int id = 0; id < static_cast<int>(catalogue.wheels.size()); ++id) {
@@ -68,7 +91,7 @@ void CarPrefabs::Register(Engine& engine, const Catalogue& catalogue) {
     std::string name = CarPrefabName(catalogue, id);
     engine.RegisterPrefab(name, [shared, id, name](Engine& e) {
       const CarEntry& entry = shared->cars[id];
-      GameObject* car = BuildCar(e, name, entry, shared->wheels.empty() ? nullptr : &shared->wheels[0]);
+      GameObject* car = BuildCar(e, name, entry, BodyShape(*shared, id), shared->wheels.empty() ? nullptr : &shared->wheels[0]);
       car->tag = "CarInstance";
       car->AddComponent<CarCustomization>();
       auto* stats = car->AddComponent<CarPriceAndStats>();

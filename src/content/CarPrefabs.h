@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/common/Catalogue.h"
+#include "content/models/CarBodyShape.h"
 
 namespace pl {
 
@@ -20,6 +21,9 @@ class CarPrefabs {
   // Prefab names are the catalogue names, made unique with the id when two entries share one.
   static std::string CarPrefabName(const Catalogue& catalogue, int carId);
   static std::string WheelPrefabName(const Catalogue& catalogue, int wheelSetId);
+  // Car `carId`'s body numbers, with its grade from its price among the cars of its family (the
+  // cheapest 0, the dearest 1) unless the entry gives one.
+  static CarBodyShape BodyShape(const Catalogue& catalogue, int carId);
 };
 
 }  // namespace pl

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "content/CarLineupScene.h"
 #include "content/CarPrefabs.h"
 #include "content/common/Catalogue.h"
 #include "content/GarageScene.h"
@@ -23,7 +24,7 @@ void AddPictures(Engine& engine, const Catalogue& catalogue) {
   WheelStyle standard = catalogue.wheels.empty() ? WheelStyle{} : WheelStyle::FromJson(catalogue.wheels[0].style);
   for (int id = 0; id < static_cast<int>(catalogue.cars.size()); ++id) {
     const CarEntry& car = catalogue.cars[id];
-    ModelIcons::AddCarIcon(engine, id, CarBodyShape::FromJson(car.body), car.color, standard);
+    ModelIcons::AddCarIcon(engine, id, CarPrefabs::BodyShape(catalogue, id), car.color, standard);
   }
   for (int id = 0; id < static_cast<int>(catalogue.wheels.size()); ++id)
     ModelIcons::AddWheelPreview(engine, id, WheelStyle::FromJson(catalogue.wheels[id].style));
@@ -46,6 +47,7 @@ void LoadContent(Engine& engine, const std::filesystem::path& dataDir) {
 void RegisterContentScenes(Engine& engine) {
   SceneManager& scenes = engine.scenes();
   scenes.Register("Garage", [](Engine& e) { GarageScene::Build(e); });
+  scenes.Register("CarLineup", [](Engine& e) { CarLineupScene::Build(e); });
   scenes.Register("LoadScreen", [](Engine& e) { LoadScreenScene::Build(e); });
   RegisterMapScenes(engine);
   RegisterOnlineScenes(engine);

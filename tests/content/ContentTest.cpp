@@ -119,7 +119,7 @@ TEST(CatalogueTest, NeighbouringCarsDoNotLookAlike) {
                   ((a.spoiler > 0.0f) != (b.spoiler > 0.0f));
     EXPECT_TRUE(a.archetype != b.archetype || details >= 2) << "cars " << id << " and " << id + 1;
   }
-  EXPECT_EQ(families.size(), 11u) << "every body family is in the catalogue";
+  EXPECT_EQ(families.size(), 12u) << "every body family is in the catalogue";
 }
 
 TEST_F(ContentTest, EveryCatalogueCarCarriesItsTagPaintBodyWheelMountsAndStats) {

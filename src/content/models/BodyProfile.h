@@ -2,88 +2,160 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "content/models/CarBodyShape.h"
+#include "platform/engine/Math.h"
 
 namespace pl {
 
+// Internal to the car builder: a smooth curve through (s, y) points that never overshoots them
+// (monotone cubic), so a step such as a boot lid or a pick-up's cab back stays a step.
+class ProfileCurve {
+ public:
+  void Add(float s, float y) {
+    if (!s_.empty() && s <= s_.back() + 1e-4f) s = s_.back() + 1e-4f;
+    s_.push_back(s);
+    y_.push_back(y);
+  }
+  void Finish() {
+    const size_t n = s_.size();
+    m_.assign(n, 0.0f);
+    if (n < 2) return;
+    std::vector<float> d(n - 1);
+    for (size_t k = 0; k + 1 < n; ++k) d[k] = (y_[k + 1] - y_[k]) / (s_[k + 1] - s_[k]);
+    m_[0] = d[0];
+    m_[n - 1] = d[n - 2];
+    for (size_t k = 1; k + 1 < n; ++k) m_[k] = d[k - 1] * d[k] <= 0.0f ? 0.0f : (d[k - 1] + d[k]) * 0.5f;
+    for (size_t k = 0; k + 1 < n; ++k) {
+      if (d[k] == 0.0f) {
+        m_[k] = m_[k + 1] = 0.0f;
+        continue;
+      }
+      float a = m_[k] / d[k], b = m_[k + 1] / d[k], h = a * a + b * b;
+      if (h > 9.0f) {
+        float t = 3.0f / std::sqrt(h);
+        m_[k] = t * a * d[k];
+        m_[k + 1] = t * b * d[k];
+      }
+    }
+  }
+  float At(float s) const {
+    if (s_.empty()) return 0.0f;
+    if (s <= s_.front()) return y_.front();
+    if (s >= s_.back()) return y_.back();
+    size_t k = static_cast<size_t>(std::upper_bound(s_.begin(), s_.end(), s) - s_.begin()) - 1;
+    float h = s_[k + 1] - s_[k], t = (s - s_[k]) / h, t2 = t * t, t3 = t2 * t;
+    return (2 * t3 - 3 * t2 + 1) * y_[k] + (t3 - 2 * t2 + t) * h * m_[k] + (-2 * t3 + 3 * t2) * y_[k + 1] +
+           (t3 - t2) * h * m_[k + 1];
+  }
+
+ private:
+  std::vector<float> s_, y_, m_;
+};
+
 // Internal to the car builder: the body's side profile and plan as functions of s, 0 at the
-// nose and 1 at the tail, in metres.
+// nose and 1 at the tail, in metres. Each family draws its own upper line: a saloon's boot step,
+// the fastbacks' short decks, the two-box tails of hatches, estates, SUVs and vans, a pick-up's
+// cab back dropping to its bed, a supercar's low wedge nose.
 class BodyProfile {
  public:
-  // 0 at t = 0 rising to 1 at t = 1, fast at first for p > 1.
-  static float Ease(float t, float p) { return 1.0f - std::pow(1.0f - std::clamp(t, 0.0f, 1.0f), p); }
+  using A = CarBodyShape::Archetype;
 
   explicit BodyProfile(const CarBodyShape& b) : b_(b) {
     sill_ = b.groundClearance;
     belt_ = sill_ + b.beltLine * (b.height - sill_);
-    nose_ = belt_ - b.noseDrop * (belt_ - sill_) * 0.55f;
-    tail_ = belt_ - b.tailDrop * (belt_ - sill_) * 0.5f;
-    arch_ = b.wheelRadius * 1.1f + 0.03f;
+    arch_ = b.wheelRadius * 1.08f + 0.035f;
     // The bonnet and boot must clear the tyres, however low the numbers put them.
-    const float clear = 2.0f * b.wheelRadius + 0.07f;
+    const float clear = b.wheelRadius + arch_ + 0.05f;
     belt_ = std::max(belt_, std::min(clear, b.height - 0.22f));
-    const float sFront = std::clamp(0.5f - b.wheelBase * 0.5f / b.length, 0.01f, b.cabinStart - 0.01f);
-    const float e = Ease(sFront / b.cabinStart, 2.2f);
-    if (nose_ + (belt_ - nose_) * e < clear && e < 0.999f) nose_ = (clear - belt_ * e) / (1.0f - e);
-    nose_ = std::min(nose_, belt_);
-    const float sRear = 0.5f + b.wheelBase * 0.5f / b.length;
-    if (sRear > b.cabinEnd) {
-      float t = std::pow((sRear - b.cabinEnd) / std::max(1e-3f, 1.0f - b.cabinEnd), 1.5f);
-      if (belt_ + 0.015f + (tail_ - belt_) * t < clear && t > 1e-3f) tail_ = belt_ + (clear - belt_ - 0.015f) / t;
+    const float sFront = 0.5f - b.wheelBase * 0.5f / b.length, sRear = 0.5f + b.wheelBase * 0.5f / b.length;
+    const float nose = belt_ - b.noseDrop * (belt_ - sill_) * 0.6f;
+    const A a = b.archetype;
+    deck_ = a == A::Sedan || a == A::Coupe || a == A::Roadster || a == A::Muscle || a == A::Supercar ||
+            a == A::Convertible;
+    bodyEnd_ = b.bed ? b.cabinEnd + 0.004f : 1.0f;
+    noseLength_ = a == A::Supercar ? 0.42f : a == A::Van || a == A::Suv || a == A::Pickup ? 0.24f : 0.34f;
+    noseTaper_ = a == A::Van ? 0.05f : a == A::Suv || a == A::Pickup ? 0.07f : a == A::Supercar ? 0.16f : 0.12f;
+    tumble_ = a == A::Van || a == A::Pickup || a == A::Suv ? 0.012f : a == A::Supercar ? 0.05f : 0.03f;
+    rearPower_ = a == A::Wagon || a == A::Suv || a == A::Van ? 3.5f
+                 : a == A::Hatchback || a == A::Rally       ? 2.2f
+                 : a == A::Pickup                           ? 8.0f
+                 : a == A::Sedan || a == A::Muscle          ? 1.5f
+                                                            : 1.1f;
+
+    top_.Add(0.0f, nose);
+    if (sFront < b.cabinStart - 0.02f) {
+      // A supercar's bonnet rises in a straight wedge; the others round up to the scuttle.
+      float over = a == A::Supercar ? nose + (belt_ - nose) * sFront / b.cabinStart : nose + (belt_ - nose) * 0.75f;
+      top_.Add(sFront, std::max(std::min(clear, belt_), over));
     }
-    tail_ = std::min(tail_, belt_);
+    top_.Add(b.cabinStart, belt_);
+    top_.Add(b.cabinEnd, belt_ + 0.015f);
+    if (b.bed) {
+      top_.Add(bodyEnd_, belt_ + 0.015f);
+    } else if (deck_ && b.cabinEnd < 0.95f) {
+      float deck = belt_ + (a == A::Supercar ? 0.03f : a == A::Muscle ? 0.025f : 0.02f);
+      float tail = deck - b.tailDrop * (deck - sill_) * 0.5f;
+      top_.Add(std::max(b.cabinEnd + 0.03f, std::min(0.93f, sRear + 0.04f)), std::max(deck, std::min(clear, belt_)));
+      top_.Add(0.975f, deck);
+      top_.Add(1.0f, tail);
+    } else {
+      float tail = belt_ + 0.015f - b.tailDrop * (belt_ - sill_) * 0.5f;
+      top_.Add(1.0f, std::max(tail, sRear < 0.97f ? std::min(clear, belt_) : tail));
+    }
+    top_.Finish();
+    bedFloor_ = sill_ + 0.3f;
   }
 
   float Z(float s) const { return b_.length * 0.5f - s * b_.length; }
+  float S(float z) const { return (b_.length * 0.5f - z) / b_.length; }
   float sill() const { return sill_; }
   float belt() const { return belt_; }
   float archRadius() const { return arch_; }
+  // Where the painted shell stops: the tail, or a pick-up's cab back.
+  float bodyEnd() const { return bodyEnd_; }
+  float bedFloor() const { return bedFloor_; }
+  float tumble() const { return tumble_; }
   // How close s is to the nose and to the tail (1 at the tip, 0 a little way in).
   float Nose(float s) const {
-    float f = std::max(0.0f, 1.0f - s / 0.075f);
+    float d = s * b_.length / noseLength_;
+    float f = std::max(0.0f, 1.0f - d);
     return f * f;
   }
   float Tail(float s) const {
-    float r = std::max(0.0f, (s - 0.95f) / 0.05f);
-    return r * r;
+    float d = std::max(0.0f, 1.0f - s) * b_.length / (b_.bed ? 0.1f : 0.22f);
+    float f = std::max(0.0f, 1.0f - d);
+    return f * f;
   }
-  float End(float s) const { return Nose(s) + Tail(s); }
 
+  float TopRaw(float s) const { return top_.At(s); }
   float Top(float s) const {
     float y = TopRaw(s);
     // The nose and tail round over in side view.
     float face = y - sill_;
-    return y - face * (0.3f * Nose(s) + 0.18f * Tail(s));
+    return y - face * (0.22f * Nose(s) + 0.12f * Tail(s));
   }
 
-  float TopRaw(float s) const {
-    float y;
-    if (s < b_.cabinStart) y = nose_ + (belt_ - nose_) * Ease(s / b_.cabinStart, 2.2f);
-    else if (s <= b_.cabinEnd) y = belt_ + 0.015f * (s - b_.cabinStart) / (b_.cabinEnd - b_.cabinStart);
-    else {
-      float t = (s - b_.cabinEnd) / std::max(1e-3f, 1.0f - b_.cabinEnd);
-      y = belt_ + 0.015f + (tail_ - belt_) * std::pow(t, 1.5f);
-    }
-    return y;
-  }
-
-  float Bottom(float s) const {
+  // The underside with the wheel arches cut round the tyres, before the lower edge is kept under
+  // the top.
+  float ArchLine(float s) const {
     float face = TopRaw(s) - sill_;
-    float y = sill_ + face * (0.14f * Nose(s) + 0.12f * Tail(s));
+    float y = sill_ + face * (0.12f * Nose(s) + 0.1f * Tail(s));
     float z = Z(s);
     for (float axle : {b_.wheelBase * 0.5f, -b_.wheelBase * 0.5f}) {
       float dz = z - axle;
       if (std::abs(dz) < arch_) y = std::max(y, b_.wheelRadius + std::sqrt(arch_ * arch_ - dz * dz));
     }
-    return std::min(y, Top(s) - 0.08f);
+    return y;
   }
+  float Bottom(float s) const { return std::min(ArchLine(s), Top(s) - 0.08f); }
 
   float HalfWidth(float s) const {
-    float w = b_.width * 0.5f * (1.0f - 0.16f * Nose(s) - 0.1f * Tail(s));
+    float w = b_.width * 0.5f * (1.0f - noseTaper_ * Nose(s) - 0.08f * Tail(s));
     float z = Z(s);
     for (float axle : {b_.wheelBase * 0.5f, -b_.wheelBase * 0.5f}) {
-      float d = (z - axle) / (arch_ * 1.4f);
+      float d = (z - axle) / (arch_ * 1.5f);
       if (std::abs(d) < 1.0f) w += b_.fenderFlare * (1.0f - d * d);
     }
     return w;
@@ -95,18 +167,20 @@ class BodyProfile {
       float t = (s - b_.cabinStart) / (b_.roofStart - b_.cabinStart);
       return belt_ + (h - belt_) * std::pow(std::sin(std::clamp(t, 0.0f, 1.0f) * 1.5707963f), 0.8f);
     }
-    if (s <= b_.roofEnd) return h;
+    if (s <= b_.roofEnd) return h + 0.012f * std::sin(3.14159265f * (s - b_.roofStart) / (b_.roofEnd - b_.roofStart));
     float t = (s - b_.roofEnd) / (b_.cabinEnd - b_.roofEnd);
-    // Upright tailgates on hatches, wagons and vans; a fastback slope otherwise.
-    float p = b_.cabinEnd > 0.93f ? 3.0f : 1.3f;
-    return h - (h - belt_) * std::pow(std::clamp(t, 0.0f, 1.0f), p);
+    return h - (h - belt_) * std::pow(std::clamp(t, 0.0f, 1.0f), rearPower_);
   }
 
-  float GlassHalfWidth(float s) const { return HalfWidth(s) - b_.shoulder * 0.6f - 0.02f; }
+  float GlassHalfWidth(float s) const { return HalfWidth(s) * (1.0f - tumble_) - b_.shoulder * 0.6f - 0.02f; }
+  float RoofHalfWidth(float s) const { return std::max(0.1f, GlassHalfWidth(s) - b_.roofTaper); }
 
  private:
   const CarBodyShape& b_;
-  float sill_, belt_, nose_, tail_, arch_;
+  ProfileCurve top_;
+  float sill_, belt_, arch_, bodyEnd_, bedFloor_;
+  float noseLength_, noseTaper_, tumble_, rearPower_;
+  bool deck_;
 };
 
 }  // namespace pl

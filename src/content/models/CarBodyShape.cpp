@@ -27,6 +27,7 @@ constexpr ArchetypeName kNames[] = {
     {CarBodyShape::Archetype::Muscle, "muscle", "MUSCLE CAR"},
     {CarBodyShape::Archetype::Van, "van", "VAN"},
     {CarBodyShape::Archetype::Rally, "rally", "RALLY CAR"},
+    {CarBodyShape::Archetype::Convertible, "convertible", "CONVERTIBLE"},
 };
 
 float Fix(float v, float lo, float hi, float fallback) {
@@ -46,53 +47,62 @@ CarBodyShape CarBodyShape::ForArchetype(Archetype a) {
     s.beltLine = belt, s.cabinStart = c0, s.cabinEnd = c1, s.roofStart = r0, s.roofEnd = r1;
     s.noseDrop = nose, s.tailDrop = tail, s.roofTaper = taper;
   };
+  // Real proportions per family; the windscreen foot, roof and rear glass foot are shares of
+  // the length from the nose.
   switch (a) {
     case Archetype::Sedan:
-      set(4.7f, 1.83f, 1.45f, 2.8f, 0.33f, 0.15f, 0.52f, 0.33f, 0.83f, 0.47f, 0.7f, 0.35f, 0.15f, 0.13f);
+      set(4.7f, 1.83f, 1.45f, 2.8f, 0.33f, 0.15f, 0.5f, 0.33f, 0.8f, 0.46f, 0.66f, 0.4f, 0.15f, 0.13f);
       break;
     case Archetype::Coupe:
-      set(4.5f, 1.85f, 1.33f, 2.65f, 0.34f, 0.13f, 0.56f, 0.36f, 0.86f, 0.51f, 0.64f, 0.45f, 0.25f, 0.15f);
+      set(4.5f, 1.85f, 1.35f, 2.7f, 0.34f, 0.13f, 0.55f, 0.37f, 0.87f, 0.5f, 0.6f, 0.45f, 0.2f, 0.15f);
       s.lights = 1;
       break;
     case Archetype::Hatchback:
-      set(4.0f, 1.76f, 1.46f, 2.55f, 0.31f, 0.15f, 0.5f, 0.32f, 0.97f, 0.48f, 0.9f, 0.4f, 0.1f, 0.12f);
+      set(4.0f, 1.76f, 1.45f, 2.55f, 0.31f, 0.15f, 0.5f, 0.31f, 0.975f, 0.46f, 0.86f, 0.45f, 0.1f, 0.12f);
       s.lights = 2;
       break;
     case Archetype::Wagon:
-      set(4.8f, 1.84f, 1.48f, 2.85f, 0.33f, 0.15f, 0.52f, 0.33f, 0.97f, 0.47f, 0.93f, 0.35f, 0.05f, 0.11f);
+      set(4.75f, 1.84f, 1.5f, 2.8f, 0.33f, 0.15f, 0.5f, 0.32f, 0.985f, 0.46f, 0.95f, 0.4f, 0.05f, 0.1f);
       break;
     case Archetype::Suv:
-      set(4.7f, 1.93f, 1.75f, 2.85f, 0.38f, 0.24f, 0.5f, 0.3f, 0.96f, 0.42f, 0.92f, 0.2f, 0.05f, 0.1f);
+      set(4.7f, 1.93f, 1.75f, 2.8f, 0.38f, 0.22f, 0.5f, 0.3f, 0.975f, 0.43f, 0.93f, 0.25f, 0.05f, 0.1f);
       s.lights = 3;
       s.shoulder = 0.08f;
+      s.fenderFlare = 0.02f;
       break;
     case Archetype::Pickup:
-      set(5.3f, 1.95f, 1.8f, 3.3f, 0.39f, 0.26f, 0.52f, 0.28f, 0.6f, 0.38f, 0.58f, 0.15f, 0.0f, 0.09f);
+      set(5.3f, 1.95f, 1.8f, 3.2f, 0.39f, 0.25f, 0.48f, 0.27f, 0.58f, 0.37f, 0.555f, 0.15f, 0.0f, 0.09f);
       s.lights = 3;
       s.bed = true;
+      s.fenderFlare = 0.02f;
       break;
     case Archetype::Roadster:
-      set(4.1f, 1.78f, 1.25f, 2.45f, 0.32f, 0.12f, 0.62f, 0.42f, 0.72f, 0.55f, 0.62f, 0.5f, 0.2f, 0.12f);
+      set(4.4f, 1.85f, 1.25f, 2.5f, 0.33f, 0.12f, 0.58f, 0.4f, 0.87f, 0.54f, 0.62f, 0.55f, 0.2f, 0.15f);
+      s.lights = 1;
+      s.fenderFlare = 0.02f;
+      break;
+    case Archetype::Convertible:
+      set(4.5f, 1.82f, 1.35f, 2.65f, 0.33f, 0.13f, 0.6f, 0.38f, 0.72f, 0.5f, 0.6f, 0.45f, 0.15f, 0.12f);
       s.lights = 1;
       s.openTop = true;
       break;
     case Archetype::Supercar:
-      set(4.5f, 1.98f, 1.15f, 2.65f, 0.35f, 0.1f, 0.55f, 0.28f, 0.8f, 0.48f, 0.6f, 0.7f, 0.3f, 0.2f);
+      set(4.5f, 1.98f, 1.15f, 2.65f, 0.35f, 0.1f, 0.56f, 0.24f, 0.82f, 0.4f, 0.55f, 0.75f, 0.25f, 0.22f);
       s.spoiler = 0.18f;
       s.fenderFlare = 0.04f;
       break;
     case Archetype::Muscle:
-      set(4.8f, 1.9f, 1.35f, 2.8f, 0.35f, 0.13f, 0.58f, 0.42f, 0.85f, 0.55f, 0.7f, 0.15f, 0.05f, 0.12f);
+      set(4.8f, 1.9f, 1.35f, 2.9f, 0.35f, 0.13f, 0.58f, 0.46f, 0.84f, 0.58f, 0.7f, 0.15f, 0.05f, 0.12f);
       s.lights = 1;
       s.fenderFlare = 0.03f;
       break;
     case Archetype::Van:
-      set(4.9f, 1.95f, 1.95f, 3.0f, 0.34f, 0.18f, 0.45f, 0.12f, 0.99f, 0.3f, 0.97f, 0.6f, 0.0f, 0.07f);
+      set(5.0f, 1.95f, 2.1f, 3.0f, 0.35f, 0.17f, 0.42f, 0.1f, 0.995f, 0.27f, 0.985f, 0.55f, 0.0f, 0.06f);
       s.lights = 3;
       s.shoulder = 0.1f;
       break;
     case Archetype::Rally:
-      set(4.1f, 1.82f, 1.5f, 2.55f, 0.33f, 0.21f, 0.5f, 0.32f, 0.96f, 0.48f, 0.88f, 0.4f, 0.1f, 0.12f);
+      set(4.1f, 1.82f, 1.48f, 2.55f, 0.33f, 0.2f, 0.5f, 0.31f, 0.97f, 0.46f, 0.86f, 0.45f, 0.1f, 0.12f);
       s.lights = 1;
       s.grille = 1;
       s.spoiler = 0.1f;
@@ -147,7 +157,7 @@ CarBodyShape CarBodyShape::FromJson(const nlohmann::json& body) {
       {"roofEnd", &s.roofEnd},         {"noseDrop", &s.noseDrop},
       {"tailDrop", &s.tailDrop},       {"roofTaper", &s.roofTaper},
       {"shoulder", &s.shoulder},       {"fenderFlare", &s.fenderFlare},
-      {"spoiler", &s.spoiler},
+      {"spoiler", &s.spoiler},         {"grade", &s.grade},
   };
   for (const Field& f : fields) {
     auto it = body.find(f.key);
@@ -191,6 +201,7 @@ void CarBodyShape::Clamp() {
   shoulder = Fix(shoulder, 0.0f, 0.2f, d.shoulder);
   fenderFlare = Fix(fenderFlare, 0.0f, 0.12f, d.fenderFlare);
   spoiler = Fix(spoiler, 0.0f, 0.5f, d.spoiler);
+  grade = Fix(grade, 0.0f, 1.0f, 0.0f);
   lights = std::clamp(lights, 0, 3);
   grille = std::clamp(grille, 0, 3);
   mirrors = std::clamp(mirrors, 0, 2);

@@ -10,7 +10,7 @@ namespace pl {
 // gives the starting proportions; the other numbers adjust them, so a catalogue entry can be as
 // short as {"archetype": "coupe", "length": 4.3}.
 struct CarBodyShape {
-  enum class Archetype { Sedan, Coupe, Hatchback, Wagon, Suv, Pickup, Roadster, Supercar, Muscle, Van, Rally };
+  enum class Archetype { Sedan, Coupe, Hatchback, Wagon, Suv, Pickup, Roadster, Supercar, Muscle, Van, Rally, Convertible };
 
   Archetype archetype = Archetype::Sedan;
   float length = 4.6f;
@@ -35,11 +35,15 @@ struct CarBodyShape {
   int mirrors = 0;                // 0 body colour, 1 black, 2 round ones on chrome stalks
   bool openTop = false;           // no roof (roadsters)
   bool bed = false;               // open load bed behind the cab (pickups)
+  // Trim level within the family, 0 for the plainest car to 1 for the dearest: the dearer cars
+  // wear more of their family's kit (scoops, wings, stripes, rails, bars, more exhaust tips).
+  float grade = 0.0f;
 
   // The archetype's proportions.
   static CarBodyShape ForArchetype(Archetype archetype);
-  // "sedan", "coupe", "hatchback", "wagon", "suv", "pickup", "roadster", "supercar", "muscle", "van",
-  // "rally" (a raised, flared hatchback with a roof scoop, fog lamps and mud flaps).
+  // "sedan", "coupe", "hatchback", "wagon", "suv", "pickup", "roadster" (a closed two-seat sports
+  // car), "supercar", "muscle", "van", "rally" (a raised, flared hatchback with a roof scoop, fog
+  // lamps and mud flaps), "convertible" (an open four-seater with its hood folded).
   static bool ParseArchetype(const std::string& name, Archetype* out);
   static const char* ArchetypeName(Archetype archetype);
   // The family as the garage shows it ("SALOON", "ESTATE", "SPORTS CAR", ...).

@@ -7,6 +7,7 @@
 #include "content/models/CarModel.h"
 #include "content/models/WheelStyle.h"
 #include "platform/engine/Color.h"
+#include "platform/engine/Math.h"
 #include "platform/engine/graphics/Material.h"
 
 namespace pl {
@@ -26,6 +27,13 @@ class CarModelBuilder {
 
   // The wheel scale for a shape (the tyre diameter in metres).
   static float WheelSize(const CarBodyShape& shape);
+  // How far each wheel centre sits from the middle, in metres.
+  static float TrackHalfWidth(const CarBodyShape& shape);
+  // The box a driven car collides with, in the model's space: its size and centre.
+  struct Collider {
+    Vec3 size, centre;
+  };
+  static Collider ColliderBox(const CarBodyShape& shape);
 
   // Fits a wheel in every mount the way the garage does (right side turned 180 degrees about y,
   // scaled by the car's wheel size): for pictures and showcases that have no wheel behaviour.

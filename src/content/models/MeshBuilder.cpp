@@ -175,6 +175,25 @@ void MeshBuilder::Tube(const std::vector<Vec3>& path, float radius, int sides) {
   Loft(rings, true, true);
 }
 
+double MeshBuilder::SignedVolume() const {
+  double v = 0;
+  for (size_t i = 0; i + 2 < indices_.size(); i += 3) {
+    glm::dvec3 a(vertices_[indices_[i]]), b(vertices_[indices_[i + 1]]), c(vertices_[indices_[i + 2]]);
+    v += glm::dot(a, glm::cross(b, c));
+  }
+  return v;
+}
+
+void MeshBuilder::FlipFaces() {
+  for (size_t i = 0; i + 2 < indices_.size(); i += 3) std::swap(indices_[i + 1], indices_[i + 2]);
+}
+
+void MeshBuilder::Append(const MeshBuilder& other) {
+  uint32_t base = static_cast<uint32_t>(vertices_.size());
+  vertices_.insert(vertices_.end(), other.vertices_.begin(), other.vertices_.end());
+  for (uint32_t i : other.indices_) indices_.push_back(base + i);
+}
+
 std::shared_ptr<Mesh> MeshBuilder::Take() {
   auto mesh = std::make_shared<Mesh>();
   mesh->kind = Mesh::Kind::Triangles;

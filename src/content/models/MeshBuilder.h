@@ -53,6 +53,12 @@ class MeshBuilder {
   // A flat triangle prism: the triangle (a, b, c) in a plane and its copy moved by `depth`.
   void Prism(Vec3 a, Vec3 b, Vec3 c, Vec3 depth);
 
+  // Six times the enclosed volume: negative when a closed shape's faces wind inwards.
+  double SignedVolume() const;
+  void FlipFaces();
+  void Append(const MeshBuilder& other);
+  size_t triangleCount() const { return indices_.size() / 3; }
+
   bool empty() const { return indices_.empty(); }
   std::shared_ptr<Mesh> Take();
 
