@@ -1,5 +1,7 @@
 #include "progress/SavedProgress.h"
 
+#include <algorithm>
+
 #include "platform/engine/Culture.h"
 #include "platform/engine/Random.h"
 #include "platform/store/ColorValue.h"
@@ -8,12 +10,28 @@
 namespace pl {
 namespace {
 
-// Three draws in the order red, green, blue; the order is part of the saved-progress contract.
+// Colours cars are really sold in, the common ones several times over: whites, blacks, silvers
+// and greys, deep reds and blues, a few greens and earth tones, and a few bold sports colours.
+constexpr float kCarPalette[][3] = {
+    {0.93f, 0.93f, 0.91f}, {0.9f, 0.9f, 0.88f},   {0.97f, 0.97f, 0.96f}, {0.04f, 0.04f, 0.045f},
+    {0.06f, 0.06f, 0.07f}, {0.02f, 0.02f, 0.025f}, {0.62f, 0.64f, 0.66f}, {0.7f, 0.71f, 0.72f},
+    {0.5f, 0.52f, 0.55f},  {0.3f, 0.31f, 0.33f},  {0.2f, 0.21f, 0.23f},  {0.62f, 0.05f, 0.06f},
+    {0.45f, 0.03f, 0.05f}, {0.32f, 0.03f, 0.07f}, {0.06f, 0.14f, 0.4f},  {0.04f, 0.08f, 0.22f},
+    {0.12f, 0.3f, 0.62f},  {0.06f, 0.22f, 0.14f}, {0.18f, 0.26f, 0.2f},  {0.72f, 0.64f, 0.5f},
+    {0.38f, 0.27f, 0.18f}, {0.95f, 0.72f, 0.08f}, {0.92f, 0.38f, 0.05f}, {0.8f, 0.1f, 0.08f},
+    {0.1f, 0.36f, 0.8f},   {0.3f, 0.6f, 0.2f},
+};
+
+// Three draws per car, so each car's paint takes the same share of the random stream as in
+// earlier versions: the palette colour, its shade and a slight warm or cool cast.
 Color RandomOpaqueColor(Random& random) {
-  float r = random.Value();
-  float g = random.Value();
-  float b = random.Value();
-  return Color(r, g, b, 1.0f);
+  constexpr int kCount = static_cast<int>(sizeof(kCarPalette) / sizeof(kCarPalette[0]));
+  float pick = random.Value();
+  float shade = 0.94f + 0.12f * random.Value();
+  float cast = (random.Value() - 0.5f) * 0.03f;
+  const float* c = kCarPalette[std::clamp(static_cast<int>(pick * kCount), 0, kCount - 1)];
+  auto channel = [&](float v, float tint) { return std::clamp(v * shade + tint, 0.0f, 1.0f); };
+  return Color(channel(c[0], cast), channel(c[1], 0.0f), channel(c[2], -cast), 1.0f);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/store/ColorValue.h"
+#include "platform/store/MemoryStore.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -225,6 +227,19 @@ nlohmann::json EarlierPrefs(nlohmann::json prefs) {
   return prefs;
 }
 
+// A first launch paints its cars at random, now from the palette of real car colours, so a
+// replayed session's first-launch paints differ from the earlier version's; what must hold is
+// their stored form: a colour record with every component in [0, 1] and alpha 1.
+bool IsStoredOpaqueColour(const std::string& key, const nlohmann::json& record) {
+  if (!record.is_object() || record.value("type", "") != "string") return false;
+  pl::MemoryStore store;
+  store.SetString(key, record.value("value", ""));
+  pl::Color c = pl::ReadColor(store, key);
+  for (float v : {c.r, c.g, c.b})
+    if (!(v >= 0.0f && v <= 1.0f)) return false;
+  return c.a == 1.0f;
+}
+
 fs::path EarlierVersion() {
   const char* source = std::getenv("PITLANE_SOURCE_DIR");
   return fs::path(source && *source ? source : PITLANE_SOURCE_DIR_BUILT) / "tests" / "app" / "earlier_version";
@@ -249,7 +264,10 @@ TEST_F(PitlaneProgram, AStoreAndAScriptOfTheEarlierVersionStillWork) {
   Result replayed = Run("--headless --seed 7 --script -", ReadFile(EarlierVersion() / "session.script") + "prefs\n");
   ASSERT_EQ(replayed.status, 0) << replayed.err;
   nlohmann::json now = nlohmann::json::parse(replayed.out.back())["prefs"];
-  for (const auto& [key, value] : expected.items()) EXPECT_EQ(now[key], value) << key;
+  for (const auto& [key, value] : expected.items()) {
+    if (key.rfind("pait_car_", 0) == 0 && now[key] != value) EXPECT_TRUE(IsStoredOpaqueColour(key, now[key])) << key;
+    else EXPECT_EQ(now[key], value) << key;
+  }
 }
 
 TEST_F(PitlaneProgram, BadStoreFileStopsWithCode2AndStaysUntouched) {

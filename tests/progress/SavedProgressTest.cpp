@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/engine/Culture.h"
@@ -32,23 +33,43 @@ class SavedProgressTest : public ::testing::Test {
   LogCapture log;
 };
 
-TEST_F(SavedProgressTest, PaintsAreDrawnRedGreenBlueInCarOrderAndOpaque) {
+TEST_F(SavedProgressTest, PaintsAreCarColoursTakingThreeDrawsEachInCarOrder) {
   FirstLaunch(99);
-  for (int carId : {0, 1, 2, 49}) {
-    // Cars before this one used three draws each.
-    Random replay(99);
-    for (int skip = 0; skip < carId * 3; ++skip) replay.Value();
-    float r = replay.Value(), g = replay.Value(), b = replay.Value();
-    EXPECT_EQ(progress.PaintOf(carId), Color(r, g, b, 1.0f)) << "car " << carId;
-  }
-  for (int carId = 0; carId < SavedProgress::kFirstLaunchCars; ++carId) {
-    Color paint = progress.PaintOf(carId);
-    for (float channel : {paint.r, paint.g, paint.b}) {
-      EXPECT_GE(channel, 0.0f);
-      EXPECT_LE(channel, 1.0f);
+  // Each car takes three draws: a launch whose stream starts three draws on paints car 0 the
+  // way this one painted car 1.
+  MemoryStore laterStore;
+  SavedProgress later{laterStore};
+  Random advanced(99);
+  for (int skip = 0; skip < 3; ++skip) advanced.Value();
+  later.FirstTimeInit(advanced, culture, now);
+  EXPECT_EQ(later.PaintOf(0), progress.PaintOf(1));
+
+  int plain = 0, total = 0;
+  for (uint32_t seed : {99u, 7u, 12345u}) {
+    MemoryStore seedStore;
+    SavedProgress seeded{seedStore};
+    Random random(seed);
+    seeded.FirstTimeInit(random, culture, now);
+    for (int carId = 0; carId < SavedProgress::kFirstLaunchCars; ++carId) {
+      Color paint = seeded.PaintOf(carId);
+      float hi = std::max({paint.r, paint.g, paint.b}), lo = std::min({paint.r, paint.g, paint.b});
+      for (float channel : {paint.r, paint.g, paint.b}) {
+        EXPECT_GE(channel, 0.0f);
+        EXPECT_LE(channel, 1.0f);
+      }
+      EXPECT_EQ(paint.a, 1.0f);
+      // No neon: no bright colour with both red and blue high (magenta, violet), none with green
+      // far above both others at full brightness (lime), none with blue and green high over red (cyan).
+      bool magenta = paint.r > 0.6f && paint.b > 0.6f && paint.g < 0.4f;
+      bool lime = paint.g > 0.7f && paint.r < 0.6f && paint.b < 0.4f;
+      bool cyan = paint.g > 0.6f && paint.b > 0.6f && paint.r < 0.4f;
+      EXPECT_FALSE(magenta || lime || cyan) << "car " << carId << " seed " << seed;
+      if (hi - lo < 0.1f) ++plain;
+      ++total;
     }
-    EXPECT_EQ(paint.a, 1.0f);
   }
+  // Whites, blacks, silvers and greys are most of what is on the road.
+  EXPECT_GT(plain, total / 3);
 }
 
 TEST_F(SavedProgressTest, FreeCarAndCarsPastTheFirstLaunchRangeReadOwnedAtStageZeroUnpainted) {
