@@ -9,6 +9,8 @@
 #include "car/CarSound.h"
 #include "car/Odometer.h"
 #include "car/WheelMapController.h"
+#include "content/models/CarBodyShape.h"
+#include "content/models/CarModelBuilder.h"
 #include "garage/WheelsGarageController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -22,11 +24,6 @@ namespace {
 
 constexpr const char* kBaseSetup = "BaseSetup";
 constexpr const char* kMounts[4] = {"FL", "FR", "RL", "RR"};
-
-float BodyNumber(const CarEntry& entry, const char* field, float fallback) {
-  auto it = entry.body.find(field);
-  return it != entry.body.end() && it->is_number() ? it->get<float>() : fallback;
-}
 
 std::shared_ptr<Catalogue> CatalogueOf(Engine& e) { return e.resources().Load<Catalogue>(kCatalogueResource); }
 
@@ -62,7 +59,7 @@ bool DrivingCars::Register(Engine& engine, const VehicleSetup& base) {
       AddMapCarAppearance(car->gameObject(), *body);
       AddSound(e, car->gameObject(), id);
       auto* effects = car->gameObject()->AddComponent<CarEffects>();
-      effects->exhaust = {0.35f, body->setup.wheelRadius * 0.9f, -body->setup.bodySize.z * 0.5f / 0.92f};
+      effects->exhaust = {0.35f, body->setup.wheelRadius * 0.9f, -body->setup.bodySize.z * 0.5f / 0.94f};
       // Counts only while the player drives this copy, never as a computer or online car.
       car->gameObject()->AddComponent<Odometer>();
       return car->gameObject();
@@ -107,13 +104,13 @@ std::optional<DrivingCars::Body> DrivingCars::MakeBody(Engine& engine, int carId
   body.wheelSize = setup->wheelRadius * 2.0f;
   if (body.model)
     if (auto* shown = body.model->GetComponent<WheelsGarageController>()) body.wheelSize = shown->wheelSize;
-  float width = BodyNumber(entry, "width", 1.8f), length = BodyNumber(entry, "length", 4.5f);
-  float height = BodyNumber(entry, "height", 1.4f), wheelBase = BodyNumber(entry, "wheelBase", 2.7f);
+  const CarBodyShape shape = CarBodyShape::FromJson(entry.body);
+  const float track = CarModelBuilder::TrackHalfWidth(shape);
   // Wheel collider mounts sit half the suspension travel above the model's wheel centres, so
   // the model stands on its tyres when the springs settle.
   for (int i = 0; i < 4; ++i) {
     bool left = kMounts[i][1] == 'L', front = kMounts[i][0] == 'F';
-    Vec3 centre((left ? -0.5f : 0.5f) * width * 0.85f, setup->wheelRadius, (front ? 0.5f : -0.5f) * wheelBase);
+    Vec3 centre(left ? -track : track, setup->wheelRadius, (front ? 0.5f : -0.5f) * shape.wheelBase);
     if (body.model)
       if (Transform* m = body.model->transform()->Find(std::string("Wheel Models/") + kMounts[i])) {
         centre = m->localPosition;
@@ -121,8 +118,10 @@ std::optional<DrivingCars::Body> DrivingCars::MakeBody(Engine& engine, int carId
       }
     setup->wheelMounts[i] = centre + Vec3(0, setup->suspensionDistance * 0.5f, 0);
   }
-  setup->bodySize = {width * 0.92f, height * 0.45f, length * 0.92f};
-  setup->bodyCenter = {0, setup->wheelRadius + 0.05f + setup->bodySize.y * 0.5f, 0};
+  // The box follows the body: a van's is taller than a saloon's, a supercar's lower.
+  CarModelBuilder::Collider box = CarModelBuilder::ColliderBox(shape);
+  setup->bodySize = box.size;
+  setup->bodyCenter = box.centre;
   body.setup = *setup;
   return body;
 }
