@@ -57,6 +57,9 @@ shot() { echo "screenshot $out/$1.png"; }
 
   echo "load OnlineMap"; echo "frames 60"
   shot online-map
+
+  echo "load CarLineup"; echo "frames 5"
+  shot cars
 } > "$work/script.txt"
 
 "$here/with-xvfb.sh" "$game" --data-dir "$work/data" --seed 7 --dt 0.0333 --script "$work/script.txt" > "$work/run.log" 2>&1 || {
