@@ -67,11 +67,11 @@ Color SavedProgress::PaintOf(int carId) const { return ReadColor(store_, keys::P
 void SavedProgress::SetPaint(int carId, Color color) { WriteColor(store_, keys::PaintCar(carId), color); }
 
 std::optional<SavedProgress::TimePoint> SavedProgress::LastRewarded(const Culture& culture) const {
-  return culture.ParseDateTime(store_.GetString(keys::kLastRewarded));
+  return culture.ParseStoredDateTime(store_.GetString(keys::kLastRewarded));
 }
 
 void SavedProgress::SetLastRewarded(const Culture& culture, TimePoint when) {
-  store_.SetString(keys::kLastRewarded, culture.FormatDateTime(when));
+  store_.SetString(keys::kLastRewarded, culture.FormatStoredDateTime(when));
 }
 
 }  // namespace pl

@@ -36,7 +36,8 @@ class SavedProgress {
   Color PaintOf(int carId) const;
   void SetPaint(int carId, Color color);
 
-  // "last_rewarded" read back with the culture; nullopt when missing or unreadable.
+  // "last_rewarded", kept in the culture's stored form ("12/31/2026 3:20:52 PM" in its zone);
+  // a save written in the culture's own form reads too. nullopt when missing or unreadable.
   std::optional<TimePoint> LastRewarded(const Culture& culture) const;
   void SetLastRewarded(const Culture& culture, TimePoint when);
 

@@ -86,12 +86,44 @@ TEST_F(SavedProgressTest, FreeCarAndCarsPastTheFirstLaunchRangeReadOwnedAtStageZ
   EXPECT_TRUE(log.Lines().empty());
 }
 
-TEST_F(SavedProgressTest, LastRewardedIsADayBeforeTheLaunchInTheCultureForm) {
+TEST_F(SavedProgressTest, LastRewardedIsADayBeforeTheLaunch) {
   FirstLaunch();
-  EXPECT_EQ(store.GetString(keys::kLastRewarded), culture.FormatDateTime(now - 24h));
   EXPECT_EQ(progress.LastRewarded(culture), now - 24h);
-  store.SetString(keys::kLastRewarded, "07.03.2024 23:05:09");
-  EXPECT_EQ(progress.LastRewarded(culture), std::nullopt);
+}
+
+TEST_F(SavedProgressTest, LastRewardedIsStoredInOneFormThatEveryCultureReads) {
+  const Culture cultures[] = {Culture("en_US", "UTC"), Culture("de_DE", "UTC"), Culture("en_GB", "UTC"), Culture("ja_JP", "UTC")};
+  const std::chrono::system_clock::time_point claim{std::chrono::seconds(1794496987)};  // 12 Nov 2026 15:23:07
+  for (const Culture& writer : cultures) {
+    SCOPED_TRACE("written in " + writer.Name());
+    progress.SetLastRewarded(writer, claim);
+    EXPECT_EQ(store.GetString(keys::kLastRewarded), "11/12/2026 3:23:07 PM");
+    for (const Culture& reader : cultures) EXPECT_EQ(progress.LastRewarded(reader), claim) << reader.Name();
+  }
+  Random random(1);
+  progress.FirstTimeInit(random, cultures[1], now);
+  EXPECT_EQ(progress.LastRewarded(cultures[0]), now - 24h) << "a first launch in de_DE writes the same form";
+}
+
+TEST_F(SavedProgressTest, ASaveInTheCultureFormOfAnEarlierVersionReadsInThatCultureOnly) {
+  const std::chrono::system_clock::time_point claim{std::chrono::seconds(1794496987)};  // 12 Nov 2026 15:23:07
+  struct Case {
+    const char* culture;
+    const char* stored;
+    bool reads;
+  } cases[] = {
+      {"de_DE", "12.11.2026 15:23:07", true},
+      {"en_GB", "12/11/2026 15:23:07", true},
+      {"en_US", "12.11.2026 15:23:07", false},
+      {"en_US", "12/11/2026 15:23:07", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.culture) + " reads " + c.stored);
+    store.SetString(keys::kLastRewarded, c.stored);
+    auto read = progress.LastRewarded(Culture(c.culture, "UTC"));
+    if (c.reads) EXPECT_EQ(read, claim);
+    else EXPECT_NE(read, claim);
+  }
 }
 
 TEST_F(SavedProgressTest, CorruptPaintReadsTransparentBlackWithOneErrorAndStaysStored) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <regex>
 
 #include "platform/engine/Log.h"
 
@@ -22,6 +23,9 @@ struct Culture::Formatters {
   std::unique_ptr<icu::SimpleDateFormat> dateTime;
   std::unique_ptr<icu::DecimalFormat> number;
   std::string pattern;
+  std::string zone;
+  std::once_flag storedOnce;
+  std::shared_ptr<Formatters> stored;
 };
 
 namespace {
@@ -121,6 +125,7 @@ icu::TimeZone* MakeTimeZone(const std::string& id) {
 
 std::shared_ptr<Culture::Formatters> Culture::MakeFormatters(const std::string& name, const std::string& zone) {
   auto formatters = std::make_shared<Culture::Formatters>();
+  formatters->zone = zone;
   icu::Locale locale(name.c_str());
   UErrorCode status = U_ZERO_ERROR;
   // Digits stay Latin in every culture, as the game's texts and parsing expect.
@@ -179,7 +184,29 @@ Culture Culture::FromEnvironment() {
 Culture::Culture(std::string localeName, std::string timeZone)
     : name_(std::move(localeName)), formatters_(MakeFormatters(name_, timeZone)) {}
 
+Culture::Culture(std::string localeName, std::shared_ptr<Formatters> formatters)
+    : name_(std::move(localeName)), formatters_(std::move(formatters)) {}
+
 const std::string& Culture::Name() const { return name_; }
+
+Culture Culture::StoredForm() const {
+  constexpr const char* kStoredLocale = "en_US";
+  if (name_ == kStoredLocale) return *this;
+  std::call_once(formatters_->storedOnce,
+                 [&] { formatters_->stored = MakeFormatters(kStoredLocale, formatters_->zone); });
+  return Culture(kStoredLocale, formatters_->stored);
+}
+
+std::string Culture::FormatStoredDateTime(TimePoint time) const { return StoredForm().FormatDateTime(time); }
+
+std::optional<Culture::TimePoint> Culture::ParseStoredDateTime(const std::string& text) const {
+  // Only the exact stored shape is read as the stored form: read leniently, "12.11.2026 15:23:07"
+  // (the 12th of November in de_DE) could pass for the 11th of December.
+  static const std::regex kStoredShape(R"(\s*\d{1,2}/\d{1,2}/\d{4} \d{1,2}:\d{2}:\d{2} [AP]M\s*)");
+  if (std::regex_match(text, kStoredShape))
+    if (auto time = StoredForm().ParseDateTime(text)) return time;
+  return ParseDateTime(text);
+}
 
 std::string Culture::DateTimePattern() const { return formatters_->pattern; }
 

@@ -29,6 +29,13 @@ class Culture {
   std::optional<TimePoint> ParseDateTime(const std::string& text) const;
   std::string DateTimePattern() const;
 
+  // The one form a stored date takes whatever the device's culture: en_US's FormatDateTime
+  // form ("12/31/2026 3:20:52 PM") in this culture's time zone.
+  std::string FormatStoredDateTime(TimePoint time) const;
+  // Reads the stored form; a text not in it (a save written in this culture's own form by an
+  // earlier version) is read in this culture's form.
+  std::optional<TimePoint> ParseStoredDateTime(const std::string& text) const;
+
   // The default number text: no grouping, the culture's decimal separator, at most
   // maxFractionDigits digits after it (rounded half to even), no trailing zeros.
   std::string FormatNumber(double value, int maxFractionDigits) const;
@@ -39,6 +46,9 @@ class Culture {
  private:
   struct Formatters;
   static std::shared_ptr<Formatters> MakeFormatters(const std::string& name, const std::string& zone);
+  Culture(std::string localeName, std::shared_ptr<Formatters> formatters);
+  // en_US in this culture's zone, made on first use and shared by the copies.
+  Culture StoredForm() const;
 
   std::string name_;
   std::shared_ptr<Formatters> formatters_;
