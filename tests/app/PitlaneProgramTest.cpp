@@ -184,6 +184,14 @@ TEST_F(PitlaneProgram, AnswersScriptOnStdinAndKeepsPrefsInTheDataFolder) {
   EXPECT_THAT(second.out[2], ::testing::HasSubstr("unknown command 'fly'"));
 }
 
+TEST_F(PitlaneProgram, TheSteeringModeIsKeptForTheNextLaunch) {
+  Result first = Run("--headless --script -", "call SteeringControls SetSteeringMode 2\nframes 2\n");
+  ASSERT_EQ(first.status, 0) << first.err;
+  Result second = Run("--headless --script -", "call SteeringControls GetSteeringMode\n");
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.out, std::vector<std::string>{R"({"value":2})"});
+}
+
 TEST_F(PitlaneProgram, TheDemoTellsItsStoryAndLeavesThePlayersDataAlone) {
   fs::create_directories(dir_ / "tmp");
   Result r = RunAsPlayer("");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Engine.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/vehicle/DrivingButton.h"
 #include "platform/vehicle/SteeringWheelControl.h"
 #include "platform/vehicle/VehicleSettings.h"
@@ -14,17 +15,11 @@ void DrivingControls::Bind(Registry& r) {
   r.Bind("GetSteeringMode", &DrivingControls::GetSteeringMode);
 }
 
-int DrivingControls::GetSteeringMode() {
-  const VehicleSettings& s = VehicleSettings::Of(engine());
-  if (s.useSteeringWheelForSteering) return 2;
-  return s.useAccelerometerForSteering ? 1 : 0;
-}
+int DrivingControls::GetSteeringMode() { return VehicleSettings::Of(engine()).steeringMode(); }
 
 void DrivingControls::SetSteeringMode(int mode) {
-  if (mode < 0 || mode > 2) return;
-  VehicleSettings& s = VehicleSettings::Of(engine());
-  s.useAccelerometerForSteering = mode == 1;
-  s.useSteeringWheelForSteering = mode == 2;
+  if (!VehicleSettings::Of(engine()).SetSteeringMode(mode)) return;
+  if (SettingsStore* store = engine().Service<SettingsStore>()) store->SetInt(VehicleSettings::kSteeringModeKey, mode);
   Update();
 }
 

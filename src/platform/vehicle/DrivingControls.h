@@ -21,7 +21,8 @@ class DrivingControls : public Behaviour {
 
   // 0 touch buttons, 1 tilt, 2 steering wheel.
   int GetSteeringMode();
-  // Switches the settings' tilt and wheel flags to the mode; other values change nothing.
+  // Switches the settings' tilt and wheel flags to the mode and stores it for the next launch;
+  // other values change nothing.
   void SetSteeringMode(int mode);
 
   // The touch part of the player's input this frame.

@@ -1,11 +1,11 @@
 #include "platform/vehicle/VehicleSettings.h"
 
-
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/TextFile.h"
+#include "platform/store/SettingsStore.h"
 
 namespace pl {
 namespace {
@@ -15,6 +15,18 @@ const char* kResource = "VehicleSettings";
 bool VehicleSettings::SetBehavior(int index) {
   if (index < 0 || index >= kPresetCount) return false;
   behaviorType = index;
+  return true;
+}
+
+int VehicleSettings::steeringMode() const {
+  if (useSteeringWheelForSteering) return 2;
+  return useAccelerometerForSteering ? 1 : 0;
+}
+
+bool VehicleSettings::SetSteeringMode(int mode) {
+  if (mode < 0 || mode > 2) return false;
+  useAccelerometerForSteering = mode == 1;
+  useSteeringWheelForSteering = mode == 2;
   return true;
 }
 
@@ -35,6 +47,10 @@ VehicleSettings& VehicleSettings::Of(Engine& engine) {
 }
 
 void VehicleSettings::Install(Engine& engine, std::shared_ptr<VehicleSettings> settings) {
+  SettingsStore* store = engine.Service<SettingsStore>();
+  if (settings && store && store->HasKey(kSteeringModeKey) && !settings->SetSteeringMode(store->GetInt(kSteeringModeKey)))
+    Log::Warning("The stored steering mode " + std::to_string(store->GetInt(kSteeringModeKey)) +
+                 " is none of 0 to 2; steering as the game data says");
   engine.resources().Add<VehicleSettings>("", kResource, std::move(settings));
 }
 

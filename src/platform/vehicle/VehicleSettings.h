@@ -25,6 +25,12 @@ class VehicleSettings {
 
   bool useAccelerometerForSteering = false;
   bool useSteeringWheelForSteering = false;
+  // The player's steering mode is kept under this key of the settings store: 0 touch buttons,
+  // 1 tilt, 2 steering wheel.
+  static constexpr const char* kSteeringModeKey = "steering_mode";
+  int steeringMode() const;
+  // Sets the flags of mode 0 to 2 and says so; any other value changes nothing.
+  bool SetSteeringMode(int mode);
 
   float keyboardSteerSpeed = 0;  // steer input units per second when a key is held
   float tiltSensitivity = 0;  // steer input per unit of sideways acceleration
@@ -39,6 +45,7 @@ class VehicleSettings {
 
   // The engine's settings: the installed ones, or neutral ones made on first use.
   static VehicleSettings& Of(Engine& engine);
+  // Installs the settings with the player's stored steering mode, when the engine has a store.
   static void Install(Engine& engine, std::shared_ptr<VehicleSettings> settings);
   // Reads data/vehicle/settings.json; a missing or broken file logs an error and gives nullopt.
   static std::optional<VehicleSettings> LoadFile(const std::filesystem::path& path);
