@@ -181,7 +181,18 @@ TEST_F(LoaderTest, ANewLoadReplacesAWaitingOne) {
   EXPECT_EQ(switches, (std::vector<std::string>{"LoadScreenPressToContinue", "LoadScreen", "Other"}));
 }
 
-TEST_F(LoaderTest, UnknownTargetStaysOnTheLoadingScene) {
+TEST_F(LoaderTest, AnUnknownTargetIsLoggedAndEndsInTheGarage) {
+  engine.scenes().Register("Garage", [](Engine& e) { e.CreateObject("GarageMarker"); });
+  Loader()->LoadLevel("Nowhere", TransitionLoader::kLoadScreen);
+  StepUntil("Garage", 60);
+  EXPECT_EQ(Active(), "Garage");
+  EXPECT_EQ(switches, (std::vector<std::string>{"LoadScreen", "Garage"}));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "There is no scene 'Nowhere' to load: going back to the garage"));
+  Step();
+  EXPECT_FALSE(Loader()->loading());
+}
+
+TEST_F(LoaderTest, WithoutAGarageAnUnknownTargetStaysOnTheLoadingScene) {
   Loader()->LoadLevel("Nowhere", TransitionLoader::kLoadScreen);
   for (int i = 0; i < 20; ++i) Step();
   EXPECT_EQ(Active(), "LoadScreen");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Math.h"
 #include "shell/loading/LoaderAds.h"
 
@@ -41,6 +42,12 @@ Coroutine TransitionLoader::Load(std::string levelName, bool manualSceneActivati
   Progress = 0;
   OnStartWaitingEventToActivateScene.RemoveAllListeners();
   SceneManager& scenes = engine().scenes();
+  // Scene data can name a scene the game does not have; the player goes back to the garage
+  // rather than waiting on the loading screen for good.
+  if (!scenes.Has(levelName) && levelName != kGarage && scenes.Has(kGarage)) {
+    Log::Error("There is no scene '" + levelName + "' to load: going back to the garage");
+    levelName = kGarage;
+  }
   scenes.LoadScene(customLoadScene);
 
   if (LoaderAds::IsInterstitialLoaded()) {
@@ -77,7 +84,7 @@ Coroutine TransitionLoader::Load(std::string levelName, bool manualSceneActivati
     }
     OnStartWaitingEventToActivateScene.RemoveAllListeners();
   }
-  // An unknown target was reported by the scene manager; the loading scene stays.
+  // Without a garage to go back to, an unknown target was only reported by the scene manager.
   operation_.reset();
   routine_ = 0;
 }

@@ -19,6 +19,8 @@ class TransitionLoader : public Behaviour {
   PL_BEHAVIOUR(TransitionLoader)
  public:
   static constexpr const char* kLoadScreen = "LoadScreen";
+  // Where a load of a scene the game does not have ends.
+  static constexpr const char* kGarage = "Garage";
 
   // The single loader, created on first use on an object that survives scene loads.
   static TransitionLoader* Instance();
