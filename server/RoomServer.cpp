@@ -404,13 +404,13 @@ void RoomServer::On(Peer& peer, const msg::JoinRoom& m) {
   DropHold(peer);
   auto it = rooms_.find({peer.version, m.roomId});
   if (it == rooms_.end()) {
-    // Coming back by id to a room of another server of the lobby: hold a seat there and send
-    // the client on, as a join-random would.
-    bool anywhere = (peer.features & msg::ClientFeatures::kRedirects) && directory_.shared() && MayHold(peer);
-    if (m.token.empty() && anywhere) {
-      auto hold = directory_.ReserveIn(peer.version, m.roomId);
-      if (hold && hold->room.server != address_) return SendOn(peer, hold->room.server, m.roomId, hold->token);
-      if (hold) directory_.Cancel(hold->token);
+    // Coming back to a room of another server of the lobby: only that server can check the
+    // rejoin token, so the client is sent on to present it there, with no seat held for it.
+    bool anywhere = (peer.features & msg::ClientFeatures::kRedirects) && directory_.shared();
+    if (!m.token.empty() && anywhere) {
+      auto there = directory_.ReserveIn(peer.version, m.roomId);  // where it is, and whether a seat is free
+      if (there) directory_.Cancel(there->token);
+      if (there && there->room.server != address_) return SendTo(peer.id, msg::Redirect{there->room.server, m.roomId, {}});
     }
     if (!m.token.empty()) directory_.Cancel(m.token);
     return SendTo(peer.id, Failed(Op::JoinRoom, JoinError::RoomGone, "The room is gone"));
@@ -419,12 +419,20 @@ void RoomServer::On(Peer& peer, const msg::JoinRoom& m) {
   bool free = static_cast<int>(room.members.size()) < room.options.maxPlayers;
   // With the lobby out of reach the room's seats are this server's to count.
   bool alone = !directory_.reachable();
-  bool seated = m.token.empty() ? free && room.options.isOpen && (alone || directory_.TakeSeat(room.version, room.id))
-                                : directory_.Redeem(m.token, room.version, room.id);
+  auto rejoin = m.token.empty() ? room.rejoinTokens.end() : room.rejoinTokens.find(m.token);
+  if (rejoin != room.rejoinTokens.end()) {
+    if (!free || !room.options.isOpen || !(alone || directory_.TakeSeat(room.version, room.id)))
+      return SendTo(peer.id, Failed(Op::JoinRoom, JoinError::RoomFull, "The room is full or closed"));
+    room.rejoinTokens.erase(rejoin);  // spent
+    return Join(peer, room);
+  }
+  // A room id reaches every member and every join-random caller: alone it seats nobody.
+  if (m.token.empty())
+    return SendTo(peer.id, Failed(Op::JoinRoom, JoinError::RoomGone, "Coming back to a room takes its rejoin token"));
+  bool seated = directory_.Redeem(m.token, room.version, room.id);
   if (!seated || !free) {
-    if (seated && !alone) directory_.ReleaseSeat(room.version, room.id);
-    return SendTo(peer.id, Failed(Op::JoinRoom, m.token.empty() ? JoinError::RoomFull : JoinError::RoomGone,
-                                  m.token.empty() ? "The room is full or closed" : "The seat is no longer held"));
+    if (seated) directory_.ReleaseSeat(room.version, room.id);
+    return SendTo(peer.id, Failed(Op::JoinRoom, JoinError::RoomGone, "The seat is no longer held"));
   }
   Join(peer, room);
 }
@@ -476,6 +484,18 @@ void RoomServer::Join(Peer& peer, Room& room) {
   }
   SendTo(peer.id, joined);
   if (peer.features & msg::ClientFeatures::kRoomIds) SendTo(peer.id, msg::RoomIdentity{room.id});
+  if (peer.features & msg::ClientFeatures::kRejoinTokens) {
+    // Tokens of links lost for good pile up while the room lives; the oldest go first.
+    auto bound = static_cast<size_t>(2 * room.options.maxPlayers);
+    while (room.rejoinTokens.size() >= bound) {
+      auto oldest = std::min_element(room.rejoinTokens.begin(), room.rejoinTokens.end(),
+                                     [](const auto& x, const auto& y) { return x.second < y.second; });
+      room.rejoinTokens.erase(oldest);
+    }
+    peer.rejoinToken = NewSeatToken();
+    room.rejoinTokens[peer.rejoinToken] = clock();
+    SendTo(peer.id, msg::RejoinToken{room.id, peer.rejoinToken});
+  }
   SendToRoom(room, msg::PlayerJoined{actor, peer.nickName}, actor);
   for (auto& [viewId, object] : room.objects) {
     SendTo(peer.id, object.made);
@@ -486,6 +506,8 @@ void RoomServer::Join(Peer& peer, Room& room) {
 void RoomServer::Leave(Peer& peer, bool tellPeer) {
   Room* room = RoomOf(peer);
   if (room) {
+    // A player who leaves on purpose does not come back by token; one who lost the link may.
+    if (tellPeer) room->rejoinTokens.erase(peer.rejoinToken);
     room->members.erase(peer.actor);
     if (peer.snapshots) room->snapshots.RemoveReceiver(peer.actor);
     else --room->plainMembers;
@@ -506,6 +528,7 @@ void RoomServer::Leave(Peer& peer, bool tellPeer) {
     }
   }
   if (peer.stage == Stage::InRoom) peer.stage = Stage::InLobby;
+  peer.rejoinToken.clear();
   peer.room.clear();
   peer.actor = 0;
   if (tellPeer) SendTo(peer.id, msg::RoomLeft{});

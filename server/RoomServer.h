@@ -70,6 +70,7 @@ class RoomServer {
     double stateWindowStart = 0;  // the car states received in the second from then
     int stateWindowCount = 0;
     std::string heldToken;  // the seat last held for it on another server, when it was sent there
+    std::string rejoinToken;  // of the room it is in, when it takes them
     // Takes car states per tick (declared kSnapshots, and agreed); else one State per state.
     bool snapshots = false;
   };
@@ -89,6 +90,8 @@ class RoomServer {
     RoomSnapshots snapshots;  // receivers: the members that take snapshots
     int plainMembers = 0;  // members that take one State per state
     int tickSlot = 0;  // which part of the tick period this room's snapshots go out in
+    // Tokens that bring a player back after a lost link, each good once: token -> when given.
+    std::map<std::string, double> rejoinTokens;
   };
   using RoomKey = std::pair<std::string, std::string>;  // version, id
 

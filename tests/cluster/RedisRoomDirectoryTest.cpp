@@ -162,7 +162,8 @@ TEST_F(RedisRoomDirectoryTest, WhileTheStoreIsAwayAServerStillSeatsPlayersInItsO
     Player p{net.CreateClient(), {}};
     p.link->Connect();
     send(p, msg::Hello{kRoomProtocolVersion, "v1", "P"});
-    send(p, msg::ClientFeatures{msg::ClientFeatures::kRedirects | msg::ClientFeatures::kRoomIds});
+    send(p, msg::ClientFeatures{msg::ClientFeatures::kRedirects | msg::ClientFeatures::kRoomIds |
+                                msg::ClientFeatures::kRejoinTokens});
     send(p, msg::JoinLobby{});
     return p;
   };
@@ -185,11 +186,20 @@ TEST_F(RedisRoomDirectoryTest, WhileTheStoreIsAwayAServerStillSeatsPlayersInItsO
   Player second = arrive();
   send(second, msg::JoinRandom{kLevel1, 3});
   EXPECT_TRUE(joined(second)) << "join-random finds the server's own room";
+  std::string token;
+  for (const NetMessage& m : second.got)
+    if (auto* t = std::get_if<msg::RejoinToken>(&m)) token = t->token;
+  ASSERT_FALSE(token.empty());
+  second.link->Disconnect();
+  server.Poll();
+  Player back = arrive();
+  send(back, msg::JoinRoom{id, token});
+  EXPECT_TRUE(joined(back)) << "and so does coming back with the rejoin token";
   Player third = arrive();
-  send(third, msg::JoinRoom{id, {}});
-  EXPECT_TRUE(joined(third)) << "and so does coming back by id";
+  send(third, msg::JoinRandom{kLevel1, 3});
   Player fourth = arrive();
   send(fourth, msg::JoinRandom{kLevel1, 3});
+  EXPECT_TRUE(joined(third));
   EXPECT_FALSE(joined(fourth)) << "three seats, taken";
 }
 

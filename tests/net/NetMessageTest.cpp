@@ -38,6 +38,7 @@ std::vector<NetMessage> OneOfEach() {
       msg::PackedState{7, 0x5, {3, 4, 5}},
       msg::Snapshots{9, 1234, 1, 2, {8, 9}},
       msg::SnapshotAck{9, 0x80000001},
+      msg::RejoinToken{"r-5f3a", "t-77aa"},
   };
 }
 

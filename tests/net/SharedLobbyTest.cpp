@@ -184,13 +184,32 @@ TEST_F(SharedLobbyTest, APlayerWhoLostTheLinkComesBackToTheSameRoomById) {
   EXPECT_EQ(guest->roomId(), id);
   EXPECT_EQ(a.PlayersIn("v1", id), 2);
 
-  // A player whose home server is another one comes back to the room through it, and is sent
-  // on to the room's own server.
+  // The id alone, which every member and every join-random caller gets, seats nobody: not
+  // on the room's server, nor sent on from another.
+  for (uint16_t port : {1, 2}) {
+    Events refused;
+    auto stranger = Client(port, &refused);
+    ASSERT_TRUE(stranger->JoinRoom(id));
+    Pump();
+    EXPECT_FALSE(stranger->inRoom()) << "through server " << port;
+    EXPECT_EQ(refused.seen.back(), "room failed");
+  }
+
+  // A player whose home server is another one comes back to the room through it, is sent on
+  // to the room's own server and shows its token there.
   auto far = Client(2);
+  far->JoinRandomRoom(kLevel1, 10);
+  Pump();
+  ASSERT_TRUE(far->inRoom());
+  ASSERT_EQ(far->roomId(), id);
+  far->SetTransport(netB.CreateClient());  // the link drops; the next connect is home, to b
+  Pump();
+  far->ConnectUsingSettings("v1");
+  Pump();
   ASSERT_TRUE(far->JoinRoom(id));
   Pump();
   ASSERT_TRUE(far->inRoom());
-  EXPECT_EQ(far->roomId(), id);
+  EXPECT_EQ(far->serverAddress(), netA.CreateClient()->address());
   EXPECT_EQ(a.PlayersIn("v1", id), 3);
 
   Events events;
@@ -199,6 +218,32 @@ TEST_F(SharedLobbyTest, APlayerWhoLostTheLinkComesBackToTheSameRoomById) {
   Pump();
   EXPECT_TRUE(late->insideLobby());
   EXPECT_EQ(events.seen.back(), "room failed");
+}
+
+TEST_F(SharedLobbyTest, APlayerSentToAServerThatDiesComesBackThroughItsOwnServer) {
+  auto host = Host(2);
+  Events events;
+  auto guest = Client(1, &events);
+  guest->JoinRandomRoom(kLevel1, 10);
+  Pump();
+  ASSERT_TRUE(guest->inRoom());
+  ASSERT_EQ(guest->serverAddress(), netB.CreateClient()->address());
+
+  netB.SetServerAnswers(false);  // b dies; its room stays listed until its lease runs out
+  Pump();
+  ASSERT_FALSE(guest->isConnected());
+  guest->ConnectUsingSettings("v1");
+  Pump();
+  EXPECT_EQ(guest->serverAddress(), netA.CreateClient()->address()) << "the own server, not the dead one";
+  ASSERT_TRUE(guest->insideLobby());
+  // Sent on to the dead server again, it does not answer: the game hears the room is gone and
+  // is back home, free to meet elsewhere.
+  events.seen.clear();
+  ASSERT_TRUE(guest->JoinRoom(guest->roomId()));
+  Pump();
+  EXPECT_TRUE(guest->insideLobby());
+  EXPECT_EQ(guest->serverAddress(), netA.CreateClient()->address());
+  EXPECT_EQ(events.seen, (std::vector<std::string>{"room failed"}));
 }
 
 TEST_F(SharedLobbyTest, AServerThatShutsDownTellsItsPlayersWhy) {

@@ -176,6 +176,10 @@ struct Writer {
     w.U16(m.tick);
     w.U32(m.mask);
   }
+  void operator()(const msg::RejoinToken& m) {
+    w.Str(Cut(m.roomId, L::kMaxRoomIdLength));
+    w.Str(Cut(m.token, L::kMaxTokenLength));
+  }
 };
 
 template <size_t I = 0>
@@ -310,6 +314,13 @@ NetMessage Read(msg::SnapshotAck, ByteReader& r) {
   return m;
 }
 
+NetMessage Read(msg::RejoinToken, ByteReader& r) {
+  msg::RejoinToken m;
+  m.roomId = r.Str(L::kMaxRoomIdLength);
+  m.token = r.Str(L::kMaxTokenLength);
+  return m;
+}
+
 template <size_t I>
 std::optional<NetMessage> ReadBody(uint8_t kind, ByteReader& r) {
   if constexpr (I == std::variant_size_v<NetMessage>) {
@@ -324,7 +335,7 @@ constexpr const char* kNames[] = {"Hello",    "Welcome",   "JoinLobby",    "Lobb
                                   "JoinFailed", "RoomJoined", "LeaveRoom",  "RoomLeft",    "PlayerJoined",
                                   "PlayerLeft", "SetName",   "Instantiate", "Destroy",     "State",       "ClientFeatures",
                                   "Redirect",   "JoinRoom",  "RoomIdentity", "ServerClosing", "ServerFeatures", "PackedState",
-                                  "Snapshots",  "SnapshotAck"};
+                                  "Snapshots",  "SnapshotAck", "RejoinToken"};
 static_assert(std::size(kNames) == std::variant_size_v<NetMessage>, "name every message");
 
 }  // namespace

@@ -101,18 +101,21 @@ struct State {
 // server sends a client only what it has declared.
 struct ClientFeatures {
   // kSnapshots: car states gathered per server tick, quantised, one Snapshots datagram a tick.
-  enum : uint32_t { kRedirects = 1, kRoomIds = 2, kServerClosing = 4, kSnapshots = 8 };
+  // kRejoinTokens: takes a RejoinToken with each joined room and presents it to come back.
+  enum : uint32_t { kRedirects = 1, kRoomIds = 2, kServerClosing = 4, kSnapshots = 8, kRejoinTokens = 16 };
   uint32_t bits = 0;
 };
 // Instead of JoinFailed for a join-random, to a client that understands it: the seat is held
-// in a room of another server; connect there and take it with JoinRoom{roomId, token}.
+// in a room of another server; connect there and take it with JoinRoom{roomId, token}. With no
+// token (a player coming back by id through another server), the client presents its rejoin
+// token there instead.
 struct Redirect {
   std::string address;  // "HOST:PORT"
   std::string roomId;
   std::string token;
 };
-// Joins the room with this server-given id: with the token of a redirect, or with no token to
-// come back after a lost link while a seat is free.
+// Joins the room with this server-given id: with the token of a redirect, or with the room's
+// rejoin token to come back after a lost link while a seat is free.
 struct JoinRoom {
   std::string roomId;
   std::string token;
@@ -152,6 +155,12 @@ struct SnapshotAck {
   uint16_t tick = 0;
   uint32_t mask = 0;
 };
+// After RoomIdentity, to a client that declared kRejoinTokens: what it presents with JoinRoom
+// to come back to this room after a lost link. Good once, and for as long as the room lives.
+struct RejoinToken {
+  std::string roomId;
+  std::string token;
+};
 }  // namespace msg
 
 // The position of each alternative is its kind byte on the wire (index + 1): append only.
@@ -160,7 +169,7 @@ using NetMessage = std::variant<msg::Hello, msg::Welcome, msg::JoinLobby, msg::L
                                 msg::PlayerJoined, msg::PlayerLeft, msg::SetName, msg::Instantiate, msg::Destroy,
                                 msg::State, msg::ClientFeatures, msg::Redirect, msg::JoinRoom, msg::RoomIdentity,
                                 msg::ServerClosing, msg::ServerFeatures, msg::PackedState, msg::Snapshots,
-                                msg::SnapshotAck>;
+                                msg::SnapshotAck, msg::RejoinToken>;
 
 // Error codes of JoinFailed.
 enum class JoinError : int32_t {

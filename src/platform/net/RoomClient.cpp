@@ -83,6 +83,7 @@ RoomClient& RoomClient::Install(Engine& engine, const RoomSettings& settings) {
 void RoomClient::SetTransport(std::unique_ptr<ClientTransport> transport) {
   Disconnect();
   transport_ = std::move(transport);
+  away_ = false;
 }
 
 void RoomClient::SetSerializationRate(int perSecond) { settings_.serializationRate = std::clamp(perSecond, 1, 60); }
@@ -103,6 +104,11 @@ bool RoomClient::ConnectUsingSettings(const std::string& gameVersion) {
     return false;
   }
   game_version_ = Cut(gameVersion, NetLimits::kMaxVersionLength);
+  if (away_) {
+    // The room's server may be gone; the own one answers for the lobby and sends the player on.
+    transport_ = transportFactory(settings_.host, settings_.port);
+    away_ = false;
+  }
   if (!transport_ || !transport_->Connect()) {
     std::string where = transport_ ? transport_->address() : "nowhere";
     Log::Error("Room service: can't start connecting to " + where);
@@ -129,6 +135,7 @@ void RoomClient::RedirectFailed() {
   // join-random as failed so that the game creates a room there.
   Log::Warning("Room service: the room's server does not answer; back to " + settings_.address());
   after_lobby_ = AfterLobby::ReportNoMatch;
+  away_ = false;
   if (!Reconnect(settings_.host, settings_.port)) Lost("can't reach " + settings_.address());
 }
 
@@ -177,13 +184,14 @@ bool RoomClient::JoinRoom(const std::string& roomId) {
   creating_room_ = false;
   joining_by_id_ = true;
   state_ = ClientState::Joining;
-  Send(msg::JoinRoom{Cut(roomId, NetLimits::kMaxRoomIdLength), {}});
+  Send(msg::JoinRoom{Cut(roomId, NetLimits::kMaxRoomIdLength), roomId == room_id_ ? rejoin_token_ : std::string()});
   return true;
 }
 
 void RoomClient::LeaveRoom() {
   if (!inRoom()) return;
   room_id_.clear();
+  rejoin_token_.clear();
   Send(msg::LeaveRoom{});
   state_ = ClientState::Leaving;
   ClearRoom();
@@ -374,7 +382,7 @@ void RoomClient::Service() {
         snapshots_ = false;
         Send(msg::Hello{kRoomProtocolVersion, game_version_, nick_name_});
         Send(msg::ClientFeatures{msg::ClientFeatures::kRedirects | msg::ClientFeatures::kRoomIds |
-                                 msg::ClientFeatures::kServerClosing |
+                                 msg::ClientFeatures::kServerClosing | msg::ClientFeatures::kRejoinTokens |
                                  (settings_.snapshots ? msg::ClientFeatures::kSnapshots : 0u)});
         break;
       case TransportEvent::Kind::Disconnected:
@@ -431,9 +439,14 @@ void RoomClient::Handle(const msg::LobbyJoined&) {
   after_lobby_ = AfterLobby::Nothing;
   if (next == AfterLobby::TakeHeldSeat) {
     creating_room_ = false;
-    joining_by_id_ = false;
+    joining_by_id_ = hop_to_rejoin_;
     state_ = ClientState::Joining;
     Send(held_seat_);
+  } else if (next == AfterLobby::ReportNoMatch && hop_to_rejoin_) {
+    hop_to_rejoin_ = false;
+    Notify([](RoomListener& l) {
+      l.OnJoinRoomFailed(static_cast<int>(JoinError::RoomGone), "The room's server did not answer");
+    });
   } else if (next == AfterLobby::ReportNoMatch) {
     Notify([](RoomListener& l) {
       l.OnJoinRandomFailed(static_cast<int>(JoinError::NoMatchFound), "The room's server did not answer");
@@ -446,20 +459,31 @@ void RoomClient::Handle(const msg::LobbyJoined&) {
 void RoomClient::Handle(const msg::Redirect& m) {
   if (state_ != ClientState::Joining || creating_room_) return;
   auto where = RoomSettings::Parse(m.address);
-  if (!where || m.token.empty() || m.roomId.empty()) {
+  // No token: the room of a player coming back is elsewhere; its rejoin token is shown there.
+  bool rejoin = m.token.empty() && joining_by_id_ && !rejoin_token_.empty() && m.roomId == room_id_;
+  if (!where || (m.token.empty() && !rejoin) || m.roomId.empty()) {
     Log::Warning("Room service: a redirect to '" + m.address + "' is refused");
     state_ = ClientState::JoinedLobby;
-    Notify([](RoomListener& l) { l.OnJoinRandomFailed(static_cast<int>(JoinError::NoMatchFound), "No match found"); });
+    if (joining_by_id_)
+      Notify([](RoomListener& l) { l.OnJoinRoomFailed(static_cast<int>(JoinError::RoomGone), "The room is gone"); });
+    else
+      Notify([](RoomListener& l) { l.OnJoinRandomFailed(static_cast<int>(JoinError::NoMatchFound), "No match found"); });
     return;
   }
   Log::Info("Room service: the room is on " + m.address + ", moving there");
-  held_seat_ = msg::JoinRoom{m.roomId, m.token};
+  held_seat_ = msg::JoinRoom{m.roomId, rejoin ? rejoin_token_ : m.token};
+  hop_to_rejoin_ = rejoin;
   after_lobby_ = AfterLobby::TakeHeldSeat;
+  away_ = true;
   if (!Reconnect(where->host, where->port)) RedirectFailed();
 }
 
 void RoomClient::Handle(const msg::RoomIdentity& m) {
   if (inRoom()) room_id_ = m.roomId;
+}
+
+void RoomClient::Handle(const msg::RejoinToken& m) {
+  if (inRoom() && m.roomId == room_id_) rejoin_token_ = m.token;
 }
 
 void RoomClient::Handle(const msg::ServerClosing& m) {
@@ -468,6 +492,7 @@ void RoomClient::Handle(const msg::ServerClosing& m) {
   if (transport_) transport_->Disconnect();
   closing_message_ = m.message.empty() ? std::string("The server has closed") : m.message;
   room_id_.clear();  // the room is gone with its server
+  rejoin_token_.clear();
   Lost(closing_message_);
 }
 
@@ -488,7 +513,9 @@ void RoomClient::Handle(const msg::RoomJoined& m) {
   if (state_ != ClientState::Joining || m.actor <= 0) return;
   state_ = ClientState::Joined;
   joining_by_id_ = false;
+  hop_to_rejoin_ = false;
   room_id_.clear();
+  rejoin_token_.clear();
   room_name_ = m.name;
   room_options_ = m.options;
   actor_ = m.actor;

@@ -60,8 +60,8 @@ class RoomClient : public EngineSystem {
   // Lobby operations; false (and a log line) when not in the lobby.
   bool JoinRandomRoom(const RoomProperties& expected, int maxPlayers);
   bool CreateRoom(const std::string& name, const RoomOptions& options);
-  // Joins the room with a server-given id (the one left on a lost link); a full or gone room
-  // is reported with OnJoinRoomFailed.
+  // Joins the room with a server-given id (the one left on a lost link), presenting the rejoin
+  // token the server gave with it; a full or gone room is reported with OnJoinRoomFailed.
   bool JoinRoom(const std::string& roomId);
   void LeaveRoom();
   // The room's label: the name it was created with. Two rooms may share one.
@@ -139,6 +139,7 @@ class RoomClient : public EngineSystem {
   void Handle(const msg::ServerClosing& m);
   void Handle(const msg::ServerFeatures& m);
   void Handle(const msg::Snapshots& m);
+  void Handle(const msg::RejoinToken& m);
   bool Reconnect(const std::string& host, uint16_t port);
   void RedirectFailed();
   template <typename M>
@@ -166,8 +167,13 @@ class RoomClient : public EngineSystem {
   enum class AfterLobby { Nothing, TakeHeldSeat, ReportNoMatch };
   AfterLobby after_lobby_ = AfterLobby::Nothing;
   msg::JoinRoom held_seat_;
+  bool hop_to_rejoin_ = false;  // the hop is a player coming back by id, not a held seat
   bool joining_by_id_ = false;
+  // On another server than the settings' own, sent there by a redirect. A link lost there is
+  // tried again through the own server, which knows where the room is now.
+  bool away_ = false;
   std::string room_id_;
+  std::string rejoin_token_;  // the server's token for coming back to room_id_
   std::string closing_message_;
   std::string room_name_;
   RoomOptions room_options_;
