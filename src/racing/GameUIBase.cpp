@@ -9,6 +9,7 @@
 #include "platform/engine/graphics/MeshRenderer.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/vehicle/CarController.h"
 #include "platform/vehicle/ChaseCamera.h"
 #include "platform/vehicle/MapPanning.h"
 #include "platform/vehicle/TrafficVehicle.h"
@@ -67,16 +68,24 @@ float GameUIBase::MapPlaneHeight() const { return mapUI.mapPlane ? mapUI.mapPlan
 
 void GameUIBase::ShowMiniMapUI() {
   if (!player) return;
-  Vec3 at = player->position();
+  // The chase camera trails the car by several metres: the map is centred on the car itself.
+  Transform* car = player.get();
+  if (auto* chase = player->gameObject()->GetComponent<ChaseCamera>(); chase && chase->playerCar)
+    car = chase->playerCar->transform();
+  Vec3 at = car->position();
+  float carHeading = car->eulerAngles().y;
   if (instPlayerIcon) {
     Transform* icon = instPlayerIcon->transform();
-    icon->SetRotation(EulerToQuat({90.0f, player->eulerAngles().y, 0.0f}));
+    icon->SetRotation(EulerToQuat({90.0f, carHeading, 0.0f}));
     icon->SetPosition({at.x, MapPlaneHeight() + 5.0f, at.z});
   }
   if (mapUI.miniMapView && mapUI.mapPlane && camera) {
+    float mapHeading = camera->eulerAngles().y;
     Transform* view = mapUI.miniMapView->transform();
-    view->SetRotation(EulerToQuat({90.0f, camera->eulerAngles().y + 180.0f, 0.0f}));
+    view->SetRotation(EulerToQuat({90.0f, mapHeading + 180.0f, 0.0f}));
     view->SetPosition({at.x, MapPlaneHeight() + 10.0f, at.z});
+    // A turn to the right is clockwise on the screen, a negative turn about the screen's z.
+    if (mapUI.playerArrow) mapUI.playerArrow->SetLocalEulerAngles({0.0f, 0.0f, -DeltaAngle(mapHeading, carHeading)});
   }
 }
 

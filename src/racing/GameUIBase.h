@@ -35,6 +35,8 @@ class GameUIBase : public Behaviour {
     Ref<Camera> bigMapView;  // orthographic, with a negative size
     // Icons and cameras are placed relative to its height.
     Ref<Transform> mapPlane;
+    // A HUD arrow at the mini map's centre, turned to the car's heading (may be empty).
+    Ref<Transform> playerArrow;
   };
   struct VehicleUI {
     Ref<Image> tachometerNeedle;
@@ -63,7 +65,8 @@ class GameUIBase : public Behaviour {
 
   // Speed, gear, needle and shift bar of the vehicle that the traffic kit's camera follows.
   void ShowVehicleUI();
-  // Puts the player icon and the mini-map camera over the player.
+  // Puts the player icon and the mini-map camera over the player's car (the chase camera when
+  // it follows none); the mini map turns with the chase camera.
   void ShowMiniMapUI();
   // Big map on (true) or back to the mini map (false); the big map opens where it started.
   void ShowBigMap(bool active);

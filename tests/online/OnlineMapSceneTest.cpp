@@ -3,6 +3,7 @@
 #include "OnlineFixture.h"
 #include "content/online/OnlineContent.h"
 #include "car/CarCustomizationMap.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
 #include "progress/Keys.h"
@@ -50,6 +51,16 @@ TEST_F(OnlineMapSceneTest, ThePlayerJoinsNamesThemselvesAndDrivesWhereTheOthersS
   // Ana's copy of Bo's car puts Bo's marker on the map.
   ASSERT_EQ(CarsOf(*other).size(), 1u);
   EXPECT_TRUE(engine.Find("Bomarker"));
+
+  // Online the pause only covers the world: time runs on and the room stays.
+  ASSERT_TRUE(engine.Find("PauseButton")->GetComponent<Button>()->Press());
+  EXPECT_TRUE(engine.Find("PausePanel"));
+  EXPECT_EQ(engine.time().timeScale, 1.0f);
+  double before = engine.time().time();
+  Pump(8);
+  EXPECT_GT(engine.time().time(), before);
+  EXPECT_TRUE(local->inRoom());
+  EXPECT_EQ(CarsOf(*other).size(), 1u);
 }
 
 TEST_F(OnlineMapSceneTest, TheSceneListsEveryDrivingTemplateInOrder) {

@@ -56,7 +56,7 @@ TEST_F(MapScenes, ShippedMapsPutTheirPointsOnRoadsAndOfferRegisteredRaces) {
   }
 }
 
-TEST_F(MapScenes, TheCityMapPlacesTheCarWithTheHudFollowingIt) {
+TEST_F(MapScenes, TheCityMapPlacesTheCarWithTheMapIconOnIt) {
   CarController* car = LoadMap(maps::kCityMap);
   ASSERT_NE(car, nullptr);
   auto* hud = engine.FindObjectOfType<GameUISingle>();
@@ -75,10 +75,11 @@ TEST_F(MapScenes, TheCityMapPlacesTheCarWithTheHudFollowingIt) {
   engine.input().KeyUp("up");
   Step();
   EXPECT_GT(std::stoi(engine.Find("SpeedText")->GetComponent<Text>()->text), 10);
-  Vec3 chase = engine.Find(ChaseCamera::kObjectName)->transform()->position();
+  // The icon marks the car itself, not the camera trailing it.
+  Vec3 where = car->transform()->position();
   Vec3 at = icon->transform()->position();
-  EXPECT_NEAR(at.x, chase.x, 0.5f);
-  EXPECT_NEAR(at.z, chase.z, 0.5f);
+  EXPECT_NEAR(at.x, where.x, 0.05f);
+  EXPECT_NEAR(at.z, where.z, 0.05f);
   EXPECT_GT(glm::distance(Vec2(car->transform()->position().x, car->transform()->position().z), Vec2(-150, -250)), 10.0f);
 
   ASSERT_TRUE(engine.Find("MapButton")->GetComponent<Button>()->Press());

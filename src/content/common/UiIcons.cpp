@@ -83,6 +83,13 @@ float Shape(UiIcons::Glyph g, Vec2 p) {
       float spokes = Union(Segment(p, {-0.7f, 0.05f}, {0.7f, 0.05f}, 0.08f), Segment(p, {0, 0}, {0, -0.7f}, 0.09f));
       return Union(Union(rim, hub), spokes);
     }
+    case G::Pause: return Union(Box(p, {-0.3f, 0}, {0.16f, 0.62f}, 0.05f), Box(p, {0.3f, 0}, {0.16f, 0.62f}, 0.05f));
+    case G::Reset: {
+      // A ring open at the top right with an arrow head closing it: go round again.
+      float ring = std::abs(Circle(p, {0, -0.05f}, 0.55f)) - 0.1f;
+      ring = Cut(ring, Polygon(p, {{0.0f, -0.05f}, {1.0f, 0.2f}, {1.0f, 1.0f}, {0.1f, 1.0f}}));
+      return Union(ring, Polygon(p, {{0.05f, 0.25f}, {0.45f, 0.72f}, {0.05f, 0.95f}}) - 0.02f);
+    }
     case G::Camera: {
       float body = Box(p, {0, -0.08f}, {0.75f, 0.48f}, 0.12f);
       float top = Box(p, {-0.15f, 0.45f}, {0.25f, 0.12f}, 0.05f);
@@ -106,6 +113,8 @@ const char* UiIcons::Name(Glyph g) {
     case Glyph::SteeringWheel: return "IconSteeringWheel";
     case Glyph::Play: return "IconPlay";
     case Glyph::Camera: return "IconCamera";
+    case Glyph::Pause: return "IconPause";
+    case Glyph::Reset: return "IconReset";
   }
   return "Icon";
 }

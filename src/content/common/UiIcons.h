@@ -10,7 +10,7 @@ struct Sprite;
 // shapes on a clear background so that an Image's colour tints them.
 class UiIcons {
  public:
-  enum class Glyph { ArrowLeft, ArrowRight, Brake, Gas, Handbrake, Nitro, SteeringWheel, Play, Camera };
+  enum class Glyph { ArrowLeft, ArrowRight, Brake, Gas, Handbrake, Nitro, SteeringWheel, Play, Camera, Pause, Reset };
 
   // A square picture of `pixels` a side (clamped to 16..512), antialiased.
   static std::shared_ptr<Sprite> Make(Glyph glyph, int pixels = 128);

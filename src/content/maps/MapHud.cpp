@@ -8,6 +8,7 @@
 #include "content/maps/MapIcons.h"
 #include "content/maps/MapUi.h"
 #include "content/tracks/MapVehicleReadout.h"
+#include "content/tracks/TrackUi.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/graphics/Camera.h"
 #include "platform/engine/ui/Button.h"
@@ -20,6 +21,7 @@
 #include "platform/vehicle/SteeringWheelControl.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleManager.h"
+#include "racing/CarRecovery.h"
 #include "racing/GameUISingle.h"
 #include "racing/SpawnSinglePlayer.h"
 
@@ -159,6 +161,10 @@ MapHudParts MapHud::Build(Engine& e, const MapData& map, GameObject* chaseCamera
   if (chaseCamera) hud->chaseCamera = chaseCamera->GetComponent<Camera>();
 
   MapVehicleReadout::AddTrafficKit(e, hud, spawner);
+  TrackUi::AddPause(e, c, UiKit::kTop, {300, -44}, true, map.title);
+  CarRecovery* recovery = TrackUi::AddRecovery(e, c, UiKit::kTopRight, {-140, -350});
+  recovery->home = {map.spawnAt.x, 0.0f, map.spawnAt.y};
+  recovery->homeHeading = map.spawnHeading;
 
   GameObject* dialogCanvas = UiKit::AddCanvas(e, "DialogCanvas", 5);
   Image* panel = UiKit::AddImage(e, "RacePanel", dialogCanvas->transform(), UiKit::kCenter, {0, 20}, {560, 300},

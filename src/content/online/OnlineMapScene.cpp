@@ -9,6 +9,7 @@
 #include "content/online/NetworkedVehicles.h"
 #include "content/online/OnlineVehicleReadout.h"
 #include "content/online/OnlineWorld.h"
+#include "content/tracks/TrackUi.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/graphics/Camera.h"
 #include "platform/engine/ui/Button.h"
@@ -165,6 +166,9 @@ void OnlineMapScene::Build(Engine& e) {
   readout->hud = hud;
   readout->spawner = spawner;
   readout->manager = manager;
+
+  // Online the world goes on under the pause panel.
+  TrackUi::AddPause(e, c, UiKit::kTop, {300, -44}, false, "ONLINE");
 
   GameObject* roomObject = e.CreateObject("OnlineRoomManager");
   auto* room = roomObject->AddComponent<OnlineRoomManager>();

@@ -79,15 +79,21 @@ void CircuitRaceScene::Build(Engine& e, const TrackLayout& t) {
 
   GameObject* hud = UiKit::AddCanvas(e, "RaceCanvas");
   Transform* h = hud->transform();
-  rm->positionText = UiKit::AddLabel(e, "PositionText", h, {0, 1}, {180, -40}, {340, 50}, "Position: 2 / 2", 32);
-  rm->lapsText =
-      UiKit::AddLabel(e, "LapsText", h, {0, 1}, {180, -88}, {340, 44}, "Laps: 0 / " + std::to_string(t.laps), 28);
-  rm->lapTimeText = UiKit::AddLabel(e, "LapTimeText", h, {1, 1}, {-200, -40}, {380, 44}, "Lap Time: " + RaceClock::Text(0.0f), 26);
-  rm->bestLapText = UiKit::AddLabel(e, "BestLapText", h, {1, 1}, {-200, -84}, {380, 44}, "", 26);
-  rm->raceTimeText = UiKit::AddLabel(e, "RaceTimeText", h, {1, 1}, {-200, -128}, {380, 44}, "Race Time: " + RaceClock::Text(0.0f), 26);
-  UiKit::AddLabel(e, "TrackTitle", h, {0.5f, 1}, {0, -36}, {500, 44}, t.title, 26);
+  // The race's standing in the top-left corner, the clocks in the top-right one, each on a plate
+  // that keeps them readable over snow and sky.
+  Transform* standing = TrackUi::Plate(e, "StandingPlate", h, UiKit::kTopLeft, {130, -66}, {240, 112})->transform();
+  rm->positionText = UiKit::AddLabel(e, "PositionText", standing, UiKit::kTop, {0, -34}, {230, 44}, "Position: 2 / 2", 28);
+  rm->positionText->bold = true;
+  rm->lapsText = UiKit::AddLabel(e, "LapsText", standing, UiKit::kTop, {0, -80}, {230, 36},
+                                 "Laps: 0 / " + std::to_string(t.laps), 24);
+  // Under the pause button, clear of the start gantry's beam.
+  Transform* clocks = TrackUi::Plate(e, "ClockPlate", h, UiKit::kTopRight, {-140, -164}, {240, 124})->transform();
+  rm->raceTimeText = UiKit::AddLabel(e, "RaceTimeText", clocks, UiKit::kTop, {0, -26}, {230, 34}, "Race Time: " + RaceClock::Text(0.0f), 20);
+  rm->raceTimeText->bold = true;
+  rm->lapTimeText = UiKit::AddLabel(e, "LapTimeText", clocks, UiKit::kTop, {0, -62}, {230, 34}, "Lap Time: " + RaceClock::Text(0.0f), 20);
+  rm->bestLapText = UiKit::AddLabel(e, "BestLapText", clocks, UiKit::kTop, {0, -98}, {230, 34}, "", 20);
   TrackUi::DrivingControls(e, h);
-  RaceHud::Build(e, h, spawner);
+  RaceHud::Build(e, h, spawner, t);
 
   Transform* end = UiKit::AddCanvas(e, "EndCanvas", 10)->transform();
   GameObject* panel = UiKit::AddPanel(e, "EndRacePanel", end, {0.5f, 0.5f}, {0, 0}, {760, 600}, UiKit::kPanelColor);

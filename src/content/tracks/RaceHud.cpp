@@ -2,6 +2,8 @@
 
 #include "content/common/UiKit.h"
 #include "content/tracks/MapVehicleReadout.h"
+#include "content/tracks/TrackLayout.h"
+#include "content/tracks/TrackUi.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/graphics/Camera.h"
 #include "platform/engine/ui/Image.h"
@@ -9,6 +11,7 @@
 #include "platform/vehicle/ChaseCamera.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleManager.h"
+#include "racing/CarRecovery.h"
 #include "racing/GameUISingle.h"
 #include "racing/SpawnSinglePlayer.h"
 
@@ -21,7 +24,7 @@ constexpr float kMiniMapHalfWidth = 110.0f;
 
 }  // namespace
 
-void RaceHud::Build(Engine& e, Transform* canvas, SpawnSinglePlayer* spawner) {
+void RaceHud::Build(Engine& e, Transform* canvas, SpawnSinglePlayer* spawner, const TrackLayout& track) {
   UiKit::Tachometer tach = UiKit::AddTachometer(e, canvas);
 
   auto texture = UiKit::RenderTarget("MiniMap", 512, 512);
@@ -35,9 +38,11 @@ void RaceHud::Build(Engine& e, Transform* canvas, SpawnSinglePlayer* spawner) {
   camera->targetTexture = texture;
   cameraObject->transform()->SetLocalEulerAngles({90, 0, 0});
   Image* miniMap = UiKit::AddMiniMap(e, canvas, UiKit::kTopLeft, {130, -250}, 220.0f, texture);
-  // The map turns with the car, so the player is always the arrow at its centre.
-  UiKit::AddLabel(e, "MiniMapPlayer", miniMap->transform(), UiKit::kCenter, Vec2(0.0f), {30, 30}, "\xE2\x96\xB2", 22)
-      ->color = UiKit::kAccentColor;
+  // The map is centred on the car, so the player is always the arrow at its centre; the arrow
+  // turns by the car's heading against the map's.
+  Text* arrow =
+      UiKit::AddLabel(e, "MiniMapPlayer", miniMap->transform(), UiKit::kCenter, Vec2(0.0f), {30, 30}, "\xE2\x96\xB2", 24);
+  arrow->color = UiKit::kAccentColor;
   GameObject* plane = e.CreateObject("MapPlane");
   plane->transform()->localPosition = {0, kMapPlaneHeight, 0};
 
@@ -52,9 +57,24 @@ void RaceHud::Build(Engine& e, Transform* canvas, SpawnSinglePlayer* spawner) {
   hud->mapUI.playerIcon = Prefab{};
   hud->mapUI.miniMapView = camera;
   hud->mapUI.mapPlane = plane->transform();
+  hud->mapUI.playerArrow = arrow->transform();
   if (ChaseCamera* chase = ChaseCamera::Find(e)) hud->chaseCamera = chase->GetComponent<Camera>();
 
   MapVehicleReadout::AddTrafficKit(e, hud, spawner);
+
+  TrackUi::AddPause(e, canvas, UiKit::kTopRight, {-50, -50}, true, track.title);
+  CarRecovery* recovery = TrackUi::AddRecovery(e, canvas, UiKit::kTopLeft, {86, -400});
+  recovery->road = RoadLine(track.SmoothLine(8), track.closed);
+  // Beyond the land there is nothing to drive on.
+  Vec2 lo(1e9f), hi(-1e9f);
+  for (Vec3 p : track.centerline) lo = glm::min(lo, Vec2(p.x, p.z)), hi = glm::max(hi, Vec2(p.x, p.z));
+  float reach = track.terrain.margin + track.roadWidth;
+  recovery->areaMin = lo - Vec2(reach);
+  recovery->areaMax = hi + Vec2(reach);
+  if (!track.grid.empty()) {
+    recovery->home = track.grid[0].position;
+    recovery->homeHeading = track.grid[0].heading;
+  }
 }
 
 }  // namespace pl

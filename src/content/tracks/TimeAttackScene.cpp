@@ -44,11 +44,13 @@ void TimeAttackScene::Build(Engine& e, const TrackLayout& t) {
   rm->ghost = ghost;
 
   Transform* h = UiKit::AddCanvas(e, "RaceCanvas")->transform();
-  rm->raceTimeText = UiKit::AddLabel(e, "RaceTimeText", h, {1, 1}, {-200, -40}, {380, 44}, "Race Time: " + RaceClock::Text(0.0f), 28);
-  rm->yourBestTime = UiKit::AddLabel(e, "YourBestText", h, {1, 1}, {-200, -84}, {380, 44}, "", 26);
-  UiKit::AddLabel(e, "TrackTitle", h, {0.5f, 1}, {0, -36}, {500, 44}, t.title, 26);
+  // Under the pause button, clear of the start gantry's beam.
+  Transform* clocks = TrackUi::Plate(e, "ClockPlate", h, UiKit::kTopRight, {-140, -144}, {240, 84})->transform();
+  rm->raceTimeText = UiKit::AddLabel(e, "RaceTimeText", clocks, UiKit::kTop, {0, -26}, {230, 34}, "Race Time: " + RaceClock::Text(0.0f), 20);
+  rm->raceTimeText->bold = true;
+  rm->yourBestTime = UiKit::AddLabel(e, "YourBestText", clocks, UiKit::kTop, {0, -60}, {230, 30}, "", 18);
   TrackUi::DrivingControls(e, h);
-  RaceHud::Build(e, h, spawner);
+  RaceHud::Build(e, h, spawner, t);
 
   Transform* end = UiKit::AddCanvas(e, "EndCanvas", 10)->transform();
   GameObject* panel = UiKit::AddPanel(e, "RaceEndPanel", end, {0.5f, 0.5f}, {0, 0}, {760, 520}, UiKit::kPanelColor);

@@ -1,5 +1,6 @@
 #include "content/tracks/TrackUi.h"
 
+#include "content/common/ButtonSound.h"
 #include "content/common/UiKit.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Button.h"
@@ -9,6 +10,8 @@
 #include "platform/engine/ui/Toggle.h"
 #include "platform/vehicle/DrivingButton.h"
 #include "platform/vehicle/DrivingControls.h"
+#include "racing/CarRecovery.h"
+#include "racing/PauseMenu.h"
 #include "shell/leaderboards/Leaderboard.h"
 
 namespace pl {
@@ -62,6 +65,56 @@ TrackUi::EndControls TrackUi::EndButtons(Engine& e, Transform* panel, GameObject
                    "PostScore", leaderboardId);
   ToggleTo(e, "GraphicsToggle", panel, {0.5f, 0.0f}, {0, 40}, "HIGH GRAPHICS", manager, "ToggleGraphics");
   return out;
+}
+
+PauseMenu* TrackUi::AddPause(Engine& e, Transform* hud, Vec2 anchor, Vec2 position, bool stopsTime,
+                             const std::string& title) {
+  GameObject* go = e.CreateObject(PauseMenu::kObjectName);
+  auto* menu = go->AddComponent<PauseMenu>();
+  menu->stopsTime = stopsTime;
+  Image* face = UiKit::AddControlFace(e, "PauseButton", hud, anchor, position, {72, 72}, UiIcons::Glyph::Pause,
+                                      {0.08f, 0.09f, 0.11f, 0.7f});
+  auto* button = face->gameObject()->AddComponent<Button>();
+  button->targetGraphic = face;
+  button->onClick.AddPersistent(go, "Pause");
+  face->gameObject()->AddComponent<ButtonSound>();
+  button->onClick.AddPersistent(face->gameObject(), ButtonSound::kOperation);
+  menu->pauseButton = face->gameObject();
+
+  Transform* canvas = UiKit::AddCanvas(e, "PauseCanvas", 20)->transform();
+  GameObject* panel = UiKit::AddStretched(e, "PausePanel", canvas);
+  panel->AddComponent<Image>()->color = {0.02f, 0.02f, 0.03f, 0.6f};
+  Image* card = UiKit::AddImage(e, "PauseCard", panel->transform(), UiKit::kCenter, {0, 0}, {420, 420}, UiKit::kPanelColor);
+  Transform* c = card->transform();
+  Text* heading = UiKit::AddLabel(e, "PauseTitle", c, UiKit::kTop, {0, -50}, {380, 56}, "PAUSED", 38);
+  heading->bold = true;
+  heading->color = UiKit::kAccentColor;
+  UiKit::AddLabel(e, "TrackTitle", c, UiKit::kTop, {0, -96}, {380, 32}, title, 20);
+  UiKit::AddButton(e, "ResumeButton", c, UiKit::kTop, {0, -170}, {300, 64}, "RESUME", go, "Resume");
+  UiKit::AddButton(e, "PauseRestartButton", c, UiKit::kTop, {0, -250}, {300, 64}, "RESTART", go, "Restart");
+  UiKit::AddButton(e, "PauseGarageButton", c, UiKit::kTop, {0, -330}, {300, 64}, "GARAGE", go, "Garage");
+  menu->panel = panel;
+  panel->SetActive(false);
+  return menu;
+}
+
+CarRecovery* TrackUi::AddRecovery(Engine& e, Transform* hud, Vec2 anchor, Vec2 position) {
+  GameObject* go = e.CreateObject(CarRecovery::kObjectName);
+  auto* recovery = go->AddComponent<CarRecovery>();
+  Image* face = UiKit::AddImage(e, "ResetButton", hud, anchor, position, {132, 60}, {0.08f, 0.09f, 0.11f, 0.7f}, 12.0f);
+  auto* button = face->gameObject()->AddComponent<Button>();
+  button->targetGraphic = face;
+  button->onClick.AddPersistent(go, "Reset");
+  face->gameObject()->AddComponent<ButtonSound>();
+  button->onClick.AddPersistent(face->gameObject(), ButtonSound::kOperation);
+  UiKit::AddIcon(e, "Icon", face->transform(), {0.0f, 0.5f}, {32, 0}, {40, 40}, UiIcons::Glyph::Reset);
+  UiKit::AddLabel(e, "Label", face->transform(), {0.0f, 0.5f}, {88, 0}, {80, 40}, "RESET", 20)->bold = true;
+  return recovery;
+}
+
+GameObject* TrackUi::Plate(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position,
+                           Vec2 size) {
+  return UiKit::AddImage(e, name, parent, anchor, position, size, {0.05f, 0.06f, 0.08f, 0.62f}, 12.0f)->gameObject();
 }
 
 Text* TrackUi::EndRow(Engine& e, Transform* panel, float y, const std::string& caption, const std::string& name) {

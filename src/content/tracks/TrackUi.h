@@ -8,7 +8,9 @@ namespace pl {
 
 class Engine;
 class GameObject;
+class CarRecovery;
 class Leaderboard;
+class PauseMenu;
 class Text;
 class Toggle;
 class Transform;
@@ -31,6 +33,15 @@ class TrackUi {
     Leaderboard* leaderboard = nullptr;
   };
   static EndControls EndButtons(Engine& e, Transform* panel, GameObject* manager, const std::string& leaderboardId);
+  // The pause button ("PauseButton") on `hud` and, on a canvas of its own over everything
+  // ("PauseCanvas"), its panel ("PausePanel") with the scene's title, RESUME, RESTART and GARAGE.
+  static PauseMenu* AddPause(Engine& e, Transform* hud, Vec2 anchor, Vec2 position, bool stopsTime,
+                             const std::string& title);
+  // The RESET button ("ResetButton") on `hud` and the recovery ("CarRecovery") it calls.
+  static CarRecovery* AddRecovery(Engine& e, Transform* hud, Vec2 anchor, Vec2 position);
+  // A see-through dark plate that carries HUD texts over a bright sky or snow.
+  static GameObject* Plate(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position, Vec2 size);
+
   // A caption and a value label on one row of the end panel; returns the value label.
   static Text* EndRow(Engine& e, Transform* panel, float y, const std::string& caption, const std::string& name);
 };

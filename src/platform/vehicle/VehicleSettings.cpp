@@ -88,6 +88,9 @@ std::optional<VehicleSettings> VehicleSettings::FromJsonText(const std::string& 
   num("chaseDamping", s.chaseDamping);
   num("chaseLookHeight", s.chaseLookHeight);
   num("chaseFarScale", s.chaseFarScale);
+  num("recoverySeconds", s.recoverySeconds);
+  num("recoveryFallDepth", s.recoveryFallDepth);
+  num("recoveryBackOff", s.recoveryBackOff);
   if (auto it = j.find("presets"); it != j.end()) {
     if (!it->is_array() || it->size() != kPresetCount) return fail("\"presets\" must list six presets");
     for (const auto& p : *it) {

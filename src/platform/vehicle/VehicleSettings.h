@@ -37,6 +37,9 @@ class VehicleSettings {
   float steeringWheelMaxAngle = 0;  // degrees the on-screen wheel turns for full lock
   float chaseDistance = 0, chaseHeight = 0, chaseDamping = 0, chaseLookHeight = 0;
   float chaseFarScale = 1;  // distance and height of the far chase view, as a multiple of the near
+  // A car lying on its roof or side this many seconds is put back on the road, as is one this
+  // many metres below the lowest road; it comes back this many metres behind where it left.
+  float recoverySeconds = 3, recoveryFallDepth = 40, recoveryBackOff = 3;
 
   // Sets the preset when index is 0 to 5 and says so; any other index changes nothing.
   bool SetBehavior(int index);
