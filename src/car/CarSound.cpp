@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "car/EngineVoice.h"
+#include "car/EngineSpeed.h"
 #include "car/RoadSurface.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -89,26 +90,47 @@ AudioSource* CarSound::Loop(const char* clipName, float minDistance) {
 void CarSound::Start() {
   AudioSystem* audio = AudioSystem::Of(engine());
   const SoundBank* bank = audio ? audio->bank() : nullptr;
-  if (!audio || !bank) return;
+  if (!audio || !bank || !audio->hasDevice()) {
+    // Nobody hears this car: no voice, no road look-ups, no per-frame work at all.
+    SetEnabled(false);
+    return;
+  }
   active_ = true;
   controller_ = GetComponent<CarController>();
   if (!roughness)
     if (RoadSurface* road = engine().FindObjectOfType<RoadSurface>()) {
       Ref<RoadSurface> ref(road);
-      roughness = [ref](Vec3 p) {
+      // The car keeps its place along the centre line from wheel to wheel and frame to frame.
+      auto place = std::make_shared<size_t>(RoadSurface::kNoPlace);
+      roughness = [ref, place](Vec3 p) {
         RoadSurface* r = ref.get();
-        return r ? r->RoughnessAt(p) : 0.0f;
+        return r ? r->RoughnessAt(p, place.get()) : 0.0f;
       };
     }
   body_ = gameObject()->GetComponentInParent<Rigidbody>();
 
   voice_ = std::make_shared<EngineVoice>(EngineVoiceParams::ForKind(bank->Section("engines"), kind, variant),
                                          static_cast<uint32_t>(variant + 1));
-  auto* e = gameObject()->AddComponent<AudioSource>();
-  e->stream = voice_;
-  e->minDistance = 6.0f;
-  e->Play();
-  engine_ = e;
+  CarController* car = controller_.get();
+  if (car && car->canControl) {
+    // The player's own engine, heard from close behind: its two sides from either side of the car.
+    for (int side = 0; side < 2; ++side) {
+      GameObject* at = engine().CreateObject(side == 0 ? "EngineLeft" : "EngineRight", transform());
+      at->transform()->localPosition = {side == 0 ? -0.6f : 0.6f, 0.4f, 0.0f};
+      auto* e = at->AddComponent<AudioSource>();
+      e->stream = voice_->Side(side);
+      e->minDistance = 6.0f;
+      e->Play();
+      (side == 0 ? engine_ : engine_right_) = e;
+    }
+  } else {
+    auto* e = gameObject()->AddComponent<AudioSource>();
+    e->stream = voice_;
+    e->minDistance = 6.0f;
+    e->Play();
+    engine_ = e;
+  }
+  if (car) speed_model_ = EngineSpeed(car->setup.minEngineRPM, car->setup.maxEngineRPM);
   squeal_ = Loop("tyre_squeal", 6.0f);
   rumble_ = Loop("rumble", 5.0f);
   wind_ = Loop("wind", 4.0f);
@@ -151,11 +173,9 @@ void CarSound::Update() {
   float speed = rb ? glm::length(rb->velocity()) * 3.6f : 0.0f;
   CarController* car = controller_.get();
 
-  float throttle;
+  float throttle = 0.0f;
   bool nitro = false, handbrake = false;
   if (car) {
-    rpm_ = car->engineRPM();
-    throttle = car->engineRunning ? car->gasInput : 0.0f;
     nitro = car->nitroActive();
     handbrake = car->handbrakeInput > 0.5f && speed > t.squealMinSpeed;
     bool shifting = car->changingGear;
@@ -163,16 +183,29 @@ void CarSound::Update() {
       if (AudioSource* e = engine_.get()) e->PlayOneShot(shift_, t.shiftVolume);
     was_shifting_ = shifting;
     gear_ = car->currentGear;
-    // Off the throttle while the clutch is out: the engine falls back towards idle.
-    if (shifting) throttle = 0.0f;
+    EngineSpeed::Drive d;
+    float pedal = car->direction > 0 ? car->gasInput : car->brakeInput;
+    // Off the throttle while the clutch is out for a gear change.
+    d.throttle = car->engineRunning && !shifting ? pedal : 0.0f;
+    d.wheelRPM = car->engineRPM();
+    d.coupled = car->engineRunning && !shifting && !car->held;
+    d.firstGear = car->currentGear == 0;
+    d.speedKmh = std::fabs(car->forwardSpeed());
+    speed_model_.Step(dt, d);
+    const EngineVoiceParams& p = voice_->params();
+    rpm_ = p.idleRPM + speed_model_.share() * (p.redlineRPM - p.idleRPM);
+    throttle = speed_model_.load();
   } else {
     rpm_ = VirtualRPM(speed);
     throttle = dt > 0.0f && speed >= last_speed_ - 0.01f && speed > 1.0f ? 1.0f : 0.3f;
   }
   last_speed_ = speed;
+  load_ = throttle;
   voice_->SetRPM(rpm_);
   voice_->SetThrottle(throttle);
-  if (AudioSource* e = engine_.get()) e->volume = t.engineVolume;
+  float sides = engine_right_ ? 0.6f : 1.0f;
+  for (const Ref<AudioSource>& source : {engine_, engine_right_})
+    if (AudioSource* e = source.get()) e->volume = t.engineVolume * sides;
 
   float slip = 0.0f, bump = 0.0f, rough = 0.0f;
   int grounded = 0;
@@ -223,6 +256,8 @@ void CarSound::Update() {
   last_impulse_ = peak_impulse_;
   peak_impulse_ = 0.0f;
 }
+
+int CarSound::engineSourceCount() const { return engine_right_.get() ? 2 : 1; }
 
 void CarSound::OnDestroy() { active_ = false; }
 

@@ -6,18 +6,15 @@
 
 namespace pl {
 
-class Engine;
 class Slider;
 class Toggle;
 
-// The garage menu's Sound setting: an on/off toggle and a volume slider, stored in the settings
-// store and given to the sound layer as they change. The stored values apply from start-up.
+// The garage menu's Sound setting: an on/off toggle and a volume slider showing the stored
+// setting and storing it as they change (progress/SoundPreference keeps and applies it).
 class SoundSetting : public Behaviour {
   PL_BEHAVIOUR(SoundSetting)
  public:
   static void Bind(Registry& r);
-  // Gives the stored setting to the engine's sound layer (nothing without one).
-  static void ApplyStored(Engine& engine);
 
   Ref<Toggle> toggle;
   Ref<Slider> volume;

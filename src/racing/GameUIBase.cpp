@@ -164,7 +164,8 @@ void GameUIBase::ShowVehicleUI() {
     vehicleUI.gearText->text = gear;
   }
 
-  thisAngle = std::clamp(vehicle->motorRPM() / 20.0f - 175.0f, -180.0f, 90.0f);
+  // The dial's ticks run from idle (135 degrees left of straight up) to the limiter (90 right).
+  thisAngle = 225.0f * vehicle->revShare() - 135.0f;
   if (vehicleUI.tachometerNeedle)
     vehicleUI.tachometerNeedle->transform()->SetRotation(EulerToQuat({0.0f, 0.0f, -thisAngle}));
   if (vehicleUI.barShiftGUI) vehicleUI.barShiftGUI->transform()->localScale = {vehicle->shiftPower() / 100.0f, 1.0f, 1.0f};

@@ -40,7 +40,6 @@ void RaceManager::Bind(Registry& r) {
 
 void RaceManager::Start() {
   AdsManager::Instance()->DestroyBannerTop();
-  engine().app().SetMasterVolume(1.0f);
 }
 
 void RaceManager::Update() {
@@ -125,7 +124,8 @@ void RaceManager::ShowPosition() {
 
 Coroutine RaceManager::ExecuteAfterTime(float time) {
   if (AdsManager::Instance()->CanShowRewardAd()) SetShown(doubleRewards, true);
-  engine().app().SetMasterVolume(0.0f);
+  // The world falls silent; the finish sting, played at the listener, rings out whole.
+  if (AudioSystem* audio = AudioSystem::Of(engine())) audio->MuteWorld(this, true);
   co_await WaitForSeconds{time};
 
   SetText(bestLapEndText, RaceClock::Text(bestLap));

@@ -27,7 +27,6 @@ void TimeAttackRaceManager::Start() {
   AdsManager::Instance()->DestroyBannerTop();
   bestTime = Prefs().GetFloat(keys::kMountainBestTimeAttack);
   if (bestTime != 0.0f) SetText(yourBestTime, "Your Best: " + RaceClock::Text(bestTime));
-  engine().app().SetMasterVolume(1.0f);
 }
 
 void TimeAttackRaceManager::Update() {
@@ -57,7 +56,8 @@ void TimeAttackRaceManager::Finish() {
   finished_ = true;
   AudioSystem::PlayInterface("finish");
   if (AdsManager::Instance()->CanShowRewardAd()) SetShown(doubleRewards, true);
-  engine().app().SetMasterVolume(0.0f);
+  // The world falls silent; the finish sting, played at the listener, rings out whole.
+  if (AudioSystem* audio = AudioSystem::Of(engine())) audio->MuteWorld(this, true);
   isCount = false;
   const bool best = timer < bestTime || bestTime == 0.0f;
   if (best) Prefs().SetFloat(keys::kMountainBestTimeAttack, timer);

@@ -6,7 +6,6 @@
 #include "car/CarSound.h"
 #include "car/EngineVoice.h"
 #include "car/RoadSurface.h"
-#include "garage/SoundSetting.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/graphics/Camera.h"
@@ -14,6 +13,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "progress/Keys.h"
+#include "progress/SoundPreference.h"
 
 namespace pl::testing {
 namespace {
@@ -41,17 +41,17 @@ TEST_F(SoundTest, EnginePitchFollowsRpmAtTheFiringFrequency) {
   struct Case {
     float rpm;
   } cases[] = {{2000.0f}, {5000.0f}};
-  float previous = 0.0f;
   for (const Case& c : cases) {
     voice->SetRPM(c.rpm);
     voice->SetThrottle(1.0f);
     Listen(0.3f);  // the glide and the queued blocks settle
     std::vector<float> heard = Listen(0.25f);
+    // The loudest partial is a whole multiple of the firing frequency (the exhaust pipe picks
+    // which one).
     float expected = voice->FiringFrequency(c.rpm);
-    float measured = DominantHz(heard, 20.0f, 600.0f);
-    EXPECT_NEAR(measured, expected, expected * 0.04f) << "at " << c.rpm << " rpm";
-    EXPECT_GT(measured, previous * 1.5f);
-    previous = measured;
+    float measured = DominantHz(heard, 20.0f, 1200.0f);
+    float multiple = std::max(1.0f, std::round(measured / expected));
+    EXPECT_NEAR(measured, multiple * expected, expected * 0.04f) << "at " << c.rpm << " rpm";
   }
 }
 
@@ -110,20 +110,21 @@ TEST_F(SoundTest, HardCollisionSoundsWellAboveTheEngine) {
 TEST_F(SoundTest, MuteRulesSettingAndAdsSilenceTheMixAndRestoreIt) {
   Speaker(std::make_shared<Tone>());
   EXPECT_GT(Rms(Listen(0.3f)), 0.1f);
+  Object& holder = *engine.CreateObject("Race");
 
   struct Case {
     const char* what;
     std::function<void()> silence, restore;
   } cases[] = {
-      {"the race's mute", [&] { engine.app().SetMasterVolume(0.0f); }, [&] { engine.app().SetMasterVolume(1.0f); }},
+      {"a race's world mute", [&] { audio.MuteWorld(&holder, true); }, [&] { audio.MuteWorld(&holder, false); }},
       {"Sound off",
        [&] {
          store.SetInt(keys::kSoundOff, 1);
-         SoundSetting::ApplyStored(engine);
+         sound_preference::Apply(engine);
        },
        [&] {
          store.SetInt(keys::kSoundOff, 0);
-         SoundSetting::ApplyStored(engine);
+         sound_preference::Apply(engine);
        }},
       {"a full-screen ad", [&] { audio.Cover(true); }, [&] { audio.Cover(false); }},
   };
@@ -141,36 +142,9 @@ TEST_F(SoundTest, StoredVolumeScalesTheMix) {
   Speaker(std::make_shared<Tone>());
   float full = Rms(Listen(0.5f));
   store.SetFloat(keys::kSoundVolume, 0.25f);
-  SoundSetting::ApplyStored(engine);
+  sound_preference::Apply(engine);
   Listen(0.6f);
   EXPECT_NEAR(Rms(Listen(0.5f)) / full, 0.25f, 0.03f);
-}
-
-// Sets the master volume as the race scenes do when they start.
-class UnmuteOnStart : public Behaviour {
-  PL_BEHAVIOUR(UnmuteOnStart)
- public:
-  void Start() override { engine().app().SetMasterVolume(1.0f); }
-};
-
-TEST_F(SoundTest, AfterTheFinishTheMixStaysSilentUntilTheNextSceneStarts) {
-  engine.scenes().Register("Next", [](Engine& e) {
-    e.CreateObject("RaceManager")->AddComponent<UnmuteOnStart>();
-    auto* s = e.CreateObject("Engine")->AddComponent<AudioSource>();
-    s->stream = std::make_shared<Tone>();
-    s->Play();
-  });
-  Speaker(std::make_shared<Tone>());
-  Listen(0.2f);
-  AudioSystem::PlayInterface("finish");
-  engine.app().SetMasterVolume(0.0f);
-  std::vector<float> finish = Listen(0.2f);
-  EXPECT_GT(Rms(finish), 0.05f) << "the sting starts under the fade";
-  Listen(0.5f);
-  EXPECT_EQ(Rms(Listen(1.0f)), 0.0f);
-  LoadNow("Next");
-  Listen(0.3f);
-  EXPECT_GT(Rms(Listen(0.3f)), 0.1f);
 }
 
 TEST_F(SoundTest, ASoundIsHeardFromItsSideOfTheCamera) {

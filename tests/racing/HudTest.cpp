@@ -301,8 +301,12 @@ TEST_F(VehicleReadout, SpeedNeedleAndShiftBarShowTheFollowedCar) {
   EXPECT_TRUE(panel["Tachometer"]->activeSelf());
   EXPECT_EQ(hud->followedVehicle.get(), vehicle);
   EXPECT_EQ(hud->vehicleUI.speedText->text, std::to_string(static_cast<int>(vehicle->speed())));
-  float angle = std::clamp(vehicle->motorRPM() / 20 - 175, -180.0f, 90.0f);
-  EXPECT_FLOAT_EQ(hud->thisAngle, angle);
+  // The dial runs from idle at its first tick to the limiter at its last, so the shift point
+  // is on the scale.
+  const VehicleSetup& s = car->setup;
+  float angle = -135.0f + 225.0f * (vehicle->motorRPM() - s.minEngineRPM) / (s.maxEngineRPM - s.minEngineRPM);
+  EXPECT_NEAR(hud->thisAngle, angle, 1e-3f);
+  EXPECT_LT(-135.0f + 225.0f * (s.shiftUpRPM - s.minEngineRPM) / (s.maxEngineRPM - s.minEngineRPM), 90.0f);
   EXPECT_NEAR(Same(hud->vehicleUI.tachometerNeedle->transform()->rotation(), EulerToQuat({0, 0, -angle})), 1.0f, 1e-5f);
   EXPECT_FLOAT_EQ(hud->vehicleUI.barShiftGUI->transform()->localScale.x, vehicle->shiftPower() / 100);
 }

@@ -4,6 +4,11 @@
 #include <string>
 
 #include "RaceFixture.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioStream.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/SoundBank.h"
 #include "racing/RaceCheckpoint.h"
 #include "racing/RaceClock.h"
 #include "racing/RaceManager.h"
@@ -93,7 +98,6 @@ class RaceResults : public RaceFixture {
 
 TEST_F(RaceResults, AfterOneSecondTheRacePaysKeepsRecordsPostsTheTimeAndShowsThePanel) {
   Finish(30.6f, 95.4321f, 1);
-  EXPECT_EQ(engine.app().masterVolume(), 0.0f) << "muted at once";
   StepSeconds(0.9f);
   EXPECT_FALSE(Shown(rm->endRacePanel));
   EXPECT_EQ(store.GetInt("money"), 1000);
@@ -199,6 +203,84 @@ TEST_F(RaceResults, RaceAgainReloadsTheRunningSceneThroughTheLoadingScreen) {
   engine.CreateObject("Again")->AddComponent<RaceManager>()->LoadScene("Garage");
   Step(12);
   EXPECT_EQ(built.back(), "Garage");
+}
+
+// A steady low tone standing in for the cars.
+class Hum : public AudioStream {
+ public:
+  void Render(float* out, int frames, int rate) override {
+    for (int i = 0; i < frames; ++i) {
+      out[i] = 0.3f * std::sin(phase_);
+      phase_ += 2.0f * 3.14159265f * 110.0f / static_cast<float>(rate);
+    }
+  }
+
+ private:
+  float phase_ = 0.0f;
+};
+
+double PowerAt(const std::vector<float>& s, size_t from, size_t to, double hz, int rate) {
+  double w = 2.0 * M_PI * hz / rate, c = 2.0 * std::cos(w), s1 = 0, s2 = 0;
+  for (size_t i = from; i < to && i < s.size(); ++i) {
+    double s0 = s[i] + c * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return s1 * s1 + s2 * s2 - c * s1 * s2;
+}
+
+TEST_F(RaceResults, TheFinishStingPlaysWholeThenTheRaceIsSilentUntilTheNextScene) {
+  AudioSystem& audio = AudioSystem::Install(engine);
+  audio.SetCapture(true);
+  auto bank = SoundBank::LoadFile(std::string(PITLANE_SOURCE_DIR_BUILT) + "/data/sounds.json", audio.sampleRate());
+  ASSERT_TRUE(bank);
+  audio.SetBank(std::make_shared<SoundBank>(std::move(*bank)));
+  auto hum = [](Engine& e) {
+    auto* s = e.CreateObject("Cars")->AddComponent<AudioSource>();
+    s->stream = std::make_shared<Hum>();
+    s->spatial = false;
+    s->Play();
+  };
+  engine.scenes().Register("Next", [&](Engine& e) {
+    e.CreateObject(RaceManager::kObjectName)->AddComponent<RaceManager>();
+    hum(e);
+  });
+  hum(engine);
+  auto mono = [&] {
+    const std::vector<float>& st = audio.captured();
+    std::vector<float> m(st.size() / 2);
+    for (size_t i = 0; i < m.size(); ++i) m[i] = 0.5f * (st[2 * i] + st[2 * i + 1]);
+    audio.ClearCapture();
+    return m;
+  };
+  StepSeconds(0.3f);
+  mono();
+
+  Finish(30.6f, 95.4321f, 1);
+  StepSeconds(0.8f);
+  std::vector<float> end = mono();
+  // The sting's top note (1047 Hz, from 0.24 s) against its first (523 Hz, from 0) is as loud
+  // in the mix as in the clip itself: nothing fades it.
+  const std::vector<float>& sting = audio.bank()->Clip("finish")->samples;
+  int rate = audio.sampleRate();
+  auto at = [rate](float seconds) { return static_cast<size_t>(seconds * static_cast<float>(rate)); };
+  auto topOverFirst = [&](const std::vector<float>& s) {
+    return std::sqrt(PowerAt(s, at(0.4f), at(0.7f), 1047.0, rate) / PowerAt(s, 0, at(0.15f), 523.0, rate));
+  };
+  EXPECT_NEAR(topOverFirst(end) / topOverFirst(sting), 1.0, 0.15) << "the top note at its own level";
+  EXPECT_LT(PowerAt(end, at(0.6f), at(0.8f), 110.0, rate), 0.05 * PowerAt(end, 0, at(0.1f), 110.0, rate))
+      << "the cars fade out under the sting";
+
+  StepSeconds(1.5f);
+  std::vector<float> after = mono();
+  EXPECT_EQ(*std::max_element(after.begin(), after.end()), 0.0f) << "silent after the finish";
+
+  LoadNow("Next");
+  StepSeconds(0.8f);
+  mono();
+  StepSeconds(0.3f);
+  std::vector<float> next = mono();
+  EXPECT_GT(*std::max_element(next.begin(), next.end()), 0.1f) << "the next race is heard";
 }
 
 TEST_F(RaceResults, TheGraphicsToggleStepsTheQualityLevel) {

@@ -61,7 +61,6 @@ TEST_F(TimeAttack, TheClockRunsFromCheckpointZeroToTheLastOneReachedInOrder) {
   float t = rm->timer;
   EXPECT_NEAR(t, 40.0f, 0.05f);
   EXPECT_FALSE(rm->isCount);
-  EXPECT_EQ(engine.app().masterVolume(), 0.0f);
   EXPECT_TRUE(Shown(rm->raceEndPanel));
   EXPECT_EQ(TextOf(rm->raceTimeEndText), RaceClock::Text(t));
   EXPECT_EQ(TextOf(rm->timeMoney), "2000");

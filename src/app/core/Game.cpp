@@ -12,7 +12,6 @@
 #include "app/core/HeadlessDemo.h"
 #include "app/core/PlatformServices.h"
 #include "app/core/SimulatorOverlay.h"
-#include "garage/SoundSetting.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/engine/Engine.h"
@@ -22,6 +21,7 @@
 #include "platform/store/SqliteStore.h"
 #include "progress/IAP.h"
 #include "progress/SaveNotice.h"
+#include "progress/SoundPreference.h"
 
 namespace pl {
 
@@ -75,7 +75,8 @@ bool Game::StartSound(std::ostream& err) {
   AudioOptions audio;
   audio.playback = window_ != nullptr;
   audio.wavOut = options_.audioOut;
-  audio.enabled = !options_.noSound;
+  // Headless, the mix is only made when it is written out: nobody else would hear it.
+  audio.enabled = !options_.noSound && (window_ != nullptr || !options_.audioOut.empty());
   AudioSystem& sound = AudioSystem::Install(*engine_, audio);
   if (!options_.audioOut.empty() && !sound.recording()) {
     err << "pitlane: --audio-out: the mix cannot be written to '" << options_.audioOut.string() << "' (see the log)\n";
@@ -86,7 +87,7 @@ bool Game::StartSound(std::ostream& err) {
     sound.SetBank(std::make_shared<SoundBank>(std::move(*bank)));
   else
     Log::Warning("The game's sounds could not be read (" + why + "): it plays without them");
-  SoundSetting::ApplyStored(*engine_);
+  sound_preference::Apply(*engine_);
   return true;
 }
 

@@ -109,9 +109,15 @@ void AudioSystem::SetSetting(bool on, float volume) {
 
 void AudioSystem::Cover(bool on) { covers_ = std::max(0, covers_ + (on ? 1 : -1)); }
 
-float AudioSystem::TargetGain(const Engine& engine) const {
+float AudioSystem::TargetGain(const Engine&) const {
   if (!setting_on_ || covers_ > 0) return 0.0f;
-  return const_cast<Engine&>(engine).app().masterVolume() * setting_volume_;
+  return setting_volume_;
+}
+
+void AudioSystem::MuteWorld(const Object* holder, bool on) {
+  auto it = std::find(world_mutes_.begin(), world_mutes_.end(), holder);
+  if (on && it == world_mutes_.end()) world_mutes_.push_back(holder);
+  if (!on && it != world_mutes_.end()) world_mutes_.erase(it);
 }
 
 void AudioSystem::Register(AudioSource* source) {
@@ -130,10 +136,15 @@ void AudioSystem::Unregister(AudioSource* source) {
 
 void AudioSystem::Destroying(Object* object) {
   if (auto* source = dynamic_cast<AudioSource*>(object)) Unregister(source);
+  MuteWorld(object, false);
 }
 
 void AudioSystem::EndRender(Engine& engine) {
   float dt = engine.time().deltaTime();
+  float worldTarget = world_mutes_.empty() ? 1.0f : 0.0f;
+  float worldStep = options_.fadeSeconds > 0.0f ? dt / options_.fadeSeconds : 1.0f;
+  world_gain_ = world_gain_ < worldTarget ? std::min(worldTarget, world_gain_ + worldStep)
+                                          : std::max(worldTarget, world_gain_ - worldStep);
   if (!mixer_) {
     for (AudioSource* s : sources_) s->one_shots_.clear();
     return;
@@ -161,7 +172,7 @@ void AudioSystem::EndRender(Engine& engine) {
     r.stream = s->stream;
     audio_detail::Placement& p = r.placement;
     p.spatial = s->spatial;
-    p.gain = s->volume;
+    p.gain = s->volume * world_gain_;
     p.pitch = s->pitch;
     p.minDistance = s->minDistance;
     p.maxDistance = s->maxDistance;
@@ -173,7 +184,7 @@ void AudioSystem::EndRender(Engine& engine) {
     if (!mixer_->Update(s, r) && r.play && !r.loop && !r.stream) s->wants_play_ = false;
     for (const auto& shot : s->one_shots_) {
       audio_detail::Placement once = p;
-      once.gain = shot.gain;
+      once.gain = shot.gain * world_gain_;
       once.pitch = 1.0f;
       mixer_->OneShot(shot.clip, once);
     }

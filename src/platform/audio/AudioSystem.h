@@ -22,9 +22,10 @@ class Mixer;
 // The engine's sound: at the end of every frame it moves the listener to the active camera,
 // brings every AudioSource's voice up to date, and renders exactly the frame's game time of the
 // mix (the WAV file, the tests' capture and the sound card all get the same samples). The
-// listener's gain is the application's master volume times the player's Sound setting, and is
-// zero while something covers the game. Every OpenAL call is made here, on the frame's thread.
-// Without a device the game runs on silently; that is said once in the log.
+// listener's gain is the player's Sound setting, and is zero while something covers the game;
+// the world (every AudioSource) can be muted on its own while the interface sounds at the
+// listener go on. Every OpenAL call is made here, on the frame's thread. Without a device the
+// game runs on silently; that is said once in the log.
 class AudioSystem : public EngineSystem {
  public:
   // The engine's sound, made and registered (as system and service) on first call.
@@ -56,6 +57,12 @@ class AudioSystem : public EngineSystem {
   bool covered() const { return covers_ > 0; }
   // The listener gain the mix has now (it fades towards the target).
   float listenerGain() const { return gain_; }
+  // Fades the world out (every source on an object: engines, tyres, impacts) while any holder
+  // asks for it; sounds at the listener still play. A holder that is destroyed lets go, so a
+  // finished race's mute ends with its scene.
+  void MuteWorld(const Object* holder, bool on);
+  bool worldMuted() const { return !world_mutes_.empty(); }
+  float worldGain() const { return world_gain_; }
 
   // Keeps every rendered frame in memory, interleaved stereo (for tests and benchmarks).
   void SetCapture(bool on) { capture_ = on; }
@@ -85,6 +92,8 @@ class AudioSystem : public EngineSystem {
   bool setting_on_ = true;
   float setting_volume_ = 1.0f;
   int covers_ = 0;
+  std::vector<const Object*> world_mutes_;
+  float world_gain_ = 1.0f;
   float gain_ = -1.0f;  // not mixed yet: starts at the target
   double mixed_seconds_ = 0.0;  // game time the mix has followed
   uint64_t frames_rendered_ = 0;

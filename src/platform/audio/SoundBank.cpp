@@ -28,6 +28,10 @@ synth::Wave WaveNamed(const nlohmann::json& j) {
 
 // A clip longer than this is a recipe mistake, not a sound effect.
 constexpr float kMaxSeconds = 10.0f;
+// The loudest a clip's sample may be, just under full scale.
+constexpr float kMaxPeak = 0.95f;
+// The overhang of a loop, cross-faded into its start.
+constexpr float kLoopFadeSeconds = 0.05f;
 
 void AddPart(const nlohmann::json& part, float clipGain, int rate, uint32_t seed, std::vector<float>& out) {
   float start = std::clamp(Num(part, "start", 0.0f), 0.0f, kMaxSeconds);
@@ -52,7 +56,7 @@ void AddPart(const nlohmann::json& part, float clipGain, int rate, uint32_t seed
     float t = static_cast<float>(i) / rate;
     float k = count > 1 ? static_cast<float>(i) / static_cast<float>(count - 1) : 0.0f;
     float f = freq + (to - freq) * k;
-    float s = wave == synth::Wave::Noise ? noise.Next() : synth::WaveAt(wave, phase);
+    float s = wave == synth::Wave::Noise ? noise.Next() : synth::BandLimited(wave, phase, f / rate);
     phase += f / rate;
     phase -= std::floor(phase);
     if (lowpass > 0.0f) s = filter.Next(s);
@@ -77,7 +81,27 @@ std::shared_ptr<AudioClip> SoundBank::Render(const nlohmann::json& recipe, int s
   uint32_t seed = 1;
   for (const auto& part : *parts)
     if (part.is_object()) AddPart(part, gain, sampleRate, 0x51ed270bu * seed++, clip->samples);
-  for (float& s : clip->samples) s = std::clamp(s, -1.0f, 1.0f);
+  std::vector<float>& s = clip->samples;
+  // A loop is rendered a little long and its overhang faded into its start, so the jump from
+  // its end back to its start lands where the sound would have gone on.
+  if (recipe.value("loop", false) && s.size() > 8) {
+    size_t fade = std::min(static_cast<size_t>(kLoopFadeSeconds * sampleRate), s.size() / 4);
+    size_t length = s.size() - fade;
+    for (size_t i = 0; i < fade; ++i) {
+      float k = (static_cast<float>(i) + 0.5f) / static_cast<float>(fade);
+      s[i] = s[i] * std::sqrt(k) + s[length + i] * std::sqrt(1.0f - k);
+    }
+    // Of the last few candidates, end where the step back to the start is smallest.
+    size_t best = length;
+    for (size_t end = length; end + 64 > length && end > 1; --end)
+      if (std::fabs(s[end - 1] - s[0]) < std::fabs(s[best - 1] - s[0])) best = end;
+    s.resize(best);
+  }
+  // Too loud a recipe is turned down whole, never cut flat.
+  float peak = 0.0f;
+  for (float x : s) peak = std::max(peak, std::fabs(x));
+  if (peak > kMaxPeak)
+    for (float& x : s) x *= kMaxPeak / peak;
   return clip;
 }
 

@@ -17,7 +17,9 @@ struct AudioClip;
 //    ...any other sections, kept as they are for the game's own synthesisers}
 // A part is one tone or noise burst: "wave" (sine, square, saw, triangle, noise), "freq" and
 // "to" (Hz, a glide), "start" and "length" (s), "gain", "attack" and "release" (s), "decay"
-// (1/s, exponential), "lowpass" (Hz). A clip's "gain" scales all its parts.
+// (1/s, exponential), "lowpass" (Hz). A clip's "gain" scales all its parts; "loop": true makes
+// its end run seamlessly into its start. A clip whose peak would pass full scale is turned
+// down as a whole; square and saw waves are band-limited.
 class SoundBank {
  public:
   // Reads the file; nullopt and a reason in `error` when it cannot be read or parsed.

@@ -53,7 +53,6 @@ void Application::SetQualityLevel(int level) {
   quality_level_ = std::clamp(level, 0, static_cast<int>(quality_names_.size()) - 1);
 }
 
-void Application::SetMasterVolume(float v) { master_volume_ = std::clamp(v, 0.0f, 1.0f); }
 
 bool SpawnDetached(const std::vector<std::string>& argv) {
   if (argv.empty()) return false;

@@ -33,9 +33,6 @@ class Application {
   void IncreaseLevel() { SetQualityLevel(quality_level_ + 1); }
   void DecreaseLevel() { SetQualityLevel(quality_level_ - 1); }
 
-  float masterVolume() const { return master_volume_; }
-  void SetMasterVolume(float v);
-
   int screenWidth = 1280;
   int screenHeight = 720;
   int targetFrameRate = 60;
@@ -52,7 +49,6 @@ class Application {
   std::vector<std::string> opened_;
   std::vector<std::string> quality_names_;
   int quality_level_;
-  float master_volume_ = 1.0f;
 };
 
 // Starts a program with arguments, without a shell. Returns false when it could not be started.

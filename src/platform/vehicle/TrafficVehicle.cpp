@@ -23,6 +23,13 @@ bool TrafficVehicle::neutralGear() const { return !car || car->changingGear || !
 
 float TrafficVehicle::motorRPM() const { return car ? car->engineRPM() : 0.0f; }
 
+float TrafficVehicle::revShare() const {
+  if (!car) return 0.0f;
+  float span = car->setup.maxEngineRPM - car->setup.minEngineRPM;
+  if (span <= 0.0f) return 0.0f;
+  return std::clamp((car->engineRPM() - car->setup.minEngineRPM) / span, 0.0f, 1.0f);
+}
+
 float TrafficVehicle::shiftPower() const {
   if (!car) return 0.0f;
   float span = car->setup.shiftUpRPM - car->setup.minEngineRPM;

@@ -20,6 +20,8 @@ class TrafficVehicle : public Behaviour {
   // Between gears, or with the engine off.
   bool neutralGear() const;
   float motorRPM() const;
+  // The engine speed from idle (0) to where its limiter cuts (1).
+  float revShare() const;
   // How far the engine is from its shift-up point: 0 at idle to 100 at the shift.
   float shiftPower() const;
 
