@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
+#include "platform/physics/HeightfieldCollider.h"
 #include "platform/physics/SphereCollider.h"
 
 namespace pl::testing {
@@ -171,6 +172,43 @@ TEST_F(Interpolation, ABodyMovedByCodeIsTakenWhereItWasPut) {
   engine.Frame(1.0f / 60.0f);
   EXPECT_GT(box->transform()->position().x, 49.9f);
   EXPECT_LT(box->transform()->position().x, 50.5f);
+}
+
+}  // namespace
+}  // namespace pl::testing
+
+namespace pl::testing {
+namespace {
+
+// A height grid answers as the triangle mesh of the same heights would: each cell split along its
+// (i, j)-(i + 1, j + 1) diagonal, grid point (0, 0) at the object's origin.
+TEST_F(Bodies, AHeightGridCollidesAsItsTrianglesWhereverItIsPlaced) {
+  GameObject* land = engine.CreateObject("Land");
+  land->transform()->localPosition = {-20, 1, 10};
+  // 3 x 2 points 4 m apart; the far right corner is raised 4 m.
+  land->AddComponent<HeightfieldCollider>()->SetHeights(3, 2, 4.0f, {0, 0, 0, 0, 0, 4});
+  struct Case {
+    float x, z, height;
+  };
+  // In the right cell the height is 4 x the smaller of the two fractions across it; split along
+  // the other diagonal, the first three would read 1.
+  const Case cases[] = {
+      {-19, 11, 1},          // the flat cell
+      {-13, 11, 1 + 1},      // fractions 0.75 and 0.25
+      {-15, 13, 1 + 1},      // 0.25 and 0.75
+      {-15, 11, 1 + 1},      // on the diagonal
+      {-13, 13.5f, 1 + 3},   // 0.75 and 0.875
+  };
+  for (const Case& c : cases) {
+    RaycastHit hit;
+    ASSERT_TRUE(world.Raycast({c.x, 20, c.z}, {0, -1, 0}, 40.0f, &hit)) << c.x << " " << c.z;
+    EXPECT_EQ(hit.collider->name(), "Land");
+    EXPECT_NEAR(hit.point.y, c.height, 1e-3f) << c.x << " " << c.z;
+  }
+  EXPECT_FALSE(world.Raycast({-21, 20, 11}, {0, -1, 0}, 40.0f)) << "nothing beyond the grid";
+  GameObject* crate = Box("Crate", {-18, 5, 12}, Vec3(1.0f), 5.0f);
+  Steps(100);
+  EXPECT_NEAR(crate->transform()->position().y, 1.5f, 0.05f);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/engine/graphics/MeshRenderer.h"
 #include "platform/engine/graphics/SkyAndFog.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/HeightfieldCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/vehicle/WaypointsContainer.h"
 
@@ -120,8 +121,11 @@ void BuildLand(Engine& e, const TrackLayout& t, const TrackTerrain& land) {
   for (const auto& piece : land.Pieces(24, t.groundColor)) {
     GameObject* go = Shape(e, "Land" + std::to_string(n++), ground->transform(), piece, material);
     go->GetComponent<MeshRenderer>()->castShadows = false;
-    go->AddComponent<MeshCollider>()->SetMesh(*piece);
   }
+  // The pieces are drawn; the land collides as one height grid, the same triangles.
+  GameObject* grid = e.CreateObject("LandHeights", ground->transform());
+  grid->transform()->localPosition = {land.boundsMin().x, 0.0f, land.boundsMin().y};
+  grid->AddComponent<HeightfieldCollider>()->SetHeights(land.columns(), land.rows(), land.cell(), land.heights());
 }
 
 // Red and white kerbs on the inside of the bends, where a driver clips the apex.

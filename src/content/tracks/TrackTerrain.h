@@ -29,6 +29,11 @@ class TrackTerrain {
 
   Vec2 boundsMin() const { return min_; }
   Vec2 boundsMax() const { return max_; }
+  // The grid: `columns() x rows()` heights, x fastest, `cell()` metres apart from boundsMin().
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+  float cell() const { return cell_; }
+  const std::vector<float>& heights() const { return heights_; }
   // The land in square pieces of about `cellsPerPiece` grid cells, with vertex colours (the
   // ground colour, gravel by the road, rock on steep slopes) and texture coordinates every 8 m.
   std::vector<std::shared_ptr<Mesh>> Pieces(int cellsPerPiece, Color ground) const;
