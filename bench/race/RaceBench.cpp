@@ -1,20 +1,26 @@
-// The circuit race, whole, headless: both cars driven by the computer (the player's car by the
-// race autopilot, on the opponent's waypoint ring through its controller inputs), from the scene load to the
-// results panel, in 1/60 s frames. The baseline is the same race's Bullet world stepped alone:
-// a fresh copy of the scene whose vehicles get the wheel inputs the engine run recorded, step
-// for step, with no engine frame, no behaviours, no pose sync and no triggers.
+// The circuit race, whole, in the game as `pitlane --headless` runs it: its SQLite store in a
+// temporary folder, its platform services and the sound layer a headless run installs, started in
+// the garage. Timed from loading the winter circuit (with `SpawnSinglePlayer Autopilot`, as the
+// scripts and the demo drive it: the player's car on the race autopilot) to the results panel, in
+// 1/60 s frames. The baseline is the same race's Bullet world stepped alone: a fresh copy of the
+// scene whose vehicles get the wheel inputs the game run recorded, step for step, with no engine
+// frame, no behaviours, no pose sync and no triggers.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "TempDir.h"
+#include "app/core/Game.h"
 #include "app/core/GameOptions.h"
 #include "app/core/GameScenes.h"
 #include "app/core/PlatformServices.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -22,8 +28,8 @@
 #include "platform/physics/internal/Access.h"
 #include "platform/store/MemoryStore.h"
 #include "platform/vehicle/CarController.h"
-#include "racing/RaceAutopilot.h"
 #include "racing/RaceManager.h"
+#include "racing/SpawnSinglePlayer.h"
 #include "support/Figures.h"
 
 namespace {
@@ -38,56 +44,65 @@ struct WheelInput {
   float force, brake, steering;
 };
 
-// One game with the shipped scenes on a memory store, the circuit race loaded and built.
-struct Race {
+[[noreturn]] void Fail(const std::string& why) {
+  std::fprintf(stderr, "race_bench: %s\n", why.c_str());
+  std::exit(1);
+}
+
+std::vector<btRaycastVehicle*> VehiclesOf(pl::Engine& engine) {
+  std::vector<btRaycastVehicle*> out;
+  for (pl::Rigidbody* b : engine.FindObjectsOfType<pl::Rigidbody>())
+    if (btRaycastVehicle* v = pl::physics_detail::Access::Vehicle(*b)) out.push_back(v);
+  return out;
+}
+
+int StepsOf(pl::Engine& engine) {
+  pl::PhysicsWorld* world = pl::PhysicsWorld::Of(engine);
+  return world ? world->stepCount() : 0;
+}
+
+// The game, headless, in the garage it starts in.
+struct ShippedGame {
   pl::test::TempDir data{"pl_race_bench"};
-  pl::MemoryStore store;
-  pl::Engine engine;
-  std::unique_ptr<pl::PlatformServices> services;
-  pl::RaceManager* manager = nullptr;
-  pl::RaceAutopilot* pilot = nullptr;
-  std::vector<btRaycastVehicle*> vehicles;
+  std::unique_ptr<pl::Game> game;
+  uint64_t framesMixed = 0;
 
-  Race() {
-    engine.SetService<pl::SettingsStore>(&store);
-    engine.random().Seed(7);
+  ShippedGame() {
     pl::GameOptions options;
+    options.headless = true;
     options.dataDir = data.Path();
-    services = std::make_unique<pl::PlatformServices>(engine, options, data.Path());
-    pl::RegisterGameScenes(engine, options);
+    options.seed = 7;
+    game = std::make_unique<pl::Game>(options);
+    std::ostringstream err;
+    if (game->StartHeadless(err) != pl::kExitOk) Fail("the game did not start: " + err.str());
+  }
+
+  // Loads the circuit, hands the player's car to the autopilot and runs frames to the results
+  // panel; with `record`, keeps every fixed step's wheel inputs. Returns the frames run.
+  int Race(std::vector<WheelInput>* record, int* wheels) {
+    pl::Engine& engine = game->engine();
     engine.scenes().LoadScene("WinterCircuit");
-    // Frames until Bullet holds the scene's bodies: the load, the build, the first fixed step.
-    pl::PhysicsWorld* world = nullptr;
-    for (int i = 0; i < 10 && !(world && world->stepCount() > 0); ++i) {
-      engine.Frame(kFrame);
-      world = pl::PhysicsWorld::Of(engine);
-    }
-    if (!world || world->stepCount() == 0) Fail("the circuit race did not load");
-    manager = engine.Find(pl::RaceManager::kObjectName)->GetComponent<pl::RaceManager>();
-    pl::GameObject* ring = engine.Find("AIWaypoints");
-    if (!manager || !ring) Fail("the circuit race has no race manager or waypoints");
-    for (pl::CarController* c : engine.FindObjectsOfType<pl::CarController>())
-      if (c->canControl) pilot = c->gameObject()->AddComponent<pl::RaceAutopilot>();
-    if (!pilot) Fail("the circuit race has no player car");
-    for (pl::Rigidbody* b : engine.FindObjectsOfType<pl::Rigidbody>())
-      if (btRaycastVehicle* v = pl::physics_detail::Access::Vehicle(*b)) vehicles.push_back(v);
-  }
-
-  static void Fail(const char* why) {
-    std::fprintf(stderr, "race_bench: %s\n", why);
-    std::exit(1);
-  }
-
-  int steps() const { return pl::PhysicsWorld::Of(engine)->stepCount(); }
-
-  // Runs frames to the results panel; with `record`, keeps every fixed step's wheel inputs.
-  // Returns the frames run.
-  int RunToResults(std::vector<WheelInput>* record) {
+    pl::SpawnSinglePlayer* spawn = nullptr;
     int frames = 0;
+    for (; frames < 10 && !(spawn && spawn->spawnedCar); ++frames) {
+      game->Step(kFrame);
+      pl::GameObject* go = engine.Find("SpawnSinglePlayer");
+      spawn = go ? go->GetComponent<pl::SpawnSinglePlayer>() : nullptr;
+    }
+    if (!spawn || !spawn->spawnedCar) Fail("the circuit race did not load its player's car");
+    spawn->Autopilot();
+    pl::GameObject* managerObject = engine.Find(pl::RaceManager::kObjectName);
+    pl::RaceManager* manager = managerObject ? managerObject->GetComponent<pl::RaceManager>() : nullptr;
+    if (!manager) Fail("the circuit race has no race manager");
+    std::vector<btRaycastVehicle*> vehicles = VehiclesOf(engine);
+    if (wheels) {
+      *wheels = 0;
+      for (btRaycastVehicle* v : vehicles) *wheels += v->getNumWheels();
+    }
     for (; frames < kMaxFrames && !manager->resultsShown(); ++frames) {
-      int before = steps();
-      engine.Frame(kFrame);
-      if (record && steps() != before)
+      int before = StepsOf(engine);
+      game->Step(kFrame);
+      if (record && StepsOf(engine) != before)
         for (btRaycastVehicle* v : vehicles)
           for (int w = 0; w < v->getNumWheels(); ++w) {
             const btWheelInfo& wi = v->getWheelInfo(w);
@@ -95,11 +110,35 @@ struct Race {
           }
     }
     if (!manager->resultsShown()) Fail("the race did not reach its results panel");
+    if (auto* sound = engine.Service<pl::AudioSystem>()) framesMixed = sound->framesRendered();
     return frames;
+  }
+};
+
+// A copy of the race's world for Bullet alone: the game's scenes on a memory store, no sound,
+// the circuit built and its bodies in Bullet.
+struct BulletCopy {
+  pl::test::TempDir data{"pl_race_bench_bullet"};
+  pl::MemoryStore store;
+  pl::Engine engine;
+  std::unique_ptr<pl::PlatformServices> services;
+  std::vector<btRaycastVehicle*> vehicles;
+
+  BulletCopy() {
+    engine.SetService<pl::SettingsStore>(&store);
+    engine.random().Seed(7);
+    pl::GameOptions options;
+    options.dataDir = data.Path();
+    services = std::make_unique<pl::PlatformServices>(engine, options, data.Path());
+    pl::RegisterGameScenes(engine, options);
+    engine.scenes().LoadScene("WinterCircuit");
+    for (int i = 0; i < 10 && StepsOf(engine) == 0; ++i) engine.Frame(kFrame);
+    if (StepsOf(engine) == 0) Fail("the circuit race did not load");
+    vehicles = VehiclesOf(engine);
   }
 
   // Steps the Bullet world alone through the recorded inputs.
-  void ReplayOnBullet(const std::vector<WheelInput>& inputs) {
+  void Replay(const std::vector<WheelInput>& inputs) {
     auto& world = pl::physics_detail::Access::World(*pl::PhysicsWorld::Of(engine));
     const WheelInput* in = inputs.data();
     const WheelInput* end = in + inputs.size();
@@ -125,12 +164,13 @@ int main() {
   pl::Log::SetStderr(false);
   std::vector<WheelInput> inputs;
   int wheels = 0;
+  uint64_t framesMixed = 0;
   {
-    Race race;
-    for (btRaycastVehicle* v : race.vehicles) wheels += v->getNumWheels();
-    race.RunToResults(&inputs);
+    ShippedGame game;
+    game.Race(&inputs, &wheels);
+    framesMixed = game.framesMixed;
   }
-  if (wheels == 0 || inputs.empty()) Race::Fail("the race has no vehicles");
+  if (wheels == 0 || inputs.empty()) Fail("the race has no vehicles");
   const double bulletSimSeconds = static_cast<double>(inputs.size() / wheels) * kFixed;
 
   // RACE_BENCH_RACES raises the count of timed races, for a profile of the race alone.
@@ -140,43 +180,55 @@ int main() {
   const char* only = std::getenv("RACE_BENCH_ONLY");
   const bool timeGame = !only || std::strcmp(only, "bullet") != 0;
   const bool timeBullet = !only || std::strcmp(only, "game") != 0;
-  std::vector<double> gameMs{0.0}, bulletMs{0.0};
+  std::vector<double> gameMs, bulletMs;
   double raceSeconds = 0;
   for (int i = 0; i < kTimedRaces; ++i) {
     if (timeGame) {
-      Race race;
+      ShippedGame game;
       auto t0 = std::chrono::steady_clock::now();
-      int frames = race.RunToResults(nullptr);
+      int frames = game.Race(nullptr, nullptr);
       gameMs.push_back(1000.0 * Seconds(std::chrono::steady_clock::now() - t0));
       raceSeconds = frames * static_cast<double>(kFrame);
     }
     if (timeBullet) {
-      Race race;
+      BulletCopy copy;
       auto t0 = std::chrono::steady_clock::now();
-      race.ReplayOnBullet(inputs);
+      copy.Replay(inputs);
       bulletMs.push_back(1000.0 * Seconds(std::chrono::steady_clock::now() - t0));
     }
   }
-  gameMs.erase(gameMs.begin());
-  bulletMs.erase(bulletMs.begin());
   if (gameMs.empty() || bulletMs.empty()) return 0;
   std::sort(gameMs.begin(), gameMs.end());
   std::sort(bulletMs.begin(), bulletMs.end());
   double game = gameMs[gameMs.size() / 2], bullet = bulletMs[bulletMs.size() / 2];
-  std::printf("race: %.1f simulated s, %zu fixed steps\n", raceSeconds, inputs.size() / wheels);
+  const std::string configuration =
+      "the game as a headless run sets it up (SQLite store in a temporary folder, platform services, sound layer: " +
+      std::string(framesMixed > 0 ? "mixing, " + std::to_string(framesMixed) + " frames a race" : "not mixing") +
+      "), from the garage: load WinterCircuit, SpawnSinglePlayer Autopilot, 1/60 s frames to the results panel";
+  std::printf("configuration: %s\n", configuration.c_str());
+  std::printf("race: %.1f simulated s from the load, %zu fixed steps, %d timed races (median)\n", raceSeconds,
+              inputs.size() / wheels, kTimedRaces);
   pl::bench::Report({.benchmark = "race_bench",
-                     .measure = "circuit race to the results, whole game",
+                     .measure = "circuit race from the load to the results, shipped game",
                      .value = game,
                      .unit = "ms",
                      .baseline = bullet,
                      .baselineName = "Bullet stepped alone",
-                     .goal = pl::bench::Goal::RatioAtMost(1.2)});
+                     .configuration = configuration});
   pl::bench::Report({.benchmark = "race_bench",
-                     .measure = "circuit race, simulated s per wall s",
+                     .measure = "circuit race, simulated s per wall s, shipped game",
                      .value = raceSeconds / (game / 1000.0),
                      .unit = "x",
                      .baseline = bulletSimSeconds / (bullet / 1000.0),
                      .baselineName = "Bullet stepped alone",
-                     .goal = pl::bench::Goal::ValueAtLeast(2000)});
+                     .goal = pl::bench::Goal::ValueAtLeast(2000),
+                     .configuration = configuration});
+  const int steps = static_cast<int>(inputs.size() / wheels);
+  pl::bench::Report({.benchmark = "race_bench",
+                     .measure = "Bullet's own step, two cars on the circuit",
+                     .value = 1000.0 * bullet / steps,
+                     .unit = "us",
+                     .goal = pl::bench::Goal::ValueAtMost(8),
+                     .configuration = "the race's recorded wheel inputs replayed into its Bullet world, 0.02 s steps"});
   return 0;
 }

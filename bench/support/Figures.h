@@ -44,6 +44,7 @@ struct Figure {
   double baseline = 0.0;  // same unit as value; 0 when the figure has no baseline
   std::string baselineName;
   Goal goal;
+  std::string configuration;  // what was measured, when the measure alone does not say
 };
 
 inline double RatioOf(const Figure& f) { return f.baseline != 0.0 ? f.value / f.baseline : 0.0; }
@@ -58,11 +59,13 @@ inline void Report(const Figure& f) {
   std::printf("figure: %s | %s | %.4g %s | baseline %.4g (%s) | ratio %.3g%s\n", f.benchmark.c_str(),
               f.measure.c_str(), f.value, f.unit.c_str(), f.baseline, f.baselineName.c_str(), RatioOf(f),
               f.goal.on == Goal::On::kNone ? "" : (Met(f) ? " | met" : " | NOT met"));
+  if (!f.configuration.empty()) std::printf("  measured: %s\n", f.configuration.c_str());
   std::fflush(stdout);
   const char* path = std::getenv("PITLANE_FIGURES");
   if (!path || !*path) return;
   nlohmann::json j = {{"benchmark", f.benchmark}, {"measure", f.measure}, {"value", f.value},
                       {"unit", f.unit},           {"baseline", f.baseline}, {"baseline_name", f.baselineName}};
+  if (!f.configuration.empty()) j["configuration"] = f.configuration;
   if (f.goal.on != Goal::On::kNone) {
     j["goal"] = {{"on", f.goal.on == Goal::On::kRatio ? "ratio" : "value"},
                  {"op", f.goal.atMost ? "<=" : ">="},

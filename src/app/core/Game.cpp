@@ -102,12 +102,42 @@ void Game::StartScene() {
   Step(0.0f);
 }
 
-int Game::Run(std::istream& in, std::ostream& out, std::ostream& err) {
+int Game::MakeEngine(std::ostream& err) {
   engine_ = std::make_unique<Engine>();
   if (!engine_->app().SetPlatform(options_.platform)) {
     err << "pitlane: unknown platform '" << options_.platform << "': use android, ios, linux or editor\n";
     return kExitUsage;
   }
+  return kExitOk;
+}
+
+int Game::OpenServices(std::ostream& err) {
+  if (!OpenStore(err)) return kExitStoreUnusable;
+  // The platform services the game reaches through the engine are set here, before any scene.
+  engine_->SetService<SettingsStore>(store_.get());
+  SaveNotice::Install(*engine_);
+  if (options_.seed) engine_->random().Seed(*options_.seed);
+  services_ = std::make_unique<PlatformServices>(*engine_, options_, store_->File().parent_path());
+  if (auto* purchases = engine_->Service<services::Purchases>()) IAP::RestoreOwnedProducts(*store_, *purchases);
+  return kExitOk;
+}
+
+int Game::StartWorld(std::ostream& err) {
+  if (!StartSound(err)) return kExitUsage;
+  RegisterGameScenes(*engine_, options_);
+  StartScene();
+  return kExitOk;
+}
+
+int Game::StartHeadless(std::ostream& err) {
+  options_.headless = true;
+  if (int failed = MakeEngine(err)) return failed;
+  if (int failed = OpenServices(err)) return failed;
+  return StartWorld(err);
+}
+
+int Game::Run(std::istream& in, std::ostream& out, std::ostream& err) {
+  if (int failed = MakeEngine(err)) return failed;
 
   // A script's `log` reports from start-up on, so the automation starts listening first.
   std::ifstream file;
@@ -152,13 +182,7 @@ int Game::Run(std::istream& in, std::ostream& out, std::ostream& err) {
     demo = std::make_unique<HeadlessDemo>(*automation, demoResults, out);
   }
 
-  if (!OpenStore(err)) return kExitStoreUnusable;
-  // The platform services the game reaches through the engine are set here, before any scene.
-  engine_->SetService<SettingsStore>(store_.get());
-  SaveNotice::Install(*engine_);
-  if (options_.seed) engine_->random().Seed(*options_.seed);
-  services_ = std::make_unique<PlatformServices>(*engine_, options_, store_->File().parent_path());
-  if (auto* purchases = engine_->Service<services::Purchases>()) IAP::RestoreOwnedProducts(*store_, *purchases);
+  if (int failed = OpenServices(err)) return failed;
 
   if (window_) {
     engine_->time().useSteadyClock = true;
@@ -171,9 +195,7 @@ int Game::Run(std::istream& in, std::ostream& out, std::ostream& err) {
       });
   }
 
-  if (!StartSound(err)) return kExitUsage;
-  RegisterGameScenes(*engine_, options_);
-  StartScene();
+  if (int failed = StartWorld(err)) return failed;
 
   if (demo) return demo->Run();
   if (automation) return automation->Run(*script);

@@ -27,13 +27,24 @@ class Game {
   // --script -, `out` takes the automation's JSON lines, `err` the program's own messages.
   int Run(std::istream& in, std::ostream& out, std::ostream& err);
 
+  // For programs that drive the game's frames themselves (the race benchmark): sets the game up
+  // as a headless run without a script does (store, services, sound layer, scenes, the start
+  // scene's first frame). Returns 0, or Run's exit code for what failed. Then Step frames.
+  int StartHeadless(std::ostream& err);
+  // One frame of dt seconds, then the store commits what the frame wrote.
+  void Step(float dt);
+  Engine& engine() { return *engine_; }
+
  private:
   bool OpenStore(std::ostream& err);
   void StartScene();
   // The sound layer, its sounds and the player's Sound setting; false when --audio-out can't work.
   bool StartSound(std::ostream& err);
-  // One frame of dt seconds, then the store commits what the frame wrote.
-  void Step(float dt);
+  // What every run sets up: the engine for the platform, the store and the platform services, then (after the window) the
+  // sound layer, the scenes and the start scene's first frame. Each returns 0 or an exit code.
+  int MakeEngine(std::ostream& err);
+  int OpenServices(std::ostream& err);
+  int StartWorld(std::ostream& err);
 
   // A folder removed with everything in it when the game ends (the demo's data folder).
   struct TemporaryFolder {
