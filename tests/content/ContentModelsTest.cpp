@@ -20,8 +20,8 @@ namespace pl {
 namespace {
 
 using A = CarBodyShape::Archetype;
-const A kArchetypes[] = {A::Sedan, A::Coupe, A::Hatchback, A::Wagon, A::Suv,
-                         A::Pickup, A::Roadster, A::Supercar, A::Muscle, A::Van};
+const A kArchetypes[] = {A::Sedan, A::Coupe,    A::Hatchback, A::Wagon, A::Suv,   A::Pickup,
+                         A::Roadster, A::Supercar, A::Muscle, A::Van, A::Rally, A::Convertible};
 
 // World-space box of every mesh under `root`. Primitive meshes are unit shapes.
 struct Box3 {

@@ -161,8 +161,9 @@ class BodyProfile {
     return w;
   }
 
+  // The glass's top edge; the roof panel over it brings the car to its full height.
   float RoofLine(float s) const {
-    const float h = b_.height;
+    const float h = b_.height - kRoofPanel;
     if (s <= b_.roofStart) {
       float t = (s - b_.cabinStart) / (b_.roofStart - b_.cabinStart);
       return belt_ + (h - belt_) * std::pow(std::sin(std::clamp(t, 0.0f, 1.0f) * 1.5707963f), 0.8f);
@@ -171,6 +172,8 @@ class BodyProfile {
     float t = (s - b_.roofEnd) / (b_.cabinEnd - b_.roofEnd);
     return h - (h - belt_) * std::pow(std::clamp(t, 0.0f, 1.0f), rearPower_);
   }
+
+  static constexpr float kRoofPanel = 0.04f;
 
   float GlassHalfWidth(float s) const { return HalfWidth(s) * (1.0f - tumble_) - b_.shoulder * 0.6f - 0.02f; }
   float RoofHalfWidth(float s) const { return std::max(0.1f, GlassHalfWidth(s) - b_.roofTaper); }

@@ -54,18 +54,18 @@ CarBodyShape CarBodyShape::ForArchetype(Archetype a) {
       set(4.7f, 1.83f, 1.45f, 2.8f, 0.33f, 0.15f, 0.5f, 0.33f, 0.8f, 0.46f, 0.66f, 0.4f, 0.15f, 0.13f);
       break;
     case Archetype::Coupe:
-      set(4.5f, 1.85f, 1.35f, 2.7f, 0.34f, 0.13f, 0.55f, 0.37f, 0.87f, 0.5f, 0.6f, 0.45f, 0.2f, 0.15f);
+      set(4.5f, 1.85f, 1.35f, 2.7f, 0.34f, 0.13f, 0.55f, 0.35f, 0.9f, 0.48f, 0.6f, 0.45f, 0.2f, 0.15f);
       s.lights = 1;
       break;
     case Archetype::Hatchback:
-      set(4.0f, 1.76f, 1.45f, 2.55f, 0.31f, 0.15f, 0.5f, 0.31f, 0.975f, 0.46f, 0.86f, 0.45f, 0.1f, 0.12f);
+      set(4.0f, 1.76f, 1.45f, 2.55f, 0.31f, 0.15f, 0.5f, 0.3f, 0.975f, 0.45f, 0.8f, 0.5f, 0.1f, 0.12f);
       s.lights = 2;
       break;
     case Archetype::Wagon:
       set(4.75f, 1.84f, 1.5f, 2.8f, 0.33f, 0.15f, 0.5f, 0.32f, 0.985f, 0.46f, 0.95f, 0.4f, 0.05f, 0.1f);
       break;
     case Archetype::Suv:
-      set(4.7f, 1.93f, 1.75f, 2.8f, 0.38f, 0.22f, 0.5f, 0.3f, 0.975f, 0.43f, 0.93f, 0.25f, 0.05f, 0.1f);
+      set(4.7f, 1.93f, 1.75f, 2.8f, 0.38f, 0.22f, 0.55f, 0.33f, 0.985f, 0.45f, 0.95f, 0.15f, 0.05f, 0.1f);
       s.lights = 3;
       s.shoulder = 0.08f;
       s.fenderFlare = 0.02f;
@@ -77,7 +77,7 @@ CarBodyShape CarBodyShape::ForArchetype(Archetype a) {
       s.fenderFlare = 0.02f;
       break;
     case Archetype::Roadster:
-      set(4.4f, 1.85f, 1.25f, 2.5f, 0.33f, 0.12f, 0.58f, 0.4f, 0.87f, 0.54f, 0.62f, 0.55f, 0.2f, 0.15f);
+      set(4.4f, 1.85f, 1.25f, 2.5f, 0.33f, 0.12f, 0.6f, 0.45f, 0.84f, 0.57f, 0.63f, 0.55f, 0.2f, 0.15f);
       s.lights = 1;
       s.fenderFlare = 0.02f;
       break;
@@ -92,7 +92,7 @@ CarBodyShape CarBodyShape::ForArchetype(Archetype a) {
       s.fenderFlare = 0.04f;
       break;
     case Archetype::Muscle:
-      set(4.8f, 1.9f, 1.35f, 2.9f, 0.35f, 0.13f, 0.58f, 0.46f, 0.84f, 0.58f, 0.7f, 0.15f, 0.05f, 0.12f);
+      set(4.8f, 1.9f, 1.35f, 2.9f, 0.35f, 0.13f, 0.6f, 0.46f, 0.83f, 0.6f, 0.72f, 0.12f, 0.05f, 0.12f);
       s.lights = 1;
       s.fenderFlare = 0.03f;
       break;
@@ -102,7 +102,7 @@ CarBodyShape CarBodyShape::ForArchetype(Archetype a) {
       s.shoulder = 0.1f;
       break;
     case Archetype::Rally:
-      set(4.1f, 1.82f, 1.48f, 2.55f, 0.33f, 0.2f, 0.5f, 0.31f, 0.97f, 0.46f, 0.86f, 0.45f, 0.1f, 0.12f);
+      set(4.1f, 1.82f, 1.48f, 2.55f, 0.33f, 0.23f, 0.52f, 0.31f, 0.97f, 0.46f, 0.86f, 0.45f, 0.1f, 0.12f);
       s.lights = 1;
       s.grille = 1;
       s.spoiler = 0.1f;

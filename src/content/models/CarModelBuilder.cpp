@@ -431,12 +431,13 @@ void BuildDetails(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
   // A rally car's kit: a roof scoop, a pod of four lamps on the nose and mud flaps.
   if (b.archetype == A::Rally) {
     float rs = (b.roofStart + b.roofEnd) * 0.5f;
-    body.Box({0.0f, p.RoofLine(rs) + 0.07f, p.Z(rs - 0.05f)}, {0.32f, 0.08f, 0.34f});
-    trim.Box({0.0f, p.RoofLine(rs) + 0.07f, p.Z(rs - 0.05f) + 0.171f}, {0.26f, 0.05f, 0.01f});
-    trim.Box({0.0f, gy - gh * 0.3f, front + 0.02f}, {gw * 0.86f, 0.2f, 0.05f});
+    const float roofTop = b.height + 0.02f;
+    body.Box({0.0f, roofTop, p.Z(rs - 0.05f)}, {0.32f, 0.07f, 0.34f});
+    trim.Box({0.0f, roofTop, p.Z(rs - 0.05f) + 0.171f}, {0.26f, 0.045f, 0.01f});
+    trim.Box({0.0f, gy - gh * 0.3f, front}, {gw * 0.86f, 0.2f, 0.04f});
     for (float x : {-0.42f, -0.14f, 0.14f, 0.42f}) {
-      lamps.CylinderZ(front + 0.02f, front + 0.07f, 0.075f, {x * gw / 1.0f, gy - gh * 0.3f}, 16);
-      chrome.CylinderZ(front + 0.0f, front + 0.06f, 0.085f, {x * gw / 1.0f, gy - gh * 0.3f}, 16);
+      lamps.CylinderZ(front, front + 0.035f, 0.075f, {x * gw, gy - gh * 0.3f}, 16);
+      chrome.CylinderZ(front - 0.01f, front + 0.03f, 0.085f, {x * gw, gy - gh * 0.3f}, 16);
     }
     for (float axle : {b.wheelBase * 0.5f, -b.wheelBase * 0.5f})
       for (float sx : {-1.0f, 1.0f})
@@ -542,32 +543,35 @@ void BuildStripes(const BodyProfile& p, const CarBodyShape& b, MeshBuilder& stri
 // What shows through the tinted glass: the dashboard, the seats with their head rests and the
 // steering wheel; an open car's cockpit with its folded hood behind the seats.
 void BuildInterior(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
-  const float floor = p.belt() - 0.02f;
   const float s0 = b.cabinStart, s1 = b.cabinEnd;
   const float dashS = s0 + (b.roofStart - s0) * 0.45f;
   const float w = p.GlassHalfWidth(dashS) - 0.05f;
-  out.trim.Box({0.0f, floor + 0.07f, p.Z(dashS)}, {w * 2.0f, 0.14f, 0.3f});
   const float frontS = b.openTop ? s0 + (s1 - s0) * 0.45f : std::min(b.roofStart + 0.04f, (b.roofStart + b.roofEnd) * 0.5f);
-  const float headroom = b.openTop ? 0.6f : std::max(0.25f, p.RoofLine(frontS) - floor);
+  const float roof = b.openTop ? b.height + 0.3f : p.RoofLine(frontS);
+  // The seats sit low enough for a head under the roof, whatever the belt line.
+  const float floor = std::clamp(roof - 0.95f, p.sill() + 0.1f, p.belt() - 0.1f);
+  out.trim.Box({0.0f, p.belt() - 0.05f, p.Z(dashS)}, {w * 2.0f, 0.14f, 0.3f});
   auto seat = [&](float x, float s, float width) {
     float z = p.Z(s);
-    float back = std::min(0.42f, headroom * 0.62f);
-    out.seats.Box({x, floor + back * 0.5f - 0.05f, z}, {width, back + 0.1f, 0.12f});
-    out.seats.Box({x, floor + back + 0.08f, z - 0.02f}, {width * 0.55f, 0.14f, 0.1f});
+    float top = std::min(s == frontS ? roof : p.RoofLine(s), b.height) - 0.1f;
+    float back = std::clamp(top - 0.16f - floor, 0.2f, 0.6f);
+    out.seats.Box({x, floor + back * 0.5f, z}, {width, back, 0.12f});
+    out.seats.Box({x, floor + back + 0.07f, z - 0.02f}, {width * 0.55f, 0.14f, 0.1f});
   };
   for (float sx : {-1.0f, 1.0f}) seat(sx * w * 0.48f, frontS, w * 0.78f);
   const bool twoRows = !b.bed && s1 - s0 > 0.36f && b.archetype != A::Supercar && b.archetype != A::Roadster;
   if (twoRows && !b.openTop) {
     float rearS = std::min(s1 - 0.08f, frontS + 0.85f / b.length);
-    if (p.RoofLine(rearS) - floor > 0.3f)
+    if (p.RoofLine(rearS) - floor > 0.75f)
       for (float sx : {-1.0f, 1.0f}) seat(sx * w * 0.48f, rearS, w * 0.8f);
   }
-  const float wheelZ = p.Z(dashS) - 0.22f;
-  out.trim.CylinderZ(wheelZ - 0.02f, wheelZ + 0.02f, 0.17f, {-w * 0.48f, floor + 0.22f}, 16);
+  const float wheelS = dashS + 0.22f / b.length, wheelZ = p.Z(wheelS);
+  const float wheelY = std::min(p.belt() + 0.02f, (b.openTop ? b.height : p.RoofLine(wheelS)) - 0.25f);
+  out.trim.CylinderZ(wheelZ - 0.02f, wheelZ + 0.02f, 0.17f, {-w * 0.48f, wheelY}, 16);
   if (b.openTop) {
     // The cockpit's dark tub, and the folded hood on the deck behind the seats.
     float c0 = b.cabinStart + (b.roofStart - b.cabinStart) * 0.7f, c1 = b.cabinEnd;
-    out.trim.Box({0.0f, floor + 0.01f, (p.Z(c0) + p.Z(c1)) * 0.5f}, {w * 2.0f + 0.06f, 0.04f, p.Z(c0) - p.Z(c1)});
+    out.trim.Box({0.0f, p.belt() - 0.01f, (p.Z(c0) + p.Z(c1)) * 0.5f}, {w * 2.0f + 0.06f, 0.04f, p.Z(c0) - p.Z(c1)});
     float hs = std::min(0.96f, c1 + 0.05f), hz = p.Z(hs), hy = p.Top(hs);
     out.seats.Box({0.0f, hy + 0.05f, hz}, {p.HalfWidth(hs) * 1.6f, 0.1f, 0.3f});
   }
