@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -32,6 +33,7 @@ struct Player {
   ENetPeer* peer = nullptr;
   int index = 0;
   int actor = 0;
+  int mates = 0;  // the others in its room
   bool snapshots = false;
   uint8_t sequence = 0;
   double nextSend = 0;
@@ -76,10 +78,14 @@ class Players {
 
   LoadTally Run() {
     host_ = enet_host_create(nullptr, static_cast<size_t>(plan_.players), 2, 0, 0);
-    if (!host_) return tally_;
-    ENetAddress address{};
-    enet_address_set_host(&address, plan_.host.c_str());
-    address.port = plan_.port;
+    if (!host_ || plan_.servers.empty()) return tally_;
+    std::vector<ENetAddress> servers;
+    for (const auto& [name, port] : plan_.servers) {
+      ENetAddress a{};
+      enet_address_set_host(&a, name.c_str());
+      a.port = port;
+      servers.push_back(a);
+    }
     players_.resize(static_cast<size_t>(plan_.players));
     tally_.players = players_.size();
     // Connect a few at a time, so the rooms fill one after another as they would in a game.
@@ -91,16 +97,12 @@ class Players {
       if (connected < players_.size() && now >= nextConnect) {
         Player& p = players_[connected];
         p.index = plan_.firstPlayer + static_cast<int>(connected);
-        p.peer = enet_host_connect(host_, &address, 2, 0);
+        p.peer = enet_host_connect(host_, &servers[static_cast<size_t>(p.index) % servers.size()], 2, 0);
         if (p.peer) p.peer->data = &p;
         ++connected;
         nextConnect = now + 0.004;
       }
-      if (!measuring && phase_.load() == LoadPhase::Measuring) {
-        measuring = true;
-        host_->totalReceivedData = 0;
-        host_->totalSentData = 0;
-      }
+      if (!measuring && phase_.load() == LoadPhase::Measuring) measuring = true;
       ENetEvent e;
       int got = enet_host_service(host_, &e, 1);
       while (got > 0) {
@@ -110,11 +112,9 @@ class Players {
       SendDue(Now(), measuring);
       enet_host_flush(host_);
     }
-    tally_.bytesReceived = host_->totalReceivedData;
-    tally_.bytesSent = host_->totalSentData;
     for (const Player& p : players_) {
       tally_.inRoom += p.stage == Player::Stage::InRoom;
-      tally_.roomMatesSeen += p.lastSequence.size();
+      tally_.roomMates += static_cast<uint64_t>(p.mates);
     }
     for (Player& p : players_)
       if (p.peer) enet_peer_disconnect_now(p.peer, 0);
@@ -166,6 +166,7 @@ class Players {
   void On(Player& p, const msg::RoomJoined& m, double now, bool) {
     p.stage = Player::Stage::InRoom;
     p.actor = m.actor;
+    p.mates = static_cast<int>(m.players.size()) - 1;
     Send(p, msg::SetName{p.actor, "P" + std::to_string(p.index)}, true);
     Send(p, msg::Instantiate{p.actor, p.actor * 1000 + 1, kCarPrefab, Vec3(0), Quat(1, 0, 0, 0), 0}, true);
     std::uniform_real_distribution<double> phase(0.0, 1.0 / plan_.statesPerSecond);
@@ -173,6 +174,8 @@ class Players {
     p.nextSend = now + 0.5 + phase(random_);
     joined_.fetch_add(1);
   }
+  void On(Player& p, const msg::PlayerJoined&, double, bool) { ++p.mates; }
+  void On(Player& p, const msg::PlayerLeft&, double, bool) { --p.mates; }
   void On(Player& p, const msg::State& m, double now, bool measuring) {
     auto car = CarSnapshot::FromStream(m.payload);
     if (!car) return;
@@ -193,10 +196,11 @@ class Players {
   }
 
   void Received(Player& p, int viewId, uint8_t sequence, double latencyMs, double afterTickMs, bool measuring) {
+    // Only a state newer than the last one of that car counts; a repeat or a late one does not.
     auto [it, fresh] = p.lastSequence.emplace(viewId, sequence);
     if (!fresh) {
-      auto gap = static_cast<uint8_t>(sequence - it->second - 1);
-      if (measuring && gap < 128) tally_.statesLost += gap;
+      auto ahead = static_cast<uint8_t>(sequence - it->second);
+      if (ahead == 0 || ahead >= 128) return;
       it->second = sequence;
     }
     if (!measuring) return;
@@ -225,7 +229,10 @@ class Players {
         car.wheelSet = static_cast<int32_t>(static_cast<int64_t>(std::floor(now * 1e4)) % kPlainStampWrap);
         Send(p, msg::State{p.actor, viewId, car.ToStream()}, false);
       }
-      if (measuring) ++tally_.statesSent;
+      if (measuring) {
+        ++tally_.statesSent;
+        tally_.statesOwed += static_cast<uint64_t>(std::max(0, p.mates));
+      }
     }
   }
 

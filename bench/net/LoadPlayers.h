@@ -10,12 +10,12 @@ namespace pl::bench {
 // What the simulated players of one thread measured while the window was open.
 struct LoadTally {
   uint64_t statesSent = 0;
-  uint64_t statesReceived = 0;
-  uint64_t statesLost = 0;  // gaps in the owners' sequence numbers, at the receivers
-  uint64_t bytesReceived = 0;  // UDP payload at the players, everything the server sent them
-  uint64_t bytesSent = 0;
+  // Each state sent, times the room-mates its sender had when it sent it: what the receivers
+  // would count if every state reached every room-mate.
+  uint64_t statesOwed = 0;
+  uint64_t statesReceived = 0;  // new states counted by the receivers (a repeat counts once)
   uint64_t players = 0, inRoom = 0;
-  uint64_t roomMatesSeen = 0;  // distinct cars each player received, summed
+  uint64_t roomMates = 0;  // room-mates of each player at the end, summed
   std::vector<float> latencyMs;  // send to receipt, one a received state
   std::vector<float> afterTickMs;  // snapshots only: from the server's send of the tick to receipt
 };
@@ -23,8 +23,8 @@ struct LoadTally {
 enum class LoadPhase { Joining, Warming, Measuring, Done };
 
 struct LoadPlan {
-  std::string host = "127.0.0.1";
-  uint16_t port = 0;
+  // The servers' "HOST:PORT"; player i goes to servers[i % size].
+  std::vector<std::pair<std::string, uint16_t>> servers;
   int firstPlayer = 0;
   int players = 0;
   int roomSize = 10;

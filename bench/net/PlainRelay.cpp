@@ -18,14 +18,14 @@ void Send(ENetPeer* peer, const std::vector<uint8_t>& bytes, bool reliable) {
 
 }  // namespace
 
-int RunPlainRelay(int roomSize, int maxPeers, int portPipe) {
+int RunPlainRelay(const std::string& listenOn, int roomSize, int maxPeers, int portPipe) {
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
   enet_initialize();
   ENetAddress address{};
-  enet_address_set_host(&address, "127.0.0.1");
+  enet_address_set_host(&address, listenOn.c_str());
   address.port = 0;
   ENetHost* host = enet_host_create(&address, static_cast<size_t>(maxPeers), 2, 0, 0);
   if (!host) return 2;
@@ -57,6 +57,10 @@ int RunPlainRelay(int roomSize, int maxPeers, int portPipe) {
           joined.actor = static_cast<int32_t>(rooms.back().size());
           for (int i = 1; i <= joined.actor; ++i) joined.players.push_back(NetPlayer{i, "", false});
           Send(e.peer, EncodeMessage(joined), true);
+          // The others hear of the newcomer, so each knows its room-mates as in a real room.
+          auto announced = EncodeMessage(msg::PlayerJoined{joined.actor, ""});
+          for (ENetPeer* other : rooms.back())
+            if (other != e.peer) Send(other, announced, true);
         } else if (kind == 16 && e.peer->data) {
           std::vector<uint8_t> bytes(data, data + size);
           for (ENetPeer* other : rooms[reinterpret_cast<size_t>(e.peer->data) - 1])
