@@ -1,9 +1,6 @@
 #include "car/WheelMapController.h"
 
-#include <array>
-
 #include "car/TuningStages.h"
-#include "car/WheelFitting.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/vehicle/CarController.h"
@@ -12,14 +9,11 @@
 
 namespace pl {
 
-using car::WheelFitting;
-
 void WheelMapController::Bind(Registry& r) { r.Bind("ChangeWheels", &WheelMapController::ChangeWheels); }
 
 void WheelMapController::Start() {
-  wheels = engine().resources().LoadAll<Prefab>("wheels");
-  WheelFitting::FindMounts(*gameObject(), {&mountedWheelFL, &mountedWheelFR, &mountedWheelRL, &mountedWheelRR});
-  wheelScale = Vec3(wheelSize);
+  fitting.models = engine().resources().LoadAll<Prefab>("wheels");
+  fitting.FindMounts(*gameObject());
   SettingsStore& store = Prefs();
   currentCarId = store.GetInt(keys::kSelectedCarId);
   currentWheelSetId = store.GetInt(keys::SelectedWheelsForCar(currentCarId));
@@ -31,10 +25,6 @@ void WheelMapController::Start() {
   }
 }
 
-void WheelMapController::ChangeWheels(int id) {
-  if (!WheelFitting::Fit(wheels, id, {&mountedWheelFL, &mountedWheelFR, &mountedWheelRL, &mountedWheelRR},
-                         {&FL, &FR, &RL, &RR}, wheelScale, gameObject()->name))
-    return;
-}
+void WheelMapController::ChangeWheels(int id) { fitting.Fit(id, gameObject()->name); }
 
 }  // namespace pl

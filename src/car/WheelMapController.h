@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include "car/WheelFitting.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Resources.h"
@@ -19,17 +19,10 @@ namespace pl {
 class WheelMapController : public Behaviour {
   PL_BEHAVIOUR(WheelMapController)
  public:
-  Ref<GameObject> mountedWheelFL, mountedWheelFR, mountedWheelRL, mountedWheelRR;
-  // The wheel instances fitted now. A car built with wheels already on its mounts sets these
-  // to them, so that the fitting replaces them instead of adding a second set.
-  Ref<GameObject> FL, FR, RL, RR;
-  // Every model of the "wheels" collection, loaded at start.
-  std::vector<std::shared_ptr<Prefab>> wheels;
+  // The mounts (found at start), the fitted wheels and the wheel models.
+  car::WheelFitting fitting;
   int currentCarId = 0;
   int currentWheelSetId = 0;
-  // Uniform scale of the fitted wheels: the car's tyre size, set when the car is built.
-  float wheelSize = 1.0f;
-  Vec3 wheelScale{1.0f};
 
   static void Bind(Registry& r);
 

@@ -44,10 +44,10 @@ GameObject* BuildCar(Engine& e, const std::string& name, const CarEntry& entry, 
   if (wheels) CarModelBuilder::FitWheels(e, model, WheelStyle::FromJson(wheels->style));
   if (model.body) model.body->AddComponent<ObjectColor>()->material = model.paint;
   auto* fitted = model.root->AddComponent<WheelsGarageController>();
-  fitted->wheelSize = model.wheelSize;
-  Ref<GameObject>* slots[] = {&fitted->FL, &fitted->FR, &fitted->RL, &fitted->RR};
+  fitted->fitting.size = model.wheelSize;
   for (int i = 0; i < 4; ++i)
-    if (Transform* mount = model.wheelMounts[i]; mount && mount->childCount() > 0) *slots[i] = mount->GetChild(0)->gameObject();
+    if (Transform* mount = model.wheelMounts[i]; mount && mount->childCount() > 0)
+      fitted->fitting.fitted[i] = mount->GetChild(0)->gameObject();
   return model.root;
 }
 

@@ -1,17 +1,12 @@
 #include "garage/WheelsGarageController.h"
 
-#include <array>
-
 #include "garage/GarageController.h"
-#include "car/WheelFitting.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "progress/Keys.h"
 #include "progress/Prefs.h"
 
 namespace pl {
-
-using car::WheelFitting;
 
 void WheelsGarageController::Bind(Registry& r) {
   r.Bind("ChangeWheels", &WheelsGarageController::ChangeWheels);
@@ -29,18 +24,14 @@ void WheelsGarageController::Start() {
     return;
   }
   garageController = controllerObject;
-  wheels = garage->wheels;
+  fitting.models = garage->wheels;
   currentCarId = garage->currentCarId;
-  WheelFitting::FindMounts(*gameObject(), {&mountedWheelFL, &mountedWheelFR, &mountedWheelRL, &mountedWheelRR});
-  wheelScale = Vec3(wheelSize);
+  fitting.FindMounts(*gameObject());
   ChangeWheels(Prefs().GetInt(keys::SelectedWheelsForCar(currentCarId)));
 }
 
 void WheelsGarageController::ChangeWheels(int id) {
-  if (!WheelFitting::Fit(wheels, id, {&mountedWheelFL, &mountedWheelFR, &mountedWheelRL, &mountedWheelRR},
-                         {&FL, &FR, &RL, &RR}, wheelScale, gameObject()->name))
-    return;
-  currentWheelSetId = id;
+  if (fitting.Fit(id, gameObject()->name)) currentWheelSetId = id;
 }
 
 bool WheelsGarageController::BuyWheel() {

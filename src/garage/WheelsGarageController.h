@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include "car/WheelFitting.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Resources.h"
@@ -19,18 +19,11 @@ class WheelsGarageController : public Behaviour {
  public:
   // The object named "GarageController", found at start.
   Ref<GameObject> garageController;
-  // The mounts "Wheel Models/FL", "FR", "RL", "RR" of this car, found at start.
-  Ref<GameObject> mountedWheelFL, mountedWheelFR, mountedWheelRL, mountedWheelRR;
-  // The wheel instances fitted now. A car built with wheels already on its mounts sets these
-  // to them, so the first fitting replaces them.
-  Ref<GameObject> FL, FR, RL, RR;
-  std::vector<std::shared_ptr<Prefab>> wheels;
+  // The mounts (found at start), the fitted wheels and the wheel models.
+  car::WheelFitting fitting;
   int currentCarId = 0;
   // Fitted now: a preview or the installed set.
   int currentWheelSetId = 0;
-  // Uniform scale of the fitted wheels; per car.
-  float wheelSize = 1.0f;
-  Vec3 wheelScale{1.0f};
 
   static void Bind(Registry& r);
 

@@ -6,11 +6,10 @@
 #include "platform/engine/Log.h"
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/ChaseCamera.h"
-#include "platform/vehicle/VehicleSettings.h"
 #include "progress/Keys.h"
 #include "progress/Prefs.h"
 #include "racing/RaceAutopilot.h"
-#include "shell/loading/TransitionLoader.h"
+#include "racing/SpawnerButtons.h"
 
 namespace pl {
 
@@ -75,19 +74,10 @@ void SpawnSinglePlayer::Autopilot() {
 
 void SpawnSinglePlayer::SelectBehavior(int index) { selectedBehaviorIndex = index; }
 
-void SpawnSinglePlayer::InitBehavior() {
-  if (selectedBehaviorIndex < 0 || selectedBehaviorIndex >= VehicleSettings::kPresetCount) return;
-  VehicleSettings::Of(engine()).SetBehavior(selectedBehaviorIndex);
-  RestartScene();
-}
+void SpawnSinglePlayer::InitBehavior() { spawner_buttons::ApplyPresetAndRestart(selectedBehaviorIndex); }
 
-void SpawnSinglePlayer::RestartScene() {
-  SceneManager& scenes = engine().scenes();
-  scenes.LoadScene(scenes.activeSceneIndex());
-}
+void SpawnSinglePlayer::RestartScene() { spawner_buttons::RestartScene(); }
 
-void SpawnSinglePlayer::LoadScene(std::string sceneName) {
-  TransitionLoader::Instance()->LoadLevel(sceneName, false, TransitionLoader::kLoadScreen);
-}
+void SpawnSinglePlayer::LoadScene(std::string sceneName) { spawner_buttons::LoadThroughLoadScreen(sceneName); }
 
 }  // namespace pl

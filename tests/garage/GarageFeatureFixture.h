@@ -81,7 +81,7 @@ class GarageFeatureFixture : public AdsFixture {
       GameObject* mounts = e.CreateObject("Wheel Models", car->transform());
       for (const char* mount : {"FL", "FR", "RL", "RR"}) e.CreateObject(mount, mounts->transform());
       car->AddComponent<CarCustomization>();
-      car->AddComponent<WheelsGarageController>()->wheelSize = 0.7f;
+      car->AddComponent<WheelsGarageController>()->fitting.size = 0.7f;
       return car;
     });
     engine.resources().Add<Prefab>("cars", name, std::make_shared<Prefab>(Prefab{name}));

@@ -130,7 +130,7 @@ class MapCarTest : public GarageFeatureFixture {
       controller->setup.nitroAmount = 20.0f;
       GameObject* mounts = e.CreateObject("Wheel Models", car->transform());
       for (const char* mount : {"FL", "FR", "RL", "RR"}) e.CreateObject(mount, mounts->transform());
-      car->AddComponent<WheelMapController>()->wheelSize = 0.6f;
+      car->AddComponent<WheelMapController>()->fitting.size = 0.6f;
     });
   }
   CarController* DriveOnMap() {
@@ -174,7 +174,7 @@ TEST_F(MapCarTest, NitroStageZeroLeavesTheDesignedNitroAndAMissingWheelKeyFitsSe
   for (const char* mount : {"FL", "FR", "RL", "RR"}) EXPECT_EQ(FittedOnMap(mount), "Rim0(Clone)") << mount;
   auto* wheels = engine.FindObjectOfType<WheelMapController>();
   EXPECT_EQ(wheels->currentCarId, 1);
-  EXPECT_EQ(wheels->FR->transform()->localScale, Vec3(0.6f));
+  EXPECT_EQ(wheels->fitting.fitted[1]->transform()->localScale, Vec3(0.6f));
 }
 
 TEST_F(MapCarTest, InstalledSetIsFittedAndChangingWheelsKeepsTheInstalledId) {

@@ -360,15 +360,12 @@ std::optional<MapData> MapData::FromJson(std::string_view text, std::string* err
 }
 
 std::optional<MapData> MapData::LoadFile(const std::filesystem::path& path) {
-  auto text = ReadTextFile(path);
-  if (!text) {
-    Log::Error("Map file " + path.string() + " cannot be read; that map is left out");
-    return std::nullopt;
-  }
-  std::string error;
-  auto map = FromJson(*text, &error);
-  if (!map) Log::Error("Map file " + path.string() + " is broken (" + error + "); that map is left out");
-  return map;
+  return LoadJsonFile<MapData>(
+      path, [](const std::string& text, std::string* error) { return FromJson(text, error); },
+      "Map file " + path.string() + " cannot be read; that map is left out",
+      [&](const std::string& error) {
+        return "Map file " + path.string() + " is broken (" + error + "); that map is left out";
+      });
 }
 
 }  // namespace pl

@@ -31,10 +31,9 @@ std::shared_ptr<Catalogue> CatalogueOf(Engine& e) { return e.resources().Load<Ca
 void AddMapCarAppearance(GameObject* car, const DrivingCars::Body& body) {
   car->AddComponent<CarCustomizationMap>();
   auto* wheels = car->AddComponent<WheelMapController>();
-  wheels->wheelSize = body.wheelSize;
-  Ref<GameObject>* fitted[4] = {&wheels->FL, &wheels->FR, &wheels->RL, &wheels->RR};
+  wheels->fitting.size = body.wheelSize;
   for (int i = 0; i < 4; ++i)
-    if (body.wheels[i]) *fitted[i] = body.wheels[i]->gameObject();
+    if (body.wheels[i]) wheels->fitting.fitted[i] = body.wheels[i]->gameObject();
 }
 
 }  // namespace
@@ -103,7 +102,7 @@ std::optional<DrivingCars::Body> DrivingCars::MakeBody(Engine& engine, int carId
   if (carId < static_cast<int>(garage.size())) body.model = engine.Instantiate(garage[carId]->name);
   body.wheelSize = setup->wheelRadius * 2.0f;
   if (body.model)
-    if (auto* shown = body.model->GetComponent<WheelsGarageController>()) body.wheelSize = shown->wheelSize;
+    if (auto* shown = body.model->GetComponent<WheelsGarageController>()) body.wheelSize = shown->fitting.size;
   const CarBodyShape shape = CarBodyShape::FromJson(entry.body);
   const float track = CarModelBuilder::TrackHalfWidth(shape);
   // Wheel collider mounts sit half the suspension travel above the model's wheel centres, so

@@ -395,15 +395,10 @@ std::optional<TrackLayout> TrackLayout::FromJson(std::string_view text, std::str
 }
 
 std::optional<TrackLayout> TrackLayout::LoadFile(const std::filesystem::path& path) {
-  auto text = ReadTextFile(path);
-  if (!text) {
-    Log::Error("Track file " + path.string() + " cannot be read");
-    return std::nullopt;
-  }
-  std::string why;
-  auto track = FromJson(*text, &why);
-  if (!track) Log::Error("Track file " + path.string() + " is not used: " + why);
-  return track;
+  return LoadJsonFile<TrackLayout>(
+      path, [](const std::string& text, std::string* error) { return FromJson(text, error); },
+      "Track file " + path.string() + " cannot be read",
+      [&](const std::string& error) { return "Track file " + path.string() + " is not used: " + error; });
 }
 
 }  // namespace pl

@@ -116,15 +116,9 @@ std::optional<VehicleSettings> VehicleSettings::FromJsonText(const std::string& 
 }
 
 std::optional<VehicleSettings> VehicleSettings::LoadFile(const std::filesystem::path& path) {
-  auto text = ReadTextFile(path);
-  if (!text) {
-    Log::Error("Vehicle settings " + path.string() + " could not be opened; check the data folder");
-    return std::nullopt;
-  }
-  std::string error;
-  auto s = FromJsonText(*text, &error);
-  if (!s) Log::Error("Vehicle settings " + path.string() + ": " + error);
-  return s;
+  return LoadJsonFile<VehicleSettings>(
+      path, &FromJsonText, "Vehicle settings " + path.string() + " could not be opened; check the data folder",
+      [&](const std::string& error) { return "Vehicle settings " + path.string() + ": " + error; });
 }
 
 }  // namespace pl

@@ -5,11 +5,10 @@
 #include "platform/net/RoomClient.h"
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/ChaseCamera.h"
-#include "platform/vehicle/VehicleSettings.h"
 #include "progress/Keys.h"
 #include "progress/Prefs.h"
+#include "racing/SpawnerButtons.h"
 #include "racing/online/OnlineNames.h"
-#include "shell/loading/TransitionLoader.h"
 
 namespace pl {
 
@@ -84,20 +83,11 @@ void OnlineSpawner::Spawn() {
 
 void OnlineSpawner::SelectBehavior(int index) { selectedBehaviorIndex = index; }
 
-void OnlineSpawner::InitBehavior() {
-  if (selectedBehaviorIndex < 0 || selectedBehaviorIndex >= VehicleSettings::kPresetCount) return;
-  VehicleSettings::Of(engine()).SetBehavior(selectedBehaviorIndex);
-  RestartScene();
-}
+void OnlineSpawner::InitBehavior() { spawner_buttons::ApplyPresetAndRestart(selectedBehaviorIndex); }
 
-void OnlineSpawner::RestartScene() {
-  SceneManager& scenes = engine().scenes();
-  scenes.LoadScene(scenes.activeSceneIndex());
-}
+void OnlineSpawner::RestartScene() { spawner_buttons::RestartScene(); }
 
-void OnlineSpawner::LoadScene(std::string sceneName) {
-  TransitionLoader::Instance()->LoadLevel(sceneName, false, TransitionLoader::kLoadScreen);
-}
+void OnlineSpawner::LoadScene(std::string sceneName) { spawner_buttons::LoadThroughLoadScreen(sceneName); }
 
 void OnlineSpawner::Quit() { engine().app().Quit(); }
 
