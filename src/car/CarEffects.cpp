@@ -15,10 +15,12 @@
 namespace pl {
 namespace {
 
-constexpr int kMaxMarks = 600;   // quads kept on the ground per car
 constexpr int kPuffs = 14;       // smoke and dust puffs per car
 constexpr float kMarkWidth = 0.24f;
 constexpr float kMarkStep = 0.35f;  // metres between mark pieces
+constexpr float kMarkAlpha = 0.6f;  // a fresh mark's rubber over the road
+constexpr float kMarkFadeStep = 0.25f;  // seconds between refreshes of the marks' fading
+constexpr float kSmokeAlpha = 0.3f;  // a fresh puff's opacity
 
 GameObject* Shape(Engine& e, const char* name, Transform* parent, Mesh::Kind kind, std::shared_ptr<Material> m) {
   GameObject* go = e.CreateObject(name, parent);
@@ -44,16 +46,24 @@ void CarEffects::Start() {
   marks_mesh_->kind = Mesh::Kind::Triangles;
   auto* r = marks->AddComponent<MeshRenderer>();
   r->mesh = marks_mesh_;
-  auto rubber = std::make_shared<Material>("SkidMarks", Color(0.06f, 0.06f, 0.065f, 1));
+  // See-through rubber, each piece fading by its age through its vertex colours.
+  auto rubber = std::make_shared<Material>("SkidMarks", Color(0.05f, 0.05f, 0.055f, kMarkAlpha));
   rubber->smoothness = 0.1f;
   r->sharedMaterials = {rubber};
   r->castShadows = false;
   marks_object_ = Ref<GameObject>(marks);
 
   for (int i = 0; i < kPuffs; ++i) {
-    auto m = std::make_shared<Material>("Smoke", Color(0.85f, 0.85f, 0.87f, 1));
+    auto m = std::make_shared<Material>("Smoke", Color(0.85f, 0.85f, 0.87f, kSmokeAlpha));
     m->smoothness = 0.0f;
+    // Unlit, with a denser core inside a faint shell, so the puff thins out towards its edge
+    // instead of showing a lit ball's rim.
+    m->emissive = true;
     GameObject* puff = Shape(e, "Puff", nullptr, Mesh::Kind::Sphere, m);
+    puff->GetComponent<MeshRenderer>()->mesh->segments = 16;
+    GameObject* core = Shape(e, "PuffCore", puff->transform(), Mesh::Kind::Sphere, m);
+    core->GetComponent<MeshRenderer>()->mesh->segments = 12;
+    core->transform()->localScale = Vec3(0.6f);
     puff->SetActive(false);
     puffs_.push_back({Ref<GameObject>(puff)});
     puff_materials_.push_back(m);
@@ -116,9 +126,15 @@ void CarEffects::Mark(int wheel, Vec3 at, Vec3 side, bool laying) {
   uint32_t base = static_cast<uint32_t>(next_mark_) * 4;
   if (m.vertices.size() < base + 4) {
     m.vertices.resize(base + 4);
+    m.colors.resize(base + 4, Color(1, 1, 1, 1));
     m.indices.resize(static_cast<size_t>(next_mark_ + 1) * 6);
+    mark_born_.resize(static_cast<size_t>(next_mark_) + 1);
   }
-  for (int k = 0; k < 4; ++k) m.vertices[base + k] = quad[k];
+  for (int k = 0; k < 4; ++k) {
+    m.vertices[base + k] = quad[k];
+    m.colors[base + k] = Color(1, 1, 1, 1);
+  }
+  mark_born_[next_mark_] = static_cast<float>(engine().time().time());
   uint32_t idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
   std::copy(idx, idx + 6, m.indices.begin() + static_cast<std::ptrdiff_t>(next_mark_) * 6);
   m.version += 1;
@@ -134,7 +150,8 @@ void CarEffects::Emit(Vec3 at, Color color, float size) {
     go->SetActive(true);
     go->transform()->SetPosition(at);
     go->transform()->localScale = Vec3(0.15f);
-    puff_materials_[i]->SetColor(color);
+    // Unlit colours show brighter than lit ones: darkened to sit in the scene's light.
+    puff_materials_[i]->SetColor({color.r * 0.62f, color.g * 0.62f, color.b * 0.62f, kSmokeAlpha});
     p.age = 0.0f;
     p.life = 0.9f + 0.3f * static_cast<float>(i % 3);
     p.size = size;
@@ -190,11 +207,35 @@ void CarEffects::Update() {
       go->SetActive(false);
       continue;
     }
-    // Grows quickly, then shrinks away (the surfaces are opaque, so it fades by size).
-    float grow = std::min(1.0f, t * 4.0f) * (1.0f - t * t);
+    // Swells as it rises and thins out until it is gone.
+    float grow = std::sqrt(t) * (1.0f + 1.2f * t);
     go->transform()->localScale = Vec3(0.15f + p.size * grow);
     go->transform()->SetPosition(go->transform()->position() + p.drift * dt);
+    Color c = puff_materials_[&p - puffs_.data()]->color();
+    c.a = kSmokeAlpha * (1.0f - t) * (1.0f - t);
+    puff_materials_[&p - puffs_.data()]->SetColor(c);
   }
+  FadeMarks(dt);
+}
+
+float CarEffects::markAlpha(int piece) const {
+  if (!marks_mesh_ || piece < 0 || static_cast<size_t>(piece) * 4 >= marks_mesh_->colors.size()) return 0.0f;
+  return kMarkAlpha * marks_mesh_->colors[static_cast<size_t>(piece) * 4].a;
+}
+
+void CarEffects::FadeMarks(float dt) {
+  fade_timer_ -= dt;
+  if (fade_timer_ > 0.0f || !marks_mesh_ || mark_born_.empty()) return;
+  fade_timer_ = kMarkFadeStep;
+  float now = static_cast<float>(engine().time().time());
+  Mesh& m = *marks_mesh_;
+  for (size_t piece = 0; piece < mark_born_.size(); ++piece) {
+    float left = 1.0f - (now - mark_born_[piece]) / markLife;
+    float alpha = std::clamp(left, 0.0f, 1.0f);
+    alpha *= alpha * (3.0f - 2.0f * alpha);  // a gentle start and end to the fade
+    for (size_t k = 0; k < 4; ++k) m.colors[piece * 4 + k].a = alpha;
+  }
+  m.version += 1;
 }
 
 }  // namespace pl

@@ -28,12 +28,17 @@ class CarEffects : public Behaviour {
   float minSpeed = 8.0f;  // km/h
   float dustSpeed = 25.0f;  // km/h on loose ground
   Vec3 exhaust{0.35f, 0.35f, -2.2f};  // the tailpipe, in the car's space (x mirrored for a pair)
+  float markLife = 20.0f;  // seconds over which a skid mark fades away
 
   void Start() override;
   void Update() override;
 
   // Skid mark pieces laid so far (the oldest are reused past the limit) and puffs in the air.
   int markCount() const { return marks_; }
+  // How opaque skid mark piece `piece` is now (0 gone, up to the fresh rubber's opacity).
+  float markAlpha(int piece) const;
+  // The most pieces a car keeps; past it the oldest are laid again.
+  static constexpr int kMaxMarks = 600;
   int puffsInAir() const;
   bool brakeLightsOn() const { return brake_on_; }
   bool flameShown() const;
@@ -47,6 +52,7 @@ class CarEffects : public Behaviour {
   void Mark(int wheel, Vec3 at, Vec3 side, bool laying);
   void Emit(Vec3 at, Color color, float size);
   void SetBrakeLamps(bool on);
+  void FadeMarks(float dt);
 
   Ref<CarController> car_;
   Ref<GameObject> marks_object_;
@@ -54,6 +60,8 @@ class CarEffects : public Behaviour {
   std::array<Vec3, 4> last_mark_{};
   std::array<bool, 4> marking_{};
   int marks_ = 0, next_mark_ = 0;
+  std::vector<float> mark_born_;  // game time each piece was laid
+  float fade_timer_ = 0.0f;
   std::vector<Puff> puffs_;
   std::vector<std::shared_ptr<Material>> puff_materials_;
   float emit_timer_ = 0.0f;

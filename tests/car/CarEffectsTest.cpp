@@ -69,6 +69,49 @@ TEST_F(CarEffectsTest, ASlidingCarLeavesMarksAndSmokeAGrippingOneNone) {
   EXPECT_GT(smoke, 0);
 }
 
+TEST_F(CarEffectsTest, SkidMarksFadeAwayAndSmokeSwellsAndThinsAsItRises) {
+  CarController* car = Drive();
+  ASSERT_NE(car, nullptr);
+  auto* fx = car->GetComponent<CarEffects>();
+  car->gasInput = 1.0f;
+  Step(120);
+  car->gasInput = 0.0f;
+  car->handbrakeInput = car->steerInput = 1.0f;
+  // Follow one puff of smoke from its first frame.
+  GameObject* puff = nullptr;
+  float lastSize = 0.0f, lastAlpha = 1.0f, lastHeight = -1e9f;
+  int seen = 0;
+  for (int i = 0; i < 90; ++i) {
+    Step();
+    if (!puff)
+      for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>())
+        if (r->gameObject()->name == "Puff") puff = r->gameObject();
+    if (!puff || !puff->activeSelf() || seen > 20) continue;
+    float size = puff->transform()->localScale.x;
+    float alpha = puff->GetComponent<MeshRenderer>()->sharedMaterials[0]->color().a;
+    float height = puff->transform()->position().y;
+    EXPECT_LT(alpha, 0.5f) << "smoke is see-through";
+    if (seen++ > 0) {
+      EXPECT_GE(size, lastSize) << "it grows as it rises";
+      EXPECT_LE(alpha, lastAlpha);
+      EXPECT_GT(height, lastHeight);
+    }
+    lastSize = size, lastAlpha = alpha, lastHeight = height;
+  }
+  EXPECT_GT(seen, 5);
+  ASSERT_GT(fx->markCount(), 3);
+  car->handbrakeInput = car->steerInput = 0.0f;
+  car->brakeInput = 1.0f;
+  float fresh = fx->markAlpha(0);
+  EXPECT_GT(fresh, 0.4f);
+  EXPECT_LT(fresh, 0.95f) << "blended with the road";
+  StepSeconds(10.0f);
+  EXPECT_LT(fx->markAlpha(0), fresh * 0.8f);
+  EXPECT_GT(fx->markAlpha(0), 0.05f) << "half way through its fade";
+  StepSeconds(11.0f);
+  EXPECT_EQ(fx->markAlpha(0), 0.0f) << "gone after about 20 s";
+}
+
 TEST_F(CarEffectsTest, TheFlameBurnsWithTheNitroAndDustNeedsLooseGround) {
   CarController* car = Drive();
   ASSERT_NE(car, nullptr);
