@@ -36,6 +36,9 @@ void RaceManager::Bind(Registry& r) {
   r.Bind("CompleteVideo", &RaceManager::CompleteVideo);
   r.Bind("LoadScene", &RaceManager::LoadScene);
   r.Bind("ToggleGraphics", &RaceManager::ToggleGraphics);
+  r.Bind("GetLaps", &RaceManager::GetLaps);
+  r.Bind("GetLastLapTime", &RaceManager::GetLastLapTime);
+  r.Bind("GetLastLapClosedAt", &RaceManager::GetLastLapClosedAt);
 }
 
 void RaceManager::Start() {
@@ -57,6 +60,10 @@ void RaceManager::HitCheckPoint(int hit) {
   ++hitCheckPoints;
   if (hit == 0) {
     isCount = true;
+    if (lap != 0) {
+      lastLapTime = timer;
+      lastLapClosedAt = allTime;
+    }
     if (lap != 0 && timer < bestLap) {
       bestLap = timer;
       ShowBestLap();

@@ -49,6 +49,8 @@ class RaceManager : public Behaviour {
   int aiCheckpoint = 0;  // id of the checkpoint the opponent entered last
   int aiLap = 0;
   int currentCheckpoint = 0;  // id of the checkpoint the player was counted at last
+  // The player's lap closed last: its own time, and the race clock when it closed (seconds).
+  float lastLapTime = 0.0f, lastLapClosedAt = 0.0f;
 
   void Start() override;
   void Update() override;
@@ -73,6 +75,10 @@ class RaceManager : public Behaviour {
   void ToggleGraphics(bool on);
 
   bool resultsShown() const { return resultsDone_; }
+  // Bound read-outs for scripts: the completed laps, and the two times of the last one.
+  int GetLaps() { return lap; }
+  float GetLastLapTime() { return lastLapTime; }
+  float GetLastLapClosedAt() { return lastLapClosedAt; }
 
  private:
   void ShowTime();

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -204,6 +205,29 @@ TEST_F(PitlaneProgram, TheDemoTellsItsStoryAndLeavesThePlayersDataAlone) {
     EXPECT_THAT(story, ::testing::HasSubstr(step));
   EXPECT_THAT(story, ::testing::Not(::testing::HasSubstr("[info]")));
   EXPECT_THAT(r.err, ::testing::HasSubstr("running headless, the demo"));
+
+  // Each lap is told with its own time and the race clock as it closed: the laps add up to
+  // the race, and the last one closes at the finish.
+  auto millis = [](const std::smatch& m, int at) {
+    return std::stol(m[at]) * 60000 + std::stol(m[at + 1]) * 1000 + std::stol(m[at + 2]);
+  };
+  std::regex lapLine(R"(lap \d / 3 done at (\d+):(\d\d):(\d{3}) in (\d+):(\d\d):(\d{3}))");
+  std::regex finishLine(R"(Finished in position .* after (\d+):(\d\d):(\d{3}))");
+  long lapSum = 0, lastClosedAt = -1, finishedAt = -2;
+  int laps = 0;
+  for (const std::string& line : r.out) {
+    std::smatch m;
+    if (std::regex_search(line, m, lapLine)) {
+      ++laps;
+      lapSum += millis(m, 4);
+      lastClosedAt = millis(m, 1);
+      EXPECT_NEAR(static_cast<double>(lastClosedAt), static_cast<double>(lapSum), laps) << line;
+    } else if (std::regex_search(line, m, finishLine)) {
+      finishedAt = millis(m, 1);
+    }
+  }
+  EXPECT_EQ(laps, 3);
+  EXPECT_EQ(lastClosedAt, finishedAt);
   EXPECT_FALSE(fs::exists(dir_ / "share" / "pitlane")) << "the demo must not write the player's data folder";
   EXPECT_TRUE(fs::is_empty(dir_ / "tmp")) << "the demo's own folder is removed at the end";
 }

@@ -5,6 +5,7 @@
 
 #include "app/core/Automation.h"
 #include "platform/engine/Log.h"
+#include "racing/RaceClock.h"
 
 namespace pl {
 namespace {
@@ -12,8 +13,9 @@ namespace {
 using json = nlohmann::json;
 
 constexpr const char* kRaceScene = "WinterCircuit";
-// Game seconds between looks at the race; the whole race is over well within the limit.
-constexpr int kRaceStepSeconds = 5;
+// Game seconds between looks at the race, well under a lap; the race manager keeps the times of
+// the lap closed last, so each is told as it was, not as the clock stood at the look.
+constexpr int kRaceStepSeconds = 1;
 constexpr int kRaceLimitSeconds = 600;
 
 // The number in a label such as "Laps: 2 / 3" or "12,500": its digits, or -1 when it has none.
@@ -117,14 +119,18 @@ int HeadlessDemo::Run() {
       "computer driver.");
   long lap = 0;
   bool finished = false;
+  auto seconds = [this](const char* operation) {
+    return Do(std::string("call RaceManager ") + operation).value("value", 0.0f);
+  };
   for (int t = 0; t < kRaceLimitSeconds && !finished; t += kRaceStepSeconds) {
     Do("wait " + std::to_string(kRaceStepSeconds));
     std::string laps = Text("LapsText");
     long now = DigitsOf(laps);
     if (now > lap) {
       lap = now;
-      Say("  lap " + ValueOf(laps) + " done at " + ValueOf(Text("RaceTimeText")) + ", position " +
-          ValueOf(Text("PositionText")) + ", best lap " + ValueOf(Text("BestLapText")));
+      Say("  lap " + ValueOf(laps) + " done at " + RaceClock::Text(seconds("GetLastLapClosedAt")) + " in " +
+          RaceClock::Text(seconds("GetLastLapTime")) + ", position " + ValueOf(Text("PositionText")) +
+          ", best lap " + ValueOf(Text("BestLapText")));
     }
     finished = Do("active RaceAgainButton").value("active", false);
   }
