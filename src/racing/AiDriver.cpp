@@ -7,6 +7,7 @@
 #include "platform/engine/Log.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/vehicle/CarController.h"
 #include "platform/vehicle/WaypointsContainer.h"
 
 namespace pl {
@@ -40,9 +41,56 @@ void AiDriver::Update() {
   if (!isAwake || wayPoints.empty()) return;
   CheckInFront();
   Steering();
-  if (isBraking) Braking();
-  else Torque();
+  Traffic traffic = CarAhead();
+  if (isBraking) {
+    Braking();
+  } else if (traffic == Traffic::Brake) {
+    MeasureSpeed();
+    ApplyBrakes(maxBrake);
+  } else if (traffic == Traffic::Coast) {
+    MeasureSpeed();
+    ApplyBrakes(0.0f);
+  } else {
+    Torque();
+  }
   CheckWayPoint();
+}
+
+AiDriver::Traffic AiDriver::CarAhead() {
+  Engine& e = engine();
+  if (searched_version_ != e.hierarchyVersion()) {
+    searched_version_ = e.hierarchyVersion();
+    others_.clear();
+    for (CarController* car : e.FindObjectsOfType<CarController>())
+      if (Rigidbody* body = car->body()) others_.emplace_back(body);
+    for (AiDriver* driver : e.FindObjectsOfType<AiDriver>())
+      if (Rigidbody* body = driver->GetComponent<Rigidbody>(); body && driver != this) others_.emplace_back(body);
+  }
+  Rigidbody* own = GetComponent<Rigidbody>();
+  if (!own) return Traffic::Clear;
+  Transform* self = transform();
+  Vec3 forward = self->forward();
+  float ownSpeed = glm::dot(own->velocity(), forward);  // m/s
+  Traffic worst = Traffic::Clear;
+  for (const Ref<Rigidbody>& other : others_) {
+    Rigidbody* body = other.get();
+    if (!body || body == own || !body->gameObject()->activeInHierarchy()) continue;
+    Vec3 local = self->InverseTransformPoint(body->transform()->position());
+    if (local.z <= 0.0f || local.z > lookAhead || std::abs(local.x) > laneHalfWidth) continue;
+    float closing = ownSpeed - glm::dot(body->velocity(), forward);  // m/s, positive when catching up
+    float spare = local.z - followGap;
+    if (closing > 0.0f && (spare <= 0.0f || spare < closing * headway)) return Traffic::Brake;
+    if (spare <= 0.0f) worst = Traffic::Coast;
+  }
+  return worst;
+}
+
+void AiDriver::ApplyBrakes(float torque) {
+  for (const Ref<WheelCollider>* w : {&FR, &FL, &RR, &RL})
+    if (WheelCollider* wheel = w->get()) {
+      wheel->motorTorque = 0.0f;
+      wheel->brakeTorque = torque;
+    }
 }
 
 void AiDriver::MeasureSpeed() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
@@ -9,13 +10,15 @@
 
 namespace pl {
 
+class Rigidbody;
 class Transform;
 class WaypointsContainer;
 class WheelCollider;
 
 // The computer driver of a circuit opponent: on the car's body (its own rigid body and four
 // wheel colliders), it steers toward the current waypoint of a closed ring, drives all four
-// wheels up to a top speed, brakes before sharp bends, and drives only while awake.
+// wheels up to a top speed, brakes before sharp bends and for a car ahead in its path, and
+// drives only while awake.
 class AiDriver : public Behaviour {
   PL_BEHAVIOUR(AiDriver)
  public:
@@ -32,6 +35,13 @@ class AiDriver : public Behaviour {
   float maxSpeed = 100.0f;  // km/h; no drive torque at or above
   float nextPointMiss = 12.0f;  // metres at which a waypoint counts as reached
   Vec3 centerOfMass{0.0f};  // body space, metres
+  // Another car counts as ahead in the path when its centre is up to lookAhead metres in front
+  // and within laneHalfWidth metres to either side. The driver keeps followGap metres (centre to
+  // centre) and brakes once it would close the rest of the gap within headway seconds.
+  float lookAhead = 35.0f;
+  float laneHalfWidth = 2.2f;
+  float followGap = 7.0f;
+  float headway = 1.5f;
 
   float futureSteer = 0.0f;  // degrees the bend after the current waypoint needs
   int currentWayPoint = 0;
@@ -45,6 +55,10 @@ class AiDriver : public Behaviour {
   void Update() override;
 
  private:
+  enum class Traffic { Clear, Coast, Brake };
+  // What the nearest car ahead in the path asks for.
+  Traffic CarAhead();
+  void ApplyBrakes(float torque);
   void CheckInFront();
   void Steering();
   void Torque();
@@ -53,6 +67,10 @@ class AiDriver : public Behaviour {
   void MeasureSpeed();
   // The waypoint at `index`, or null when it is gone.
   Transform* Point(int index) const;
+
+  // The other cars' bodies, searched again when the scene's objects change.
+  std::vector<Ref<Rigidbody>> others_;
+  uint64_t searched_version_ = ~uint64_t{0};
 };
 
 }  // namespace pl

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "content/tracks/TrackLayout.h"
 #include "platform/physics/PlaneCollider.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/vehicle/VehicleBuilder.h"
+#include "platform/vehicle/VehicleSetup.h"
 #include "platform/vehicle/WaypointsContainer.h"
 #include "racing/AiDriver.h"
 #include "racing/AiWheel.h"
@@ -157,6 +160,49 @@ TEST_F(AiDriverTest, PutToSleepWhileMovingItKeepsTheLastTorquesAndSteering) {
   EXPECT_EQ(ai->FL->motorTorque, torque);
   EXPECT_EQ(ai->FR->steerAngle, steer);
 }
+
+// The player's car parked on the straight, in the opponent's lane or beside it.
+struct CarAheadCase {
+  const char* name;
+  float side;  // metres from the opponent's line
+  float playerSpeed;  // km/h the player cruises at, 0 parked
+  bool inPath;
+};
+
+class CarAheadTest : public AiDriverTest, public ::testing::WithParamInterface<CarAheadCase> {};
+
+TEST_P(CarAheadTest, ItBrakesForACarInItsPathAndPassesOneBeside) {
+  const CarAheadCase& c = GetParam();
+  AiDriver* ai = Car({{0, 600}});
+  auto setup = VehicleSetup::LoadFile(ShippedData() / "vehicle" / "default_setup.json");
+  ASSERT_TRUE(setup);
+  CarController* player = VehicleBuilder::Build(engine, "PlayerCar", *setup, {c.side, 0.5f, 60.0f});
+  player->externalController = true;
+  player->handbrakeInput = c.playerSpeed > 0 ? 0.0f : 1.0f;
+  FixedSteps(30);
+  ai->SetAwake(true);
+  float closest = 1e9f, playerSideways = 0.0f;
+  for (int frame = 0; frame < 60 * 20; ++frame) {
+    player->gasInput = player->speed() < c.playerSpeed ? 0.6f : 0.0f;
+    Step();
+    Vec3 gap = player->transform()->position() - ai->transform()->position();
+    if (gap.z > 0) closest = std::min(closest, glm::length(gap));
+    playerSideways = std::max(playerSideways, std::abs(player->transform()->position().x - c.side));
+  }
+  if (c.inPath) {
+    EXPECT_GT(closest, 5.0f) << "it keeps clear of the car ahead";
+    EXPECT_LT(playerSideways, 0.3f) << "and never knocks it aside";
+    EXPECT_LT(ai->transform()->position().z, player->transform()->position().z) << "it stays behind";
+  } else {
+    EXPECT_GT(ai->transform()->position().z, player->transform()->position().z + 20.0f) << "it drives on past";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CarAheadTest,
+                         ::testing::Values(CarAheadCase{"ParkedInItsLane", 0.0f, 0.0f, true},
+                                           CarAheadCase{"SlowerInItsLane", 0.5f, 30.0f, true},
+                                           CarAheadCase{"ParkedBeside", 5.0f, 0.0f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AiDriverTest, TheVisibleWheelsFollowTheirWheelColliders) {
   AiDriver* ai = Car({{20, 100}});

@@ -76,6 +76,10 @@ AiDriver* OpponentCar::Build(Engine& e, const OpponentTuning& tuning, Vec3 posit
   ai->maxSpeed = tuning.maxSpeed;
   ai->nextPointMiss = tuning.nextPointMiss;
   ai->centerOfMass = tuning.centerOfMass;
+  ai->lookAhead = tuning.lookAhead;
+  ai->laneHalfWidth = tuning.laneHalfWidth;
+  ai->followGap = tuning.followGap;
+  ai->headway = tuning.headway;
   e.EndBatch();
   return ai;
 }

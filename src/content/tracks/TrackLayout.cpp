@@ -360,6 +360,10 @@ std::optional<TrackLayout> TrackLayout::FromJson(std::string_view text, std::str
     r.Number(*op, "maxSpeed", o.maxSpeed);
     r.Number(*op, "nextPointMiss", o.nextPointMiss);
     r.Vec(*op, "centerOfMass", o.centerOfMass);
+    r.Number(*op, "lookAhead", o.lookAhead);
+    r.Number(*op, "laneHalfWidth", o.laneHalfWidth);
+    r.Number(*op, "followGap", o.followGap);
+    r.Number(*op, "headway", o.headway);
   }
   if (auto intro = j.find("intro"); intro != j.end()) {
     if (!intro->is_array()) return fail("\"intro\" must be a list of shots");

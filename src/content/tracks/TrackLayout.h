@@ -21,6 +21,8 @@ struct OpponentTuning {
   float maxSpeed = 100.0f;
   float nextPointMiss = 12.0f;
   Vec3 centerOfMass{0.0f};
+  // How it keeps clear of a car ahead in its path (see AiDriver).
+  float lookAhead = 35.0f, laneHalfWidth = 2.2f, followGap = 7.0f, headway = 1.5f;
 };
 
 // Scenery that only shows: a box of `size` metres standing on the ground at `at`.
