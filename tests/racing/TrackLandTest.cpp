@@ -70,6 +70,28 @@ TEST_P(ShippedTrackLand, TheLandMeetsTheRoadJustBelowItsSurface) {
   }
 }
 
+// The nearest road found through the centre line's buckets is the one every segment would give:
+// on and beside the road, far out on the land, across bucket corners and beyond the land's edge.
+TEST_P(ShippedTrackLand, TheNearestRoadIsTheNearestOfAllSegments) {
+  auto track = TrackLayout::LoadFile(ShippedData() / "tracks" / GetParam());
+  ASSERT_TRUE(track);
+  TrackTerrain land(*track);
+  std::vector<Vec3> line = track->SmoothLine(8);
+  Vec2 lo = land.boundsMin() - Vec2(30.0f), hi = land.boundsMax() + Vec2(30.0f);
+  for (float z = lo.y; z <= hi.y; z += 7.3f)
+    for (float x = lo.x; x <= hi.x; x += 7.3f) {
+      Vec2 p(x, z);
+      float best = 1e30f;
+      for (size_t i = 0; i + 1 < line.size(); ++i) {
+        Vec2 a(line[i].x, line[i].z), ab = Vec2(line[i + 1].x, line[i + 1].z) - a;
+        if (glm::dot(ab, ab) < 1e-8f) continue;
+        float k = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+        best = std::min(best, glm::distance(p, a + ab * k));
+      }
+      ASSERT_NEAR(land.NearestRoad(p).edge, best - track->roadWidth * 0.5f, 1e-3f) << x << ", " << z;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Tracks, ShippedTrackLand, ::testing::Values("winter_circuit.json", "mountain_time_attack.json"));
 
 class MountainRoad : public TrackFixture {};

@@ -53,28 +53,96 @@ TrackTerrain::TrackTerrain(const TrackLayout& track) : track_(track), line_(trac
   rows_ = static_cast<int>(std::ceil((hi.y - lo.y) / cell_)) + 1;
   min_ = lo;
   max_ = lo + Vec2(static_cast<float>(columns_ - 1), static_cast<float>(rows_ - 1)) * cell_;
+  FillBuckets();
   heights_.resize(static_cast<size_t>(columns_) * rows_);
   for (int j = 0; j < rows_; ++j)
     for (int i = 0; i < columns_; ++i)
       heights_[static_cast<size_t>(j) * columns_ + i] = Sample(min_ + Vec2(static_cast<float>(i), static_cast<float>(j)) * cell_);
 }
 
-TrackTerrain::RoadPlace TrackTerrain::NearestRoad(Vec2 xz) const {
+namespace {
+// Distance from xz to segment i of the line and where along it; false for a segment of no length.
+bool ToSegment(const std::vector<Vec3>& line, size_t i, Vec2 xz, float* d, float* k) {
+  Vec2 a(line[i].x, line[i].z), b(line[i + 1].x, line[i + 1].z);
+  Vec2 ab = b - a;
+  float len2 = glm::dot(ab, ab);
+  if (len2 < 1e-8f) return false;
+  *k = std::clamp(glm::dot(xz - a, ab) / len2, 0.0f, 1.0f);
+  *d = glm::distance(xz, a + ab * *k);
+  return true;
+}
+
+Vec2 DirectionOf(const std::vector<Vec3>& line, size_t i) {
+  Vec2 ab(line[i + 1].x - line[i].x, line[i + 1].z - line[i].z);
+  return ab / std::sqrt(glm::dot(ab, ab));
+}
+}  // namespace
+
+void TrackTerrain::FillBuckets() {
+  if (line_.size() < 2 || !(max_.x > min_.x) || !(max_.y > min_.y)) return;
+  bucketColumns_ = static_cast<int>(std::ceil((max_.x - min_.x) / kBucket)) + 1;
+  bucketRows_ = static_cast<int>(std::ceil((max_.y - min_.y) / kBucket)) + 1;
+  buckets_.assign(static_cast<size_t>(bucketColumns_) * bucketRows_, {});
+  auto bucketOf = [&](float v, float lo, int count) {
+    return std::clamp(static_cast<int>(std::floor((v - lo) / kBucket)), 0, count - 1);
+  };
+  for (size_t i = 0; i + 1 < line_.size(); ++i) {
+    Vec2 a(line_[i].x, line_[i].z), b(line_[i + 1].x, line_[i + 1].z);
+    int i0 = bucketOf(std::min(a.x, b.x), min_.x, bucketColumns_), i1 = bucketOf(std::max(a.x, b.x), min_.x, bucketColumns_);
+    int j0 = bucketOf(std::min(a.y, b.y), min_.y, bucketRows_), j1 = bucketOf(std::max(a.y, b.y), min_.y, bucketRows_);
+    for (int j = j0; j <= j1; ++j)
+      for (int k = i0; k <= i1; ++k) buckets_[static_cast<size_t>(j) * bucketColumns_ + k].push_back(static_cast<uint32_t>(i));
+  }
+}
+
+TrackTerrain::RoadPlace TrackTerrain::ScanRoad(Vec2 xz) const {
   RoadPlace out;
   float best = 1e30f;
   for (size_t i = 0; i + 1 < line_.size(); ++i) {
-    Vec2 a(line_[i].x, line_[i].z), b(line_[i + 1].x, line_[i + 1].z);
-    Vec2 ab = b - a;
-    float len2 = glm::dot(ab, ab);
-    if (len2 < 1e-8f) continue;
-    float k = std::clamp(glm::dot(xz - a, ab) / len2, 0.0f, 1.0f);
-    float d = glm::distance(xz, a + ab * k);
-    if (d < best) {
+    float d, k;
+    if (ToSegment(line_, i, xz, &d, &k) && d < best) {
       best = d;
       out.height = line_[i].y + (line_[i + 1].y - line_[i].y) * k;
-      out.direction = ab / std::sqrt(len2);
+      out.direction = DirectionOf(line_, i);
     }
   }
+  out.edge = best - track_.roadWidth * 0.5f;
+  return out;
+}
+
+TrackTerrain::RoadPlace TrackTerrain::NearestRoad(Vec2 xz) const {
+  // Outside the buckets, or where their edge may be nearer than the road, scan the whole line.
+  if (buckets_.empty() || xz.x < min_.x || xz.y < min_.y || xz.x > max_.x || xz.y > max_.y) return ScanRoad(xz);
+  const int bi = std::min(static_cast<int>((xz.x - min_.x) / kBucket), bucketColumns_ - 1);
+  const int bj = std::min(static_cast<int>((xz.y - min_.y) / kBucket), bucketRows_ - 1);
+  float best = 1e30f, bestK = 0.0f;
+  size_t bestIndex = line_.size();
+  auto visit = [&](int i, int j) {
+    for (uint32_t s : buckets_[static_cast<size_t>(j) * bucketColumns_ + i]) {
+      float d, k;
+      // The lowest index wins a tie, as in the scan.
+      if (ToSegment(line_, s, xz, &d, &k) && (d < best || (d == best && s < bestIndex))) {
+        best = d;
+        bestK = k;
+        bestIndex = s;
+      }
+    }
+  };
+  const int rings = std::max({bi, bj, bucketColumns_ - 1 - bi, bucketRows_ - 1 - bj});
+  for (int r = 0; r <= rings; ++r) {
+    for (int j = bj - r; j <= bj + r; ++j) {
+      if (j < 0 || j >= bucketRows_) continue;
+      const bool edgeRow = j == bj - r || j == bj + r;
+      for (int i = bi - r; i <= bi + r; i += (edgeRow || r == 0) ? 1 : 2 * r)
+        if (i >= 0 && i < bucketColumns_) visit(i, j);
+    }
+    // Everything not yet looked at is at least r buckets away.
+    if (best < r * kBucket) break;
+  }
+  if (bestIndex >= line_.size()) return ScanRoad(xz);
+  RoadPlace out;
+  out.height = line_[bestIndex].y + (line_[bestIndex + 1].y - line_[bestIndex].y) * bestK;
+  out.direction = DirectionOf(line_, bestIndex);
   out.edge = best - track_.roadWidth * 0.5f;
   return out;
 }

@@ -40,6 +40,9 @@ class TrackTerrain {
 
  private:
   float Sample(Vec2 xz) const;
+  // The nearest centre-line segment to xz by a scan of all of them (outside the buckets).
+  RoadPlace ScanRoad(Vec2 xz) const;
+  void FillBuckets();
   float Vertex(int i, int j) const { return heights_[static_cast<size_t>(j) * columns_ + i]; }
 
   const TrackLayout& track_;
@@ -48,6 +51,12 @@ class TrackTerrain {
   int columns_ = 0, rows_ = 0;
   float cell_ = 5.0f;
   std::vector<float> heights_;
+  // The centre line's segments by square buckets over the land's area: NearestRoad looks at the
+  // buckets round a point, ring by ring, instead of every segment (the land's build asks for
+  // every grid point).
+  static constexpr float kBucket = 16.0f;
+  int bucketColumns_ = 0, bucketRows_ = 0;
+  std::vector<std::vector<uint32_t>> buckets_;
 };
 
 }  // namespace pl
