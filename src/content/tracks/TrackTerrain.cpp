@@ -83,16 +83,29 @@ void TrackTerrain::FillBuckets() {
   bucketColumns_ = static_cast<int>(std::ceil((max_.x - min_.x) / kBucket)) + 1;
   bucketRows_ = static_cast<int>(std::ceil((max_.y - min_.y) / kBucket)) + 1;
   buckets_.assign(static_cast<size_t>(bucketColumns_) * bucketRows_, {});
-  auto bucketOf = [&](float v, float lo, int count) {
-    return std::clamp(static_cast<int>(std::floor((v - lo) / kBucket)), 0, count - 1);
-  };
-  for (size_t i = 0; i + 1 < line_.size(); ++i) {
-    Vec2 a(line_[i].x, line_[i].z), b(line_[i + 1].x, line_[i + 1].z);
-    int i0 = bucketOf(std::min(a.x, b.x), min_.x, bucketColumns_), i1 = bucketOf(std::max(a.x, b.x), min_.x, bucketColumns_);
-    int j0 = bucketOf(std::min(a.y, b.y), min_.y, bucketRows_), j1 = bucketOf(std::max(a.y, b.y), min_.y, bucketRows_);
-    for (int j = j0; j <= j1; ++j)
-      for (int k = i0; k <= i1; ++k) buckets_[static_cast<size_t>(j) * bucketColumns_ + k].push_back(static_cast<uint32_t>(i));
-  }
+  const float halfDiagonal = kBucket * 0.5f * std::sqrt(2.0f);
+  std::vector<float> toCentre(line_.size());
+  for (int j = 0; j < bucketRows_; ++j)
+    for (int i = 0; i < bucketColumns_; ++i) {
+      Vec2 lo = min_ + Vec2(static_cast<float>(i), static_cast<float>(j)) * kBucket;
+      Vec2 corners[] = {lo, lo + Vec2(kBucket, 0), lo + Vec2(0, kBucket), lo + Vec2(kBucket)};
+      // No point of the bucket is farther from its nearest segment than `reach`; a segment whose
+      // distance from the centre, less half the diagonal, is beyond it is nearest to none.
+      float reach = 1e30f;
+      for (size_t s = 0; s + 1 < line_.size(); ++s) {
+        float d, k, farthest = 0.0f;
+        if (!ToSegment(line_, s, lo + Vec2(kBucket * 0.5f), &toCentre[s], &k)) {
+          toCentre[s] = 1e30f;
+          continue;
+        }
+        for (Vec2 c : corners)
+          if (ToSegment(line_, s, c, &d, &k)) farthest = std::max(farthest, d);
+        reach = std::min(reach, farthest);
+      }
+      auto& bucket = buckets_[static_cast<size_t>(j) * bucketColumns_ + i];
+      for (size_t s = 0; s + 1 < line_.size(); ++s)
+        if (toCentre[s] - halfDiagonal <= reach + 0.05f) bucket.push_back(static_cast<uint32_t>(s));
+    }
 }
 
 TrackTerrain::RoadPlace TrackTerrain::ScanRoad(Vec2 xz) const {
@@ -111,33 +124,19 @@ TrackTerrain::RoadPlace TrackTerrain::ScanRoad(Vec2 xz) const {
 }
 
 TrackTerrain::RoadPlace TrackTerrain::NearestRoad(Vec2 xz) const {
-  // Outside the buckets, or where their edge may be nearer than the road, scan the whole line.
-  if (buckets_.empty() || xz.x < min_.x || xz.y < min_.y || xz.x > max_.x || xz.y > max_.y) return ScanRoad(xz);
+  if (buckets_.empty() || !(xz.x >= min_.x && xz.y >= min_.y && xz.x <= max_.x && xz.y <= max_.y)) return ScanRoad(xz);
   const int bi = std::min(static_cast<int>((xz.x - min_.x) / kBucket), bucketColumns_ - 1);
   const int bj = std::min(static_cast<int>((xz.y - min_.y) / kBucket), bucketRows_ - 1);
+  // The candidates are in line order: the first of equally near segments wins, as in the scan.
   float best = 1e30f, bestK = 0.0f;
   size_t bestIndex = line_.size();
-  auto visit = [&](int i, int j) {
-    for (uint32_t s : buckets_[static_cast<size_t>(j) * bucketColumns_ + i]) {
-      float d, k;
-      // The lowest index wins a tie, as in the scan.
-      if (ToSegment(line_, s, xz, &d, &k) && (d < best || (d == best && s < bestIndex))) {
-        best = d;
-        bestK = k;
-        bestIndex = s;
-      }
+  for (uint32_t s : buckets_[static_cast<size_t>(bj) * bucketColumns_ + bi]) {
+    float d, k;
+    if (ToSegment(line_, s, xz, &d, &k) && d < best) {
+      best = d;
+      bestK = k;
+      bestIndex = s;
     }
-  };
-  const int rings = std::max({bi, bj, bucketColumns_ - 1 - bi, bucketRows_ - 1 - bj});
-  for (int r = 0; r <= rings; ++r) {
-    for (int j = bj - r; j <= bj + r; ++j) {
-      if (j < 0 || j >= bucketRows_) continue;
-      const bool edgeRow = j == bj - r || j == bj + r;
-      for (int i = bi - r; i <= bi + r; i += (edgeRow || r == 0) ? 1 : 2 * r)
-        if (i >= 0 && i < bucketColumns_) visit(i, j);
-    }
-    // Everything not yet looked at is at least r buckets away.
-    if (best < r * kBucket) break;
   }
   if (bestIndex >= line_.size()) return ScanRoad(xz);
   RoadPlace out;
@@ -146,7 +145,6 @@ TrackTerrain::RoadPlace TrackTerrain::NearestRoad(Vec2 xz) const {
   out.edge = best - track_.roadWidth * 0.5f;
   return out;
 }
-
 float TrackTerrain::Sample(Vec2 p) const {
   const TrackTerrainShape& shape = track_.terrain;
   RoadPlace road = NearestRoad(p);

@@ -51,10 +51,10 @@ class TrackTerrain {
   int columns_ = 0, rows_ = 0;
   float cell_ = 5.0f;
   std::vector<float> heights_;
-  // The centre line's segments by square buckets over the land's area: NearestRoad looks at the
-  // buckets round a point, ring by ring, instead of every segment (the land's build asks for
-  // every grid point).
-  static constexpr float kBucket = 16.0f;
+  // For each square bucket over the land's area, the centre line's segments that can be the
+  // nearest to some point in it: NearestRoad tests only those instead of every segment (the
+  // land's build asks for every grid point).
+  static constexpr float kBucket = 24.0f;
   int bucketColumns_ = 0, bucketRows_ = 0;
   std::vector<std::vector<uint32_t>> buckets_;
 };
