@@ -4,11 +4,6 @@
 
 namespace pl::ads::detail {
 
-TestAdNetworkConfig TestAdNetworkCore::Config() const {
-  std::lock_guard lock(mutex_);
-  return config_;
-}
-
 void TestAdNetworkCore::SetConfig(TestAdNetworkConfig config) {
   std::lock_guard lock(mutex_);
   config_ = std::move(config);
@@ -31,37 +26,9 @@ std::optional<LoadAdError> TestAdNetworkCore::LoadError(const std::string& adUni
   return std::nullopt;
 }
 
-void TestAdNetworkCore::Edit(const std::function<void(TestAdNetworkConfig&)>& edit) {
-  std::lock_guard lock(mutex_);
-  edit(config_);
-}
-
-std::chrono::milliseconds TestAdNetworkCore::Latency() const {
-  std::lock_guard lock(mutex_);
-  return std::chrono::milliseconds(std::max(0, config_.latencyMs));
-}
-
 std::chrono::milliseconds TestAdNetworkCore::DisplayTime() const {
   std::lock_guard lock(mutex_);
   return std::chrono::milliseconds(std::max(0, config_.displayMs));
-}
-
-void TestAdNetworkCore::Post(std::chrono::milliseconds delay, std::function<void()> action) {
-  if (immediate_) {
-    action();
-  } else {
-    scheduler_.Post(delay, std::move(action));
-  }
-}
-
-TestAdNetwork::FullScreenPresenter TestAdNetworkCore::Presenter() const {
-  std::lock_guard lock(mutex_);
-  return presenter_;
-}
-
-void TestAdNetworkCore::SetPresenter(TestAdNetwork::FullScreenPresenter presenter) {
-  std::lock_guard lock(mutex_);
-  presenter_ = std::move(presenter);
 }
 
 bool TestAdNetworkCore::TryBeginFullScreen() {
@@ -92,24 +59,14 @@ std::vector<BannerInfo> TestAdNetworkCore::VisibleBanners() const {
   return banners;
 }
 
-bool TestAdNetworkCore::IosAppPause() const {
-  std::lock_guard lock(mutex_);
-  return ios_app_pause_;
-}
+bool TestAdNetworkCore::IosAppPause() const { return Read(ios_app_pause_); }
 
-void TestAdNetworkCore::SetIosAppPause(bool pause) {
-  std::lock_guard lock(mutex_);
-  ios_app_pause_ = pause;
-}
+void TestAdNetworkCore::SetIosAppPause(bool pause) { Write(ios_app_pause_, pause); }
 
-RequestConfiguration TestAdNetworkCore::RequestConfig() const {
-  std::lock_guard lock(mutex_);
-  return request_config_;
-}
+RequestConfiguration TestAdNetworkCore::RequestConfig() const { return Read(request_config_); }
 
 void TestAdNetworkCore::SetRequestConfig(const RequestConfiguration& configuration) {
-  std::lock_guard lock(mutex_);
-  request_config_ = configuration;
+  Write(request_config_, configuration);
 }
 
 }  // namespace pl::ads::detail

@@ -1,33 +1,12 @@
 #include "platform/ads_sdk/internal/TestConsentCore.h"
 
-#include <algorithm>
-
 namespace pl::ads::detail {
 
-TestConsentConfig TestConsentCore::Config() const {
-  std::lock_guard lock(mutex_);
-  return config_;
-}
+ConsentStatus TestConsentCore::Status() const { return Read(status_); }
 
-void TestConsentCore::Edit(const std::function<void(TestConsentConfig&)>& edit) {
-  std::lock_guard lock(mutex_);
-  edit(config_);
-}
+void TestConsentCore::SetStatus(ConsentStatus status) { Write(status_, status); }
 
-ConsentStatus TestConsentCore::Status() const {
-  std::lock_guard lock(mutex_);
-  return status_;
-}
-
-void TestConsentCore::SetStatus(ConsentStatus status) {
-  std::lock_guard lock(mutex_);
-  status_ = status;
-}
-
-bool TestConsentCore::FormAvailable() const {
-  std::lock_guard lock(mutex_);
-  return form_available_;
-}
+bool TestConsentCore::FormAvailable() const { return Read(form_available_); }
 
 void TestConsentCore::ApplyUpdate(const ConsentRequestParameters& parameters) {
   std::lock_guard lock(mutex_);
@@ -42,31 +21,6 @@ void TestConsentCore::Reset() {
   form_available_ = false;
 }
 
-ConsentRequestParameters TestConsentCore::LastParameters() const {
-  std::lock_guard lock(mutex_);
-  return last_parameters_;
-}
-
-void TestConsentCore::Post(std::chrono::milliseconds delay, std::function<void()> action) {
-  if (immediate_) {
-    action();
-  } else {
-    scheduler_.Post(delay, std::move(action));
-  }
-}
-
-void TestConsentCore::PostAfterLatency(std::function<void()> action) {
-  Post(std::chrono::milliseconds(std::max(0, Config().latencyMs)), std::move(action));
-}
-
-TestConsent::FormPresenter TestConsentCore::Presenter() const {
-  std::lock_guard lock(mutex_);
-  return presenter_;
-}
-
-void TestConsentCore::SetPresenter(TestConsent::FormPresenter presenter) {
-  std::lock_guard lock(mutex_);
-  presenter_ = std::move(presenter);
-}
+ConsentRequestParameters TestConsentCore::LastParameters() const { return Read(last_parameters_); }
 
 }  // namespace pl::ads::detail
