@@ -26,8 +26,8 @@ bool Sporty(const CarBodyShape& b) {
 bool OffRoad(const CarBodyShape& b) { return b.archetype == A::Suv || b.archetype == A::Pickup; }
 
 // The right half of the lower body's section at s, from the top centre round to the bottom
-// centre. The shoulder and the sill are creases: their points come twice, so the panels either
-// side are smoothed apart.
+// centre. The shoulder is a crease: its point comes twice, so the bonnet or deck and the side
+// are smoothed apart.
 std::vector<Vec2> BodySection(const BodyProfile& p, const CarBodyShape& b, float s) {
   float yt = p.Top(s), yb = p.Bottom(s), w = p.HalfWidth(s);
   float h = yt - yb;
@@ -42,7 +42,6 @@ std::vector<Vec2> BodySection(const BodyProfile& p, const CarBodyShape& b, float
           shoulder,
           {wt, yt - r},
           {w, yb + h * 0.5f},
-          sill,
           sill,
           {w * 0.88f, yb},
           {0.0f, yb}};
@@ -157,7 +156,7 @@ struct Parts {
 };
 
 void BuildShell(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
-  const int stations = 80;
+  const int stations = 40;
   const float end = p.bodyEnd();
   std::vector<std::vector<Vec3>> rings;
   for (int i = 0; i <= stations; ++i) {
@@ -178,8 +177,8 @@ void BuildBed(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
   // The sides: a thin wall from the sill (cut round the rear wheel) up to the rim.
   for (float sign : {-1.0f, 1.0f}) {
     std::vector<std::vector<Vec3>> rings;
-    for (int i = 0; i <= 30; ++i) {
-      float s = s0 + (s1 - s0) * static_cast<float>(i) / 30.0f;
+    for (int i = 0; i <= 16; ++i) {
+      float s = s0 + (s1 - s0) * static_cast<float>(i) / 16.0f;
       float w = p.HalfWidth(s), lo = std::min(p.ArchLine(s), rim - 0.1f), z = p.Z(s);
       std::vector<Vec3> ring = {{w - wall, rim, z}, {w - 0.01f, rim + 0.012f, z}, {w, rim - 0.02f, z},
                                 {w, lo + 0.04f, z},  {w * 0.98f, lo, z},          {w - wall, lo, z}};
@@ -213,7 +212,7 @@ void BuildCabin(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
   const float c0 = b.cabinStart, c1 = b.cabinEnd, r0 = b.roofStart, r1 = b.roofEnd;
   const float glassEnd = b.openTop ? c0 + (r0 - c0) * 0.7f : c1;
   std::vector<std::vector<Vec3>> glassRings;
-  const int gs = 32;
+  const int gs = 16;
   for (int i = 0; i <= gs; ++i) {
     float s = c0 + (glassEnd - c0) * static_cast<float>(i) / gs;
     glassRings.push_back(GlassRing(p, s));
@@ -225,13 +224,13 @@ void BuildCabin(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
   for (float sign : {-1.0f, 1.0f}) {
     auto glass = [&](float s, float u) { return GlassAt(p, s, u, sign); };
     // Windscreen pillars, and for open cars the frame's top rail.
-    Skin(out.body, glass, c0, b.openTop ? glassEnd : r0 + 0.01f, 0.25f, 0.37f, 10, 3, 0.012f, cy);
+    Skin(out.body, glass, c0, b.openTop ? glassEnd : r0 + 0.01f, 0.25f, 0.37f, 8, 2, 0.012f, cy);
     if (b.openTop) continue;
     float sideEnd = SideGlassEnd(b);
     // The rear pillar covers the side back from where the side glass ends.
-    Skin(out.body, glass, sideEnd, c1, 0.26f, 1.0f, 12, 6, 0.012f, cy);
+    Skin(out.body, glass, sideEnd, c1, 0.26f, 1.0f, 8, 4, 0.012f, cy);
     // A black window line at the belt and a black centre pillar on four-door bodies.
-    Skin(chromeLine ? out.chrome : out.trim, glass, c0 + 0.01f, sideEnd, 0.94f, 1.0f, 16, 1, 0.01f, cy);
+    Skin(chromeLine ? out.chrome : out.trim, glass, c0 + 0.01f, sideEnd, 0.94f, 1.0f, 10, 1, 0.01f, cy);
     const bool fourDoor = b.archetype == A::Sedan || b.archetype == A::Hatchback || b.archetype == A::Wagon ||
                           b.archetype == A::Suv || b.archetype == A::Rally;
     if (fourDoor) {
@@ -253,8 +252,8 @@ void BuildCabin(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
   // The roof panel: a slab over the top of the glass with a rounded edge.
   std::vector<std::vector<Vec3>> roof;
   const float s0 = r0 - 0.03f, s1 = std::min(c1 - 0.005f, r1 + 0.03f);
-  for (int i = 0; i <= 14; ++i) {
-    float s = s0 + (s1 - s0) * static_cast<float>(i) / 14.0f;
+  for (int i = 0; i <= 10; ++i) {
+    float s = s0 + (s1 - s0) * static_cast<float>(i) / 10.0f;
     float y = p.RoofLine(s);
     float wt = p.RoofHalfWidth(s) + 0.014f;
     float z = p.Z(s);
@@ -286,8 +285,8 @@ void BuildDetails(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
         lamps.Box({x, ly, front - 0.005f}, {0.33f, 0.045f, 0.04f});
         break;
       case 1:  // a single round lamp
-        trim.CylinderZ(front - 0.06f, front - 0.01f, 0.1f, {x, ly - 0.025f}, 20);
-        lamps.CylinderZ(front - 0.04f, front + 0.0f, 0.078f, {x, ly - 0.025f}, 20);
+        trim.CylinderZ(front - 0.06f, front - 0.01f, 0.1f, {x, ly - 0.025f}, 14);
+        lamps.CylinderZ(front - 0.04f, front + 0.0f, 0.078f, {x, ly - 0.025f}, 14);
         break;
       case 2:  // twin round lamps
         trim.Box({x, ly - 0.025f, front - 0.03f}, {0.34f, 0.15f, 0.04f});
@@ -308,7 +307,7 @@ void BuildDetails(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
     case 0: tails.Box({0.0f, ty, tz}, {tailW * 1.7f, 0.06f, 0.04f}); break;
     case 1:
       for (float sx : {-1.0f, 1.0f})
-        for (float off : {0.22f, 0.42f}) tails.CylinderZ(tz - 0.02f, tz + 0.02f, 0.065f, {sx * (tailW - off), ty}, 16);
+        for (float off : {0.22f, 0.42f}) tails.CylinderZ(tz - 0.02f, tz + 0.02f, 0.065f, {sx * (tailW - off), ty}, 12);
       break;
     case 2:
       for (float sx : {-1.0f, 1.0f}) tails.Box({sx * (tailW - 0.12f), ty - 0.1f, tz}, {0.12f, 0.3f, 0.04f});
@@ -353,7 +352,7 @@ void BuildDetails(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
   for (float sx : {-1.0f, 1.0f}) {
     float x = sx * p.HalfWidth(midS);
     // Sills: black on plain cars, a deeper painted skirt on the dearer sporty ones.
-    if (sporty && g >= 0.4f) body.Box({x * 1.005f, sill + 0.035f, (archFront + archRear) * 0.5f}, {0.06f, 0.09f, archFront - archRear});
+    if (sporty && g >= 0.4f) body.Box({x - sx * 0.015f, sill + 0.035f, (archFront + archRear) * 0.5f}, {0.05f, 0.09f, archFront - archRear - 0.1f});
     else trim.Box({x * 0.99f, sill + 0.03f, (archFront + archRear) * 0.5f}, {0.04f, 0.07f, std::max(0.1f, archFront - archRear)});
   }
   // Dark wheel wells behind the tyres, and black arch flares on the off-roaders and the rally car.
@@ -364,12 +363,12 @@ void BuildDetails(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
     if (offRoad || b.archetype == A::Rally) {
       for (float sx : {-1.0f, 1.0f}) {
         std::vector<Vec3> arc;
-        for (int k = 0; k <= 12; ++k) {
-          float a = kPi * (0.08f + 0.84f * static_cast<float>(k) / 12.0f);
+        for (int k = 0; k <= 7; ++k) {
+          float a = kPi * (0.08f + 0.84f * static_cast<float>(k) / 7.0f);
           float z = axle + std::cos(a) * (p.archRadius() + 0.02f);
           arc.push_back({sx * (p.HalfWidth(p.S(z)) + 0.01f), b.wheelRadius + std::sin(a) * (p.archRadius() + 0.02f), z});
         }
-        trim.Tube(arc, 0.035f, 6);
+        trim.Tube(arc, 0.035f, 5);
       }
     }
   }
@@ -387,7 +386,7 @@ void BuildDetails(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
     else
       for (int k = 0; k < pairs; ++k)
         for (float sx : {-1.0f, 1.0f}) xs.push_back(sx * (tailW * 0.45f + k * r * 2.4f));
-    for (float x : xs) chrome.CylinderZ(rear - 0.04f, rear + 0.12f, r, {x, sill + 0.07f}, 14);
+    for (float x : xs) chrome.CylinderZ(rear - 0.04f, rear + 0.12f, r, {x, sill + 0.07f}, 10);
   }
 
   // Door gaps and handles on the sides: one door each side on two-door bodies, two on the others.
@@ -436,8 +435,8 @@ void BuildDetails(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
     trim.Box({0.0f, roofTop, p.Z(rs - 0.05f) + 0.171f}, {0.26f, 0.045f, 0.01f});
     trim.Box({0.0f, gy - gh * 0.3f, front}, {gw * 0.86f, 0.2f, 0.04f});
     for (float x : {-0.42f, -0.14f, 0.14f, 0.42f}) {
-      lamps.CylinderZ(front, front + 0.035f, 0.075f, {x * gw, gy - gh * 0.3f}, 16);
-      chrome.CylinderZ(front - 0.01f, front + 0.03f, 0.085f, {x * gw, gy - gh * 0.3f}, 16);
+      lamps.CylinderZ(front, front + 0.035f, 0.075f, {x * gw, gy - gh * 0.3f}, 10);
+      chrome.CylinderZ(front - 0.01f, front + 0.03f, 0.085f, {x * gw, gy - gh * 0.3f}, 10);
     }
     for (float axle : {b.wheelBase * 0.5f, -b.wheelBase * 0.5f})
       for (float sx : {-1.0f, 1.0f})
@@ -498,16 +497,16 @@ void BuildDetails(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
     for (float sx : {-1.0f, 1.0f}) {
       (g >= 0.8f ? chrome : trim).Tube({{sx * gw * 0.3f, sill + 0.05f, front - 0.02f}, {sx * gw * 0.3f, y0, z}, {sx * gw * 0.28f, y1, z},
                                         {sx * gw * 0.05f, y1 + 0.03f, z}},
-                                       0.03f, 8);
+                                       0.03f, 6);
       trim.Box({sx * (p.HalfWidth(midS) + 0.06f), sill + 0.02f, (archFront + archRear) * 0.5f}, {0.12f, 0.03f, archFront - archRear - 0.1f});
     }
-    (g >= 0.8f ? chrome : trim).Tube({{-gw * 0.3f, y0 + 0.12f, z}, {gw * 0.3f, y0 + 0.12f, z}}, 0.025f, 8);
+    (g >= 0.8f ? chrome : trim).Tube({{-gw * 0.3f, y0 + 0.12f, z}, {gw * 0.3f, y0 + 0.12f, z}}, 0.025f, 6);
     if (b.archetype == A::Pickup) {
       // A sports bar behind the cab.
       float s = p.bodyEnd() + 0.03f, y = p.belt() + 0.015f;
       for (float sx : {-1.0f, 1.0f})
-        trim.Tube({{sx * (p.HalfWidth(s) - 0.08f), y, p.Z(s)}, {sx * (p.HalfWidth(s) - 0.15f), y + 0.35f, p.Z(s)}}, 0.035f, 8);
-      trim.Tube({{-(p.HalfWidth(s) - 0.15f), y + 0.35f, p.Z(s)}, {p.HalfWidth(s) - 0.15f, y + 0.35f, p.Z(s)}}, 0.035f, 8);
+        trim.Tube({{sx * (p.HalfWidth(s) - 0.08f), y, p.Z(s)}, {sx * (p.HalfWidth(s) - 0.15f), y + 0.35f, p.Z(s)}}, 0.035f, 6);
+      trim.Tube({{-(p.HalfWidth(s) - 0.15f), y + 0.35f, p.Z(s)}, {p.HalfWidth(s) - 0.15f, y + 0.35f, p.Z(s)}}, 0.035f, 6);
     }
   }
 }
@@ -525,8 +524,8 @@ void BuildStripes(const BodyProfile& p, const CarBodyShape& b, MeshBuilder& stri
       float y = q[0].y + (q[1].y - q[0].y) * std::min(1.0f, std::abs(x) / std::max(0.01f, q[1].x));
       return Vec3(x, y, p.Z(s));
     };
-    Skin(stripes, onBody, 0.01f, b.cabinStart - 0.005f, 0.0f, 1.0f, 24, 2, 0.004f, 0.0f);
-    if (!b.bed && b.cabinEnd < 0.95f) Skin(stripes, onBody, b.cabinEnd + 0.01f, 0.99f, 0.0f, 1.0f, 10, 2, 0.004f, 0.0f);
+    Skin(stripes, onBody, 0.01f, b.cabinStart - 0.005f, 0.0f, 1.0f, 12, 1, 0.004f, 0.0f);
+    if (!b.bed && b.cabinEnd < 0.95f) Skin(stripes, onBody, b.cabinEnd + 0.01f, 0.99f, 0.0f, 1.0f, 6, 1, 0.004f, 0.0f);
     if (!b.openTop) {
       auto onRoof = [&](float s, float u) {
         float x = x0 + (x1 - x0) * u;
@@ -534,7 +533,7 @@ void BuildStripes(const BodyProfile& p, const CarBodyShape& b, MeshBuilder& stri
         float y = p.RoofLine(s) + 0.028f - 0.004f * std::min(1.0f, std::abs(x) / (wt * 0.6f));
         return Vec3(x, y, p.Z(s));
       };
-      Skin(stripes, onRoof, b.roofStart - 0.02f, std::min(b.cabinEnd - 0.01f, b.roofEnd + 0.02f), 0.0f, 1.0f, 10, 2,
+      Skin(stripes, onRoof, b.roofStart - 0.02f, std::min(b.cabinEnd - 0.01f, b.roofEnd + 0.02f), 0.0f, 1.0f, 6, 1,
            0.004f, 0.0f);
     }
   }

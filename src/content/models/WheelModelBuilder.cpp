@@ -85,31 +85,27 @@ GameObject* WheelModelBuilder::Build(Engine& engine, const std::string& name, co
   Transform* t = root->transform();
   const float rimR = std::clamp(style.rimSize, 0.5f, 0.85f) * 0.5f;
   const float face = -kHalfWidth + std::clamp(style.dish, 0.0f, 0.12f) + 0.008f;
-  const int seg = 40;
+  const int seg = 24;
 
-  MeshBuilder tyre, tread, wall, rim, hub, brake, caliper, holes;
+  MeshBuilder tyre, wall, rim, hub, brake, caliper, holes;
   // The tyre's section from the inner bead round the tread to the outer bead.
   tyre.RevolveX({{rimR * 0.98f, kHalfWidth - 0.01f},
                  {0.44f, kHalfWidth + 0.006f},
-                 {0.478f, kHalfWidth - 0.025f},
-                 {0.49f, kHalfWidth - 0.06f},
-                 {0.49f, -kHalfWidth + 0.06f},
-                 {0.478f, -kHalfWidth + 0.025f},
+                 {0.485f, kHalfWidth - 0.04f},
+                 {0.485f, -kHalfWidth + 0.04f},
                  {0.44f, -kHalfWidth - 0.006f},
                  {rimR * 0.98f, -kHalfWidth + 0.01f}},
                 seg);
-  // Tread blocks in two staggered rows with a groove down the middle, on a carcass a centimetre
-  // smaller so that the blocks' faces make the tyre's diameter, and a lighter band round the outer
-  // side wall.
-  const int blocks = 30;
+  // Tread blocks across the tread, split by a groove down the middle every other block, on a
+  // carcass a centimetre smaller so that the blocks' faces make the tyre's diameter, and a
+  // lighter band round the outer side wall. The blocks are part of the tyre's mesh: one draw.
+  const int blocks = 18;
   for (int k = 0; k < blocks; ++k) {
     float a = 2.0f * kPi * static_cast<float>(k) / static_cast<float>(blocks);
-    for (int row = 0; row < 2; ++row) {
-      float b = a + (row ? kPi / static_cast<float>(blocks) : 0.0f);
-      float x0 = row ? 0.012f : -kHalfWidth + 0.045f, x1 = row ? kHalfWidth - 0.045f : -0.012f;
-      Vec3 tangent = At(1.0f, b + kPi * 0.5f, 0.0f);
-      tread.Beam(At(0.4945f, b, x0), At(0.4945f, b, x1), 0.062f, 0.011f, tangent);
-    }
+    Vec3 tangent = At(1.0f, a + kPi * 0.5f, 0.0f);
+    float x0 = -kHalfWidth + 0.045f, x1 = kHalfWidth - 0.045f;
+    if (k % 2) x0 = 0.012f;
+    tyre.Beam(At(0.4945f, a, x0), At(0.4945f, a, x1), 0.1f, 0.011f, tangent);
   }
   wall.RevolveX({{0.455f, -kHalfWidth - 0.012f}, {0.435f, -kHalfWidth - 0.014f}, {0.415f, -kHalfWidth - 0.012f}}, seg);
   // Rim lip, dish and barrel, seen from the face.
@@ -121,23 +117,22 @@ GameObject* WheelModelBuilder::Build(Engine& engine, const std::string& name, co
                 {rimR * 0.7f, kHalfWidth - 0.01f}},
                seg);
   Spokes(style, rimR, face, rim, holes);
-  rim.CylinderX(face - 0.004f, face + 0.07f, 0.095f, {0, 0}, 24);
+  rim.CylinderX(face - 0.004f, face + 0.07f, 0.095f, {0, 0}, 16);
 
   for (int k = 0; k < 5; ++k) {
     Vec3 c = At(0.055f, 2.0f * kPi * k / 5.0f, 0.0f);
-    hub.CylinderX(face - 0.016f, face, 0.012f, {c.y, c.z}, 8);
+    hub.CylinderX(face - 0.016f, face, 0.012f, {c.y, c.z}, 4);
   }
-  if (style.centreCap) hub.CylinderX(face - 0.02f, face, 0.038f, {0, 0}, 20);
+  if (style.centreCap) hub.CylinderX(face - 0.02f, face, 0.038f, {0, 0}, 10);
 
-  brake.CylinderX(0.02f, 0.045f, rimR * 0.8f, {0, 0}, 32);
-  brake.CylinderX(0.01f, 0.07f, rimR * 0.35f, {0, 0}, 16);
+  brake.CylinderX(0.02f, 0.045f, rimR * 0.8f, {0, 0}, 16);
+  brake.CylinderX(0.01f, 0.07f, rimR * 0.35f, {0, 0}, 8);
   {
     float a = kPi * 0.6f, r = rimR * 0.74f;
     caliper.Beam(At(r, a - 0.28f, 0.033f), At(r, a + 0.28f, 0.033f), 0.075f, 0.085f, Vec3(1, 0, 0));
   }
 
   Part(engine, t, "Tyre", tyre, style.tyreColor, 0.22f, 0.0f);
-  Part(engine, t, "Tread", tread, style.tyreColor, 0.12f, 0.0f);
   Part(engine, t, "SideWall", wall, {0.2f, 0.2f, 0.21f, 1}, 0.3f, 0.0f);
   Part(engine, t, "Rim", rim, style.rimColor, 0.82f, 0.85f);
   Part(engine, t, "Hub", hub, {0.8f, 0.8f, 0.82f, 1}, 0.9f, 1.0f);

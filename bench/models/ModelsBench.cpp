@@ -1,0 +1,117 @@
+// The cars as the garage builds them: for each body family, the heaviest catalogue car's
+// triangles and draw calls (one per part: body, glass, trim, lamps, ... and each wheel's parts,
+// wheel set 0 fitted), and the time to build one car's model beside the time to build its four
+// wheels alone. No window: counts come from the meshes, not the renderer.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "content/CarPrefabs.h"
+#include "content/common/Catalogue.h"
+#include "content/models/CarModelBuilder.h"
+#include "content/models/WheelModelBuilder.h"
+#include "content/models/WheelStyle.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/graphics/MeshRenderer.h"
+#include "support/Figures.h"
+
+namespace {
+
+std::filesystem::path DataDir() {
+  const char* source = std::getenv("PITLANE_SOURCE_DIR");
+  return std::filesystem::path(source && *source ? source : PITLANE_SOURCE_DIR_BUILT) / "data";
+}
+
+struct Counts {
+  size_t triangles = 0, bodyCalls = 0, wheelCalls = 0;
+};
+
+Counts Count(pl::GameObject* car) {
+  Counts c;
+  for (pl::MeshRenderer* r : car->GetComponentsInChildren<pl::MeshRenderer>(true)) {
+    c.triangles += r->mesh->indices.size() / 3;
+    bool wheel = false;
+    for (pl::Transform* t = r->transform(); t; t = t->parent())
+      if (t->gameObject()->name == "Wheel Models") wheel = true;
+    ++(wheel ? c.wheelCalls : c.bodyCalls);
+  }
+  return c;
+}
+
+const pl::Catalogue& Cars() {
+  static const pl::Catalogue catalogue = pl::Catalogue::Load(DataDir());
+  return catalogue;
+}
+
+void PerFamily(benchmark::State& state) {
+  pl::Log::SetStderr(false);
+  pl::Engine engine;
+  const pl::Catalogue& catalogue = Cars();
+  pl::WheelStyle wheels = pl::WheelStyle::FromJson(catalogue.wheels.at(0).style);
+  std::map<std::string, Counts> heaviest;
+  for (auto _ : state) {
+    for (int id = 0; id < static_cast<int>(catalogue.cars.size()); ++id) {
+      pl::CarBodyShape shape = pl::CarPrefabs::BodyShape(catalogue, id);
+      pl::CarModel model = pl::CarModelBuilder::Build(engine, "Car", shape, catalogue.cars[id].color);
+      pl::CarModelBuilder::FitWheels(engine, model, wheels);
+      Counts c = Count(model.root);
+      Counts& worst = heaviest[pl::CarBodyShape::FamilyLabel(shape.archetype)];
+      if (c.triangles > worst.triangles) worst = c;
+      engine.DestroyImmediate(model.root);
+    }
+  }
+  size_t most = 0;
+  for (const auto& [family, c] : heaviest) {
+    most = std::max(most, c.triangles);
+    pl::bench::Report({.benchmark = "models_bench", .measure = "triangles: " + family, .value = double(c.triangles),
+                       .unit = "triangles", .goal = pl::bench::Goal::ValueAtMost(10000)});
+    pl::bench::Report({.benchmark = "models_bench", .measure = "draw calls: " + family,
+                       .value = double(c.bodyCalls + c.wheelCalls), .unit = "calls",
+                       .configuration = std::to_string(c.bodyCalls) + " body parts, " + std::to_string(c.wheelCalls) +
+                                        " wheel parts"});
+  }
+  state.counters["most triangles"] = double(most);
+}
+BENCHMARK(PerFamily)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One car (the dearest, the most kit) against its four wheels alone.
+void BuildOne(benchmark::State& state) {
+  pl::Log::SetStderr(false);
+  pl::Engine engine;
+  const pl::Catalogue& catalogue = Cars();
+  const int id = static_cast<int>(catalogue.cars.size()) - 1;
+  pl::CarBodyShape shape = pl::CarPrefabs::BodyShape(catalogue, id);
+  pl::WheelStyle wheels = pl::WheelStyle::FromJson(catalogue.wheels.at(0).style);
+  auto time = [&](bool body) {
+    auto start = std::chrono::steady_clock::now();
+    const int rounds = 20;
+    for (int k = 0; k < rounds; ++k) {
+      if (body) {
+        pl::CarModel model = pl::CarModelBuilder::Build(engine, "Car", shape, catalogue.cars[id].color);
+        pl::CarModelBuilder::FitWheels(engine, model, wheels);
+        engine.DestroyImmediate(model.root);
+      } else {
+        for (int w = 0; w < 4; ++w) engine.DestroyImmediate(pl::WheelModelBuilder::Build(engine, "Wheel", wheels));
+      }
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / rounds;
+  };
+  double car = 0, four = 0;
+  for (auto _ : state) {
+    car = time(true);
+    four = time(false);
+  }
+  pl::bench::Report({.benchmark = "models_bench", .measure = "build one car with its wheels", .value = car,
+                     .unit = "ms", .baseline = four, .baselineName = "its four wheels alone"});
+}
+BENCHMARK(BuildOne)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
