@@ -106,7 +106,21 @@ void InMemoryRoomDirectory::ReleaseSeat(const std::string& version, const std::s
   if (it != rooms_.end() && it->second.listing.players > 0) it->second.listing.players -= 1;
 }
 
+bool InMemoryRoomDirectory::ClaimCode(const std::string& version, const std::string& code, const std::string& id) {
+  auto [it, fresh] = codes_.emplace(Key{version, code}, id);
+  return fresh || it->second == id;
+}
+
+std::optional<RoomListing> InMemoryRoomDirectory::FindCode(const std::string& version, const std::string& code) {
+  auto it = codes_.find({version, code});
+  if (it == codes_.end()) return std::nullopt;
+  auto room = rooms_.find({version, it->second});
+  if (room == rooms_.end()) return std::nullopt;
+  return room->second.listing;
+}
+
 void InMemoryRoomDirectory::Remove(const std::string& version, const std::string& id) {
+  std::erase_if(codes_, [&](const auto& c) { return c.first.first == version && c.second == id; });
   auto it = rooms_.find({version, id});
   if (it == rooms_.end()) return;
   for (const auto& [token, until] : it->second.holds) tokens_.erase(token);

@@ -26,6 +26,8 @@ class InMemoryRoomDirectory : public RoomDirectory {
   bool TakeSeat(const std::string& version, const std::string& id) override;
   void ReleaseSeat(const std::string& version, const std::string& id) override;
   void Remove(const std::string& version, const std::string& id) override;
+  bool ClaimCode(const std::string& version, const std::string& code, const std::string& id) override;
+  std::optional<RoomListing> FindCode(const std::string& version, const std::string& code) override;
   bool shared() const override { return sharedLobby; }
   size_t size() const override { return rooms_.size(); }
 
@@ -50,6 +52,7 @@ class InMemoryRoomDirectory : public RoomDirectory {
 
   std::map<Key, Entry> rooms_;
   std::map<std::string, HeldSeat> tokens_;
+  std::map<Key, std::string> codes_;  // version, code -> room id
   std::mt19937 random_;
 };
 

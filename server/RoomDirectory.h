@@ -39,7 +39,14 @@ class RoomDirectory {
   virtual bool TakeSeat(const std::string& version, const std::string& id) = 0;
   // Gives back a player's seat.
   virtual void ReleaseSeat(const std::string& version, const std::string& id) = 0;
+  // Takes the room out of the lobby, and its code with it.
   virtual void Remove(const std::string& version, const std::string& id) = 0;
+  // Claims `code` (a room's label, what friends type to meet there) for room `id` among the
+  // rooms of `version` across the lobby. False when another room holds it. A directory out of
+  // reach checks nothing and answers true.
+  virtual bool ClaimCode(const std::string& version, const std::string& code, const std::string& id) = 0;
+  // The room that holds `code`; nullopt when none does or the directory is out of reach.
+  virtual std::optional<RoomListing> FindCode(const std::string& version, const std::string& code) = 0;
   // Called by the room server on every poll; a directory with leases renews the server's rooms
   // (asking `ownRooms` for them) when they are due.
   virtual void Maintain(const std::function<std::vector<RoomListing>()>& /*ownRooms*/) {}

@@ -109,6 +109,7 @@ void RoomServer::Shutdown(const std::string& message) {
   transport_.Flush();
   for (const auto& [key, room] : rooms_) directory_.Remove(room.version, room.id);
   rooms_.clear();
+  codes_.clear();
   for (const auto& [id, peer] : peers_) transport_.DisconnectPeer(id);
   peers_.clear();
   linksByAddress_.clear();
@@ -458,7 +459,8 @@ void RoomServer::On(Peer& peer, const msg::CreateRoom& m) {
   room.version = peer.version;
   room.id = NewRoomId();
   while (rooms_.count({room.version, room.id})) room.id = NewRoomId();
-  room.label = m.name.empty() ? "room-" + std::to_string(++unnamed_rooms_) : m.name;
+  room.label = ClaimCode(room.version, m.name.empty() ? "room-" + std::to_string(++unnamed_rooms_) : m.name, room.id);
+  codes_[{room.version, room.label}] = room.id;
   room.options = m.options;
   room.tickSlot = static_cast<int>(next_room_slot_++ % static_cast<uint64_t>(std::max(1, limits_.tickSlots)));
   if (room.options.maxPlayers <= 0 || room.options.maxPlayers > limits_.maxRoomPlayers)
@@ -467,6 +469,48 @@ void RoomServer::On(Peer& peer, const msg::CreateRoom& m) {
   directory_.Register(ListingOf(room));
   auto [it, inserted] = rooms_.emplace(RoomKey{room.version, room.id}, std::move(room));
   Join(peer, it->second);
+}
+
+std::string RoomServer::ClaimCode(const std::string& version, const std::string& wanted, const std::string& id) {
+  auto free = [&](const std::string& code) {
+    return !codes_.count({version, code}) && directory_.ClaimCode(version, code, id);
+  };
+  if (free(wanted)) return wanted;
+  // Taken: another four digits, as the game draws its names.
+  std::uniform_int_distribution<int> draw(1000, 9999);
+  for (int attempt = 0; attempt < 32; ++attempt)
+    if (std::string code = std::to_string(draw(random_)); free(code)) return code;
+  // A lobby that crowded tells rooms apart by their ids.
+  std::string code = wanted.substr(0, NetLimits::kMaxRoomNameLength - 9) + "-" + id.substr(0, 8);
+  directory_.ClaimCode(version, code, id);
+  return code;
+}
+
+void RoomServer::On(Peer& peer, const msg::JoinCode& m) {
+  using Op = msg::JoinFailed::Op;
+  if (peer.stage != Stage::InLobby) return Refuse(peer, m, "not in the lobby");
+  DropHold(peer);
+  std::string code = m.code.substr(0, m.code.find_last_not_of(' ') + 1);
+  auto nowhere = [&] {
+    SendTo(peer.id, Failed(Op::JoinCode, JoinError::RoomGone, "No room has the code " + (Printable(code) ? code : "?")));
+  };
+  if (code.empty()) return nowhere();
+  auto local = codes_.find({peer.version, code});
+  if (local != codes_.end()) {
+    Room& room = rooms_.at({peer.version, local->second});
+    bool free = static_cast<int>(room.members.size()) < room.options.maxPlayers && room.options.isOpen;
+    if (!free || !(!directory_.reachable() || directory_.TakeSeat(room.version, room.id)))
+      return SendTo(peer.id, Failed(Op::JoinCode, JoinError::RoomFull, "The room " + code + " is full"));
+    return Join(peer, room);
+  }
+  bool anywhere = (peer.features & msg::ClientFeatures::kRedirects) && directory_.shared();
+  auto there = anywhere ? directory_.FindCode(peer.version, code) : std::nullopt;
+  if (!there || there->server == address_) return nowhere();
+  if (!MayHold(peer))
+    return SendTo(peer.id, Failed(Op::JoinCode, JoinError::RoomFull, "Too many seats are held for this address"));
+  auto hold = directory_.ReserveIn(peer.version, there->id);
+  if (!hold) return SendTo(peer.id, Failed(Op::JoinCode, JoinError::RoomFull, "The room " + code + " is full"));
+  SendOn(peer, hold->room.server, hold->room.id, hold->token);
 }
 
 void RoomServer::Join(Peer& peer, Room& room) {
@@ -523,6 +567,7 @@ void RoomServer::Leave(Peer& peer, bool tellPeer) {
     }
     directory_.ReleaseSeat(room->version, room->id);
     if (room->members.empty()) {
+      codes_.erase({room->version, room->label});
       directory_.Remove(room->version, room->id);
       rooms_.erase({room->version, room->id});
     }

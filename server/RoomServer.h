@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -145,6 +146,9 @@ class RoomServer {
   void On(Peer& peer, const msg::SnapshotAck& m);
   void On(Peer& peer, const msg::ClientFeatures& m);
   void On(Peer& peer, const msg::JoinRoom& m);
+  void On(Peer& peer, const msg::JoinCode& m);
+  // `wanted` when no room of the lobby holds it as its code, else another code that none holds.
+  std::string ClaimCode(const std::string& version, const std::string& wanted, const std::string& id);
   RoomListing ListingOf(const Room& room) const;
   std::vector<RoomListing> OwnListings() const;
   template <typename M>
@@ -159,6 +163,8 @@ class RoomServer {
   std::string address_;
   std::map<PeerId, Peer> peers_;
   std::map<RoomKey, Room> rooms_;
+  std::map<RoomKey, std::string> codes_;  // version, code -> id of a room of this server
+  std::mt19937 random_{std::random_device{}()};
   uint64_t unnamed_rooms_ = 0;
   int64_t last_slot_ = -1;
   uint64_t next_room_slot_ = 0;

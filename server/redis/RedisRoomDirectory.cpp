@@ -169,6 +169,9 @@ std::string RedisRoomDirectory::SeatKey(const std::string& version, const std::s
   return prefix_ + ":{" + version + ":" + id + "}:seat:" + token;
 }
 std::string RedisRoomDirectory::IndexKey(const std::string& version) const { return prefix_ + ":rooms:" + version; }
+std::string RedisRoomDirectory::CodeKey(const std::string& version, const std::string& code) const {
+  return prefix_ + ":code:{" + version + ":" + code + "}";
+}
 
 bool RedisRoomDirectory::Reach() {
   if (link_->open()) return true;
@@ -207,6 +210,9 @@ std::vector<std::vector<std::string>> RedisRoomDirectory::ListCommands(const Roo
       {"PEXPIRE", key, lease},
       {"PEXPIRE", HoldsKey(room.version, room.id), lease},
       {"SADD", IndexKey(room.version), room.id},
+      // The code lives with the room's lease; taken again should it have run out meanwhile.
+      {"SET", CodeKey(room.version, room.label), room.id, "PX", lease, "NX"},
+      {"PEXPIRE", CodeKey(room.version, room.label), lease},
       // The index outlives every lease a little; the stale ids in it are dropped when read.
       {"PEXPIRE", IndexKey(room.version), Millis(timing_.leaseSeconds * 3)},
   };
@@ -333,9 +339,46 @@ void RedisRoomDirectory::ReleaseSeat(const std::string& version, const std::stri
   Script(kReleaseSeat, version, id, "-", {});
 }
 
+bool RedisRoomDirectory::ClaimCode(const std::string& version, const std::string& code, const std::string& id) {
+  if (!Reach()) return true;
+  auto reply = link_->Command({"SET", CodeKey(version, code), id, "PX", Millis(timing_.leaseSeconds), "NX", "GET"});
+  if (!reply) {
+    LinkFailed();
+    return true;
+  }
+  // GET with NX answers the holder before the call: none (taken now), or this room already.
+  return reply->isNil() || reply->text == id;
+}
+
+std::optional<RoomListing> RedisRoomDirectory::FindCode(const std::string& version, const std::string& code) {
+  if (!Reach()) return std::nullopt;
+  auto id = link_->Command({"GET", CodeKey(version, code)});
+  if (!id) {
+    LinkFailed();
+    return std::nullopt;
+  }
+  if (id->isNil() || id->text.empty()) return std::nullopt;
+  auto room = link_->Command({"HGETALL", RoomKey(version, id->text)});
+  if (!room) {
+    LinkFailed();
+    return std::nullopt;
+  }
+  auto fields = Fields(*room);
+  if (fields.empty()) return std::nullopt;
+  return RoomListing{version, id->text, fields["label"], DecodeProperties(fields["props"]).value_or(RoomProperties{}),
+                     ToInt(fields["players"]), ToInt(fields["max"]), fields["open"] == "1", fields["visible"] == "1",
+                     fields["server"]};
+}
+
 void RedisRoomDirectory::Remove(const std::string& version, const std::string& id) {
   own_.erase({version, id});
   if (!Reach()) return;
+  // The room's code goes with it, unless another room holds that code by now.
+  if (auto label = link_->Command({"HGET", RoomKey(version, id), "label"}); label && !label->isNil()) {
+    if (!link_->Command({"EVAL", "if redis.call('GET', KEYS[1]) == ARGV[1] then redis.call('DEL', KEYS[1]) end return 1",
+                         "1", CodeKey(version, label->text), id}))
+      LinkFailed();
+  }
   if (!link_->Pipeline({{"DEL", RoomKey(version, id), HoldsKey(version, id)}, {"SREM", IndexKey(version), id}}))
     LinkFailed();
 }

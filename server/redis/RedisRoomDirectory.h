@@ -49,6 +49,8 @@ class RedisRoomDirectory : public RoomDirectory {
   bool TakeSeat(const std::string& version, const std::string& id) override;
   void ReleaseSeat(const std::string& version, const std::string& id) override;
   void Remove(const std::string& version, const std::string& id) override;
+  bool ClaimCode(const std::string& version, const std::string& code, const std::string& id) override;
+  std::optional<RoomListing> FindCode(const std::string& version, const std::string& code) override;
   void Maintain(const std::function<std::vector<RoomListing>()>& ownRooms) override;
   bool shared() const override;
   bool reachable() const override { return shared(); }
@@ -63,6 +65,8 @@ class RedisRoomDirectory : public RoomDirectory {
   std::string HoldsKey(const std::string& version, const std::string& id) const;
   std::string SeatKey(const std::string& version, const std::string& id, const std::string& token) const;
   std::string IndexKey(const std::string& version) const;
+  // A code is a key of its own, outside any room's slot: pitlane:code:{VERSION:CODE}.
+  std::string CodeKey(const std::string& version, const std::string& code) const;
   std::vector<std::vector<std::string>> ListCommands(const RoomListing& room) const;
   // Runs a seat script on one room; 1 when it did its work.
   long long Script(const char* source, const std::string& version, const std::string& id, const std::string& token,

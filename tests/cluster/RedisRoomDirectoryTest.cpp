@@ -141,6 +141,21 @@ TEST_F(RedisRoomDirectoryTest, AServerWithoutItsStoreLogsOnceRefusesSharingAndRe
   EXPECT_EQ(lossLines, 2) << "one line at start, one for the later loss";
 }
 
+TEST_F(RedisRoomDirectoryTest, ACodeIsHeldByOneRoomOfTheLobbyAndFoundFromAnyServer) {
+  auto a = Directory(), b = Directory();
+  ASSERT_TRUE(a->Register(Room("r1", "a:1", 4)));  // its label, 1500, is its code
+  EXPECT_TRUE(a->ClaimCode("v1", "1500", "r1")) << "again for the same room";
+  EXPECT_FALSE(b->ClaimCode("v1", "1500", "r2"));
+  auto found = b->FindCode("v1", "1500");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->id, "r1");
+  EXPECT_EQ(found->server, "a:1");
+  EXPECT_FALSE(b->FindCode("v2", "1500")) << "codes are per game version";
+  a->Remove("v1", "r1");
+  EXPECT_FALSE(b->FindCode("v1", "1500"));
+  EXPECT_TRUE(b->ClaimCode("v1", "1500", "r2"));
+}
+
 TEST_F(RedisRoomDirectoryTest, WhileTheStoreIsAwayAServerStillSeatsPlayersInItsOwnRooms) {
   auto directory = Directory();
   LoopbackNetwork net;

@@ -39,6 +39,7 @@ std::vector<NetMessage> OneOfEach() {
       msg::Snapshots{9, 1234, 1, 2, {8, 9}},
       msg::SnapshotAck{9, 0x80000001},
       msg::RejoinToken{"r-5f3a", "t-77aa"},
+      msg::JoinCode{"1500"},
   };
 }
 

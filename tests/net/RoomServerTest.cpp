@@ -156,19 +156,37 @@ TEST_F(RoomServerTest, OnlyPropertiesListedForTheLobbyMatch) {
   EXPECT_EQ(p->TakeOf<msg::JoinFailed>().size(), 1u);
 }
 
-TEST_F(RoomServerTest, ATakenLabelMakesASecondRoomWithItsOwnId) {
+TEST_F(RoomServerTest, EachRoomHasACodeOfItsOwnAndACodeJoinsThatRoom) {
   auto a = Greeted("Ana");
   EXPECT_EQ(Enter(*a, "1500").name, "1500");
   auto b = Greeted("Bo", "v1", msg::ClientFeatures::kRoomIds);
-  b->Send(msg::CreateRoom{"1500", LevelRoom()});
-  server.Poll();
-  auto messages = b->Take();
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(std::get<msg::RoomJoined>(messages[0]).actor, 1);  // a room of its own
-  EXPECT_FALSE(std::get<msg::RoomIdentity>(messages[1]).roomId.empty());
+  std::string second = Enter(*b, "1500").name;
+  EXPECT_NE(second, "1500") << "the drawn name is taken: the room gets another code";
+  EXPECT_EQ(second.size(), 4u);
   EXPECT_EQ(server.roomCount(), 2u);
-  EXPECT_EQ(server.PlayersIn("v1", "1500"), 2);
-  EXPECT_EQ(server.PlayersIn("v1", std::get<msg::RoomIdentity>(messages[1]).roomId), 1);
+
+  // A friend types the second room's code and lands there, not in the first.
+  auto c = Greeted("Cy");
+  c->Send(msg::JoinCode{second});
+  server.Poll();
+  auto joined = c->TakeOf<msg::RoomJoined>();
+  ASSERT_EQ(joined.size(), 1u);
+  EXPECT_EQ(joined[0].name, second);
+  EXPECT_EQ(server.PlayersIn("v1", second), 2);
+
+  auto d = Greeted("Di");
+  d->Send(msg::JoinCode{"0000"});
+  server.Poll();
+  auto failed = d->TakeOf<msg::JoinFailed>();
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].op, msg::JoinFailed::Op::JoinCode);
+  EXPECT_EQ(failed[0].message, "No room has the code 0000");
+
+  // Once the room is gone its code is free for the next.
+  b->Send(msg::LeaveRoom{});
+  c->Send(msg::LeaveRoom{});
+  server.Poll();
+  EXPECT_EQ(Enter(*d, second).name, second);
 }
 
 class RoomServerObjectsTest : public RoomServerTest {

@@ -246,6 +246,27 @@ TEST_F(SharedLobbyTest, APlayerSentToAServerThatDiesComesBackThroughItsOwnServer
   EXPECT_EQ(events.seen, (std::vector<std::string>{"room failed"}));
 }
 
+TEST_F(SharedLobbyTest, AFriendsCodeJoinsTheRoomOnWhicheverServerHoldsIt) {
+  auto near = Host(1);
+  auto far = Host(2);  // drew the same name: the lobby gives it another code
+  ASSERT_NE(far->roomName(), near->roomName());
+  Events events;
+  auto friendOf = Client(1, &events);
+  ASSERT_TRUE(friendOf->JoinRoomByCode(far->roomName()));
+  Pump();
+  ASSERT_TRUE(friendOf->inRoom());
+  EXPECT_EQ(friendOf->roomId(), far->roomId());
+  EXPECT_EQ(friendOf->serverAddress(), netB.CreateClient()->address());
+  EXPECT_EQ(far->playerCount(), 2);
+
+  Events lost;
+  auto stranger = Client(2, &lost);
+  ASSERT_TRUE(stranger->JoinRoomByCode("0000"));
+  Pump();
+  EXPECT_TRUE(stranger->insideLobby());
+  EXPECT_EQ(lost.seen.back(), "room failed");
+}
+
 TEST_F(SharedLobbyTest, AServerThatShutsDownTellsItsPlayersWhy) {
   Events events;
   auto host = Host(1);

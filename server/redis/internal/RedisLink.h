@@ -18,6 +18,7 @@ struct Reply {
   std::string text;
   std::vector<Reply> elements;
   bool isError() const { return type == Type::Error; }
+  bool isNil() const { return type == Type::Nil; }
 };
 
 // One blocking connection with short time-outs, so a store that stops answering costs a

@@ -176,6 +176,7 @@ struct Writer {
     w.U16(m.tick);
     w.U32(m.mask);
   }
+  void operator()(const msg::JoinCode& m) { w.Str(Cut(m.code, L::kMaxRoomNameLength)); }
   void operator()(const msg::RejoinToken& m) {
     w.Str(Cut(m.roomId, L::kMaxRoomIdLength));
     w.Str(Cut(m.token, L::kMaxTokenLength));
@@ -210,7 +211,7 @@ NetMessage Read(msg::CreateRoom, ByteReader& r) {
 NetMessage Read(msg::JoinFailed, ByteReader& r) {
   msg::JoinFailed m;
   uint8_t op = r.U8();
-  if (op > 2) r.Fail();
+  if (op > 3) r.Fail();
   m.op = static_cast<msg::JoinFailed::Op>(op);
   m.code = r.I32();
   m.message = r.Str(L::kMaxMessageTextLength);
@@ -314,6 +315,7 @@ NetMessage Read(msg::SnapshotAck, ByteReader& r) {
   return m;
 }
 
+NetMessage Read(msg::JoinCode, ByteReader& r) { return msg::JoinCode{r.Str(L::kMaxRoomNameLength)}; }
 NetMessage Read(msg::RejoinToken, ByteReader& r) {
   msg::RejoinToken m;
   m.roomId = r.Str(L::kMaxRoomIdLength);
@@ -335,7 +337,7 @@ constexpr const char* kNames[] = {"Hello",    "Welcome",   "JoinLobby",    "Lobb
                                   "JoinFailed", "RoomJoined", "LeaveRoom",  "RoomLeft",    "PlayerJoined",
                                   "PlayerLeft", "SetName",   "Instantiate", "Destroy",     "State",       "ClientFeatures",
                                   "Redirect",   "JoinRoom",  "RoomIdentity", "ServerClosing", "ServerFeatures", "PackedState",
-                                  "Snapshots",  "SnapshotAck", "RejoinToken"};
+                                  "Snapshots",  "SnapshotAck", "RejoinToken", "JoinCode"};
 static_assert(std::size(kNames) == std::variant_size_v<NetMessage>, "name every message");
 
 }  // namespace

@@ -56,7 +56,7 @@ struct CreateRoom {
   RoomOptions options;
 };
 struct JoinFailed {
-  enum class Op : uint8_t { JoinRandom = 0, CreateRoom = 1, JoinRoom = 2 };
+  enum class Op : uint8_t { JoinRandom = 0, CreateRoom = 1, JoinRoom = 2, JoinCode = 3 };
   Op op = Op::JoinRandom;
   int32_t code = 0;
   std::string message;
@@ -161,6 +161,11 @@ struct RejoinToken {
   std::string roomId;
   std::string token;
 };
+// Joins the room whose code (its label, unique across the lobby) a friend passed on, on
+// whichever server holds it: RoomJoined here, a Redirect to a seat held there, or JoinFailed.
+struct JoinCode {
+  std::string code;
+};
 }  // namespace msg
 
 // The position of each alternative is its kind byte on the wire (index + 1): append only.
@@ -169,7 +174,7 @@ using NetMessage = std::variant<msg::Hello, msg::Welcome, msg::JoinLobby, msg::L
                                 msg::PlayerJoined, msg::PlayerLeft, msg::SetName, msg::Instantiate, msg::Destroy,
                                 msg::State, msg::ClientFeatures, msg::Redirect, msg::JoinRoom, msg::RoomIdentity,
                                 msg::ServerClosing, msg::ServerFeatures, msg::PackedState, msg::Snapshots,
-                                msg::SnapshotAck, msg::RejoinToken>;
+                                msg::SnapshotAck, msg::RejoinToken, msg::JoinCode>;
 
 // Error codes of JoinFailed.
 enum class JoinError : int32_t {

@@ -188,6 +188,18 @@ bool RoomClient::JoinRoom(const std::string& roomId) {
   return true;
 }
 
+bool RoomClient::JoinRoomByCode(const std::string& code) {
+  if (!insideLobby() || code.empty()) {
+    Log::Warning(std::string("Room service: join by code refused, the client is ") + ClientStateName(state_));
+    return false;
+  }
+  creating_room_ = false;
+  joining_by_id_ = true;
+  state_ = ClientState::Joining;
+  Send(msg::JoinCode{Cut(code, NetLimits::kMaxRoomNameLength)});
+  return true;
+}
+
 void RoomClient::LeaveRoom() {
   if (!inRoom()) return;
   room_id_.clear();
@@ -439,11 +451,11 @@ void RoomClient::Handle(const msg::LobbyJoined&) {
   after_lobby_ = AfterLobby::Nothing;
   if (next == AfterLobby::TakeHeldSeat) {
     creating_room_ = false;
-    joining_by_id_ = hop_to_rejoin_;
+    joining_by_id_ = hop_to_one_room_;
     state_ = ClientState::Joining;
     Send(held_seat_);
-  } else if (next == AfterLobby::ReportNoMatch && hop_to_rejoin_) {
-    hop_to_rejoin_ = false;
+  } else if (next == AfterLobby::ReportNoMatch && hop_to_one_room_) {
+    hop_to_one_room_ = false;
     Notify([](RoomListener& l) {
       l.OnJoinRoomFailed(static_cast<int>(JoinError::RoomGone), "The room's server did not answer");
     });
@@ -473,6 +485,7 @@ void RoomClient::Handle(const msg::Redirect& m) {
   Log::Info("Room service: the room is on " + m.address + ", moving there");
   held_seat_ = msg::JoinRoom{m.roomId, rejoin ? rejoin_token_ : m.token};
   hop_to_rejoin_ = rejoin;
+  hop_to_one_room_ = joining_by_id_;
   after_lobby_ = AfterLobby::TakeHeldSeat;
   away_ = true;
   if (!Reconnect(where->host, where->port)) RedirectFailed();
@@ -499,7 +512,7 @@ void RoomClient::Handle(const msg::ServerClosing& m) {
 void RoomClient::Handle(const msg::JoinFailed& m) {
   if (state_ != ClientState::Joining) return;
   state_ = ClientState::JoinedLobby;
-  if (m.op == msg::JoinFailed::Op::JoinRoom && joining_by_id_)
+  if ((m.op == msg::JoinFailed::Op::JoinRoom || m.op == msg::JoinFailed::Op::JoinCode) && joining_by_id_)
     Notify([&](RoomListener& l) { l.OnJoinRoomFailed(m.code, m.message); });
   else if (m.op == msg::JoinFailed::Op::JoinRoom)  // a redirect's seat is gone: as if nothing matched
     Notify([&](RoomListener& l) { l.OnJoinRandomFailed(static_cast<int>(JoinError::NoMatchFound), m.message); });
@@ -514,6 +527,7 @@ void RoomClient::Handle(const msg::RoomJoined& m) {
   state_ = ClientState::Joined;
   joining_by_id_ = false;
   hop_to_rejoin_ = false;
+  hop_to_one_room_ = false;
   room_id_.clear();
   rejoin_token_.clear();
   room_name_ = m.name;

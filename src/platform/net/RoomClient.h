@@ -63,6 +63,10 @@ class RoomClient : public EngineSystem {
   // Joins the room with a server-given id (the one left on a lost link), presenting the rejoin
   // token the server gave with it; a full or gone room is reported with OnJoinRoomFailed.
   bool JoinRoom(const std::string& roomId);
+  // Joins the room a friend's code names (its label, unique across the lobby), on whichever
+  // server holds it; a code that names no room, or a full room, is reported with
+  // OnJoinRoomFailed.
+  bool JoinRoomByCode(const std::string& code);
   void LeaveRoom();
   // The room's label: the name it was created with. Two rooms may share one.
   const std::string& roomName() const { return room_name_; }
@@ -168,6 +172,7 @@ class RoomClient : public EngineSystem {
   AfterLobby after_lobby_ = AfterLobby::Nothing;
   msg::JoinRoom held_seat_;
   bool hop_to_rejoin_ = false;  // the hop is a player coming back by id, not a held seat
+  bool hop_to_one_room_ = false;  // the hop is a join of one room (by id or code), not at random
   bool joining_by_id_ = false;
   // On another server than the settings' own, sent there by a redirect. A link lost there is
   // tried again through the own server, which knows where the room is now.
