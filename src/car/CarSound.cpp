@@ -116,7 +116,8 @@ void CarSound::Start() {
     // The player's own engine, heard from close behind: its two sides from either side of the car.
     for (int side = 0; side < 2; ++side) {
       GameObject* at = engine().CreateObject(side == 0 ? "EngineLeft" : "EngineRight", transform());
-      at->transform()->localPosition = {side == 0 ? -0.6f : 0.6f, 0.4f, 0.0f};
+      // Set wider than the car itself, so the chase camera hears them apart.
+      at->transform()->localPosition = {side == 0 ? -1.5f : 1.5f, 0.4f, 0.0f};
       auto* e = at->AddComponent<AudioSource>();
       e->stream = voice_->Side(side);
       e->minDistance = 6.0f;

@@ -41,7 +41,7 @@ float SoftLimit(float x) {
 }
 
 // A single-bank engine's right side hears its exhaust this much later.
-constexpr float kHaasSeconds = 0.00035f;
+constexpr float kHaasSeconds = 0.0006f;
 // Samples one side may run ahead of the other before the older ones are dropped (a side whose
 // source stopped playing).
 constexpr size_t kMaxAhead = 8192;
@@ -139,6 +139,41 @@ void EngineVoice::Prepare(int sampleRate) {
 }
 
 void EngineVoice::RenderSides(float* left, float* right, int frames, int sampleRate) {
+  // Everything the engine makes lies well below a quarter of the usual output rates (the
+  // muffler sees to that), so it is made at half the rate and doubled on the way out.
+  if (sampleRate < 32000) {
+    Synthesise(left, right, frames, sampleRate);
+    return;
+  }
+  int i = 0;
+  if (frames > 0 && has_spare_) {
+    left[0] = spare_[0];
+    right[0] = spare_[1];
+    has_spare_ = false;
+    i = 1;
+  }
+  int inner = (frames - i + 1) / 2;
+  if (inner <= 0) return;
+  inner_[0].resize(static_cast<size_t>(inner));
+  inner_[1].resize(static_cast<size_t>(inner));
+  Synthesise(inner_[0].data(), inner_[1].data(), inner, sampleRate / 2);
+  for (int k = 0; k < inner; ++k) {
+    float x[2] = {inner_[0][k], inner_[1][k]};
+    // Half way from the last sample, then the sample itself.
+    float* sides[2] = {left, right};
+    for (int c = 0; c < 2; ++c) {
+      float mid = 0.5f * (before_[c] + x[c]);
+      sides[c][i] = mid;
+      if (i + 1 < frames) sides[c][i + 1] = x[c];
+      else spare_[c] = x[c];
+      before_[c] = x[c];
+    }
+    if (i + 1 >= frames) has_spare_ = true;
+    i += 2;
+  }
+}
+
+void EngineVoice::Synthesise(float* left, float* right, int frames, int sampleRate) {
   Prepare(sampleRate);
   const EngineVoiceParams& p = params_;
   float rate = static_cast<float>(sampleRate);
@@ -186,7 +221,7 @@ void EngineVoice::RenderSides(float* left, float* right, int frames, int sampleR
   int wobbleEvery = std::max(1, sampleRate / 12);
   // The flow's change, scaled to keep its level at 150 Hz.
   float radiate = rate / (synth::kTwoPi * 150.0f);
-  float side0 = bankCount_ == 2 ? 0.72f : 1.0f, side1 = 1.0f - side0;
+  float side0 = bankCount_ == 2 ? 0.8f : 1.0f, side1 = 1.0f - side0;
 
   for (int i = 0; i < frames; ++i) {
     rpm += rpmStep;
@@ -204,6 +239,7 @@ void EngineVoice::RenderSides(float* left, float* right, int frames, int sampleR
     float rushing = p.pulseNoise * (0.15f + 1.2f * load * load);
 
     float in[2] = {0.0f, 0.0f}, gush[2] = {0.0f, 0.0f};
+    bool breathes = p.intake > 0.0f && load > 0.001f;
     float breathing = 0.0f;
     float rush = noise_.Next();
     for (Cylinder& c : cylinders_) {
@@ -222,7 +258,7 @@ void EngineVoice::RenderSides(float* left, float* right, int frames, int sampleR
       }
       // The intake stroke, half a cycle on.
       float v = u - 0.5f;
-      if (v >= 0.0f && v < 0.25f) breathing += ShapeAt(v * 4.0f);
+      if (breathes && v >= 0.0f && v < 0.25f) breathing += ShapeAt(v * 4.0f);
     }
 
     float out[2] = {0.0f, 0.0f};

@@ -60,6 +60,8 @@ class EngineVoice : public AudioStream, public std::enable_shared_from_this<Engi
   // The RMS of the uncalibrated voice at full throttle.
   static float Loudness(EngineVoiceParams params, uint32_t seed, int sampleRate);
   void RenderSides(float* left, float* right, int frames, int sampleRate);
+  // The engine itself, at the rate it is made at.
+  void Synthesise(float* left, float* right, int frames, int sampleRate);
   void Prepare(int sampleRate);
   // Takes `frames` of one side from what has been rendered, rendering more when needed.
   void Pull(int side, float* out, int frames, int sampleRate);
@@ -91,6 +93,10 @@ class EngineVoice : public AudioStream, public std::enable_shared_from_this<Engi
   synth::BandPass blowOffFilter_;
   float lastThrottle_ = 0.0f;
   std::vector<float> left_, right_;
+  std::array<std::vector<float>, 2> inner_;  // made at half the output rate
+  float before_[2] = {0.0f, 0.0f};
+  float spare_[2] = {0.0f, 0.0f};  // the second of a pair a block had no room for
+  bool has_spare_ = false;
   std::array<std::vector<float>, 2> fifo_;  // rendered but not yet taken, per side
 };
 

@@ -1,5 +1,6 @@
 #include "racing/PauseMenu.h"
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
 #include "shell/loading/TransitionLoader.h"
 
@@ -27,6 +28,8 @@ void PauseMenu::Pause() {
     time_scale_ = engine().time().timeScale;
     engine().time().timeScale = 0.0f;
   }
+  // The cars fall silent under the panel; its buttons still click.
+  if (AudioSystem* audio = AudioSystem::Of(engine())) audio->MuteWorld(this, true);
   Show(true);
 }
 
@@ -34,6 +37,7 @@ void PauseMenu::Resume() {
   if (!paused_) return;
   paused_ = false;
   if (stopsTime) engine().time().timeScale = time_scale_;
+  if (AudioSystem* audio = AudioSystem::Of(engine())) audio->MuteWorld(this, false);
   Show(false);
 }
 

@@ -6,6 +6,7 @@
 
 #include "TrackFixture.h"
 #include "content/tracks/TrackNames.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/engine/ui/Button.h"
 #include "racing/PauseMenu.h"
 #include "racing/RaceManager.h"
@@ -38,11 +39,15 @@ class Pause : public TrackFixture {
 };
 
 TEST_F(Pause, TimeStandsStillUnderThePanelAndRunsOnAfterResume) {
+  AudioOptions noMix;
+  noMix.enabled = false;
+  AudioSystem& audio = AudioSystem::Install(engine, noMix);
   Open();
   EXPECT_FALSE(PanelShown());
   ASSERT_TRUE(Press("PauseButton"));
   EXPECT_TRUE(PanelShown());
   EXPECT_FALSE(engine.Find("PauseButton")) << "hidden while the panel shows";
+  EXPECT_TRUE(audio.worldMuted()) << "the cars fall silent";
   Vec3 at = car->transform()->position();
   float clock = rm->allTime;
   Step(120);
@@ -50,6 +55,7 @@ TEST_F(Pause, TimeStandsStillUnderThePanelAndRunsOnAfterResume) {
   EXPECT_LT(glm::distance(car->transform()->position(), at), 1e-4f) << "the car stands still";
   ASSERT_TRUE(Press("ResumeButton"));
   EXPECT_FALSE(PanelShown());
+  EXPECT_FALSE(audio.worldMuted());
   Step(30);
   EXPECT_GT(rm->allTime, clock + 0.4f);
   EXPECT_GT(glm::distance(car->transform()->position(), at), 1.0f);
