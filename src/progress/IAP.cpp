@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -24,8 +27,8 @@ void IAP::Start() {
     return;
   }
   Ref<IAP> self(this);
-  purchases->SetCompletedListener([self](const std::string& productId) {
-    if (IAP* iap = self.get()) iap->PurchaseCompleted(productId);
+  purchases->SetCompletedListener([self](const std::string& productId, const std::string& purchaseToken) {
+    if (IAP* iap = self.get()) iap->PurchaseCompleted(productId, purchaseToken);
   });
   purchases->SetFailedListener([](const std::string& productId, const std::string& reason) {
     Log::Info("Purchase of " + productId + " did not complete: " + reason);
@@ -41,11 +44,33 @@ void IAP::OnDestroy() {
   }
 }
 
-void IAP::Buy(int coins) {
+namespace {
+
+int AddCoins(SettingsStore& store, int coins) {
   Log::Info(std::to_string(coins));
-  std::int64_t total = std::int64_t{Prefs().GetInt(keys::kMoney)} + coins;
+  std::int64_t total = std::int64_t{store.GetInt(keys::kMoney)} + coins;
   int money = static_cast<int>(std::clamp<std::int64_t>(total, INT_MIN, INT_MAX));
-  Prefs().SetInt(keys::kMoney, money);
+  store.SetInt(keys::kMoney, money);
+  return money;
+}
+
+std::vector<std::string> Tokens(const std::string& text) {
+  std::vector<std::string> tokens;
+  std::istringstream in(text);
+  for (std::string token; in >> token;) tokens.push_back(token);
+  return tokens;
+}
+
+std::string Joined(const std::vector<std::string>& tokens) {
+  std::string text;
+  for (const std::string& token : tokens) text += (text.empty() ? "" : " ") + token;
+  return text;
+}
+
+}  // namespace
+
+void IAP::Buy(int coins) {
+  int money = AddCoins(Prefs(), coins);
   if (Text* label = moneyText.get()) label->text = std::to_string(money);
 }
 
@@ -69,19 +94,45 @@ void IAP::Purchase(std::string productId) {
   purchases->Buy(productId);
 }
 
-void IAP::PurchaseCompleted(const std::string& productId) {
-  auto* purchases = engine().Service<services::Purchases>();
-  const services::Product* product = purchases ? purchases->FindProduct(productId) : nullptr;
+bool IAP::GrantPurchase(SettingsStore& store, services::Purchases& purchases, const std::string& productId,
+                        const std::string& purchaseToken) {
+  const services::Product* product = purchases.FindProduct(productId);
   if (!product) {
+    // Left with the store: a catalogue that has the product again grants it.
     Log::Warning("Completed purchase of unknown product " + productId + ": nothing granted");
-    return;
+    return false;
   }
-  // The catalogue's one non-consumable is the no-ads product.
-  if (product->kind == services::ProductKind::NonConsumable) {
-    BuyNoAds();
+  std::vector<std::string> granted = Tokens(store.GetString(keys::kGrantedPurchases));
+  bool again = !purchaseToken.empty() && std::find(granted.begin(), granted.end(), purchaseToken) != granted.end();
+  if (again) {
+    Log::Info("Purchase " + purchaseToken + " of " + productId + " was granted before; it is only acknowledged");
   } else {
-    Buy(product->coins);
+    // The catalogue's one non-consumable is the no-ads product.
+    if (product->kind == services::ProductKind::NonConsumable) store.SetInt(keys::kNoAds, 0);
+    else AddCoins(store, product->coins);
+    if (!purchaseToken.empty()) {
+      granted.push_back(purchaseToken);
+      store.SetString(keys::kGrantedPurchases, Joined(granted));
+    }
   }
+  if (purchaseToken.empty()) return !again;
+  store.Flush();
+  if (!store.SaveProblem().empty()) {
+    Log::Warning("Purchase " + purchaseToken + " of " + productId +
+                 " stays with the store until its grant is saved: " + store.SaveProblem());
+    return !again;
+  }
+  purchases.Acknowledge(purchaseToken);
+  std::erase(granted, purchaseToken);
+  store.SetString(keys::kGrantedPurchases, Joined(granted));
+  return !again;
+}
+
+void IAP::PurchaseCompleted(const std::string& productId, const std::string& purchaseToken) {
+  auto* purchases = engine().Service<services::Purchases>();
+  if (!purchases) return;
+  if (GrantPurchase(Prefs(), *purchases, productId, purchaseToken))
+    if (Text* label = moneyText.get()) label->text = std::to_string(Prefs().GetInt(keys::kMoney));
 }
 
 }  // namespace pl

@@ -35,8 +35,16 @@ class IAP : public Behaviour {
   // Asks the purchases service for `productId`; the grant follows its completion.
   void Purchase(std::string productId);
 
+  // Grants one delivery of a completed purchase: coins or no ads. A purchase is granted once:
+  // its token is written with the grant, and a token already granted (the store delivered it
+  // again after a restart) is only acknowledged. The grant is committed to the store before
+  // the purchase is acknowledged; while commits fail it stays unacknowledged. False when
+  // nothing was granted.
+  static bool GrantPurchase(SettingsStore& store, services::Purchases& purchases, const std::string& productId,
+                            const std::string& purchaseToken);
+
  private:
-  void PurchaseCompleted(const std::string& productId);
+  void PurchaseCompleted(const std::string& productId, const std::string& purchaseToken);
 
   bool listening_ = false;
 };

@@ -25,6 +25,9 @@ inline constexpr const char* kUserConsent = "userConsent";
 // (missing: 1).
 inline constexpr const char* kSoundOff = "sound_off";
 inline constexpr const char* kSoundVolume = "sound_volume";
+// The tokens of purchases granted and not yet acknowledged to the store, space-separated: a
+// purchase the store delivers again after a crash is not granted twice.
+inline constexpr const char* kGrantedPurchases = "granted_purchases";
 
 // 1 while the car is for sale; 0 or missing means owned.
 inline constexpr const char* kBoughtCarPrefix = "bought_car_";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@ class TestStoreTest : public ::testing::Test {
 
   std::unique_ptr<TestStore> Open() {
     auto store = std::make_unique<TestStore>(dir.Path() / "products.json", dir.Path() / "data");
-    store->SetCompletedListener([this](const std::string& id) { events.push_back("done " + id); });
+    store->SetCompletedListener([this](const std::string& id, const std::string&) { events.push_back("done " + id); });
     store->SetFailedListener([this](const std::string& id, const std::string& reason) {
       events.push_back("failed " + id + ": " + reason);
     });
@@ -79,13 +80,13 @@ TEST_F(TestStoreTest, CompletionsWithoutAListenerWaitForTheNextOne) {
   };
   store.SetAutoConfirm(true);
   store.Buy("coins_small");
-  store.SetCompletedListener([this](const std::string& id) { events.push_back("first " + id); });
+  store.SetCompletedListener([this](const std::string& id, const std::string&) { events.push_back("first " + id); });
   store.SetCompletedListener({});  // the shop went away before the delivery ran
   run();
   store.Buy("no_ads");
   run();
   EXPECT_TRUE(events.empty());
-  store.SetCompletedListener([this](const std::string& id) { events.push_back("second " + id); });
+  store.SetCompletedListener([this](const std::string& id, const std::string&) { events.push_back("second " + id); });
   run();
   run();
   EXPECT_EQ(events, (std::vector<std::string>{"second coins_small", "second no_ads"}));
@@ -110,6 +111,8 @@ TEST_F(TestStoreTest, RefusedPurchasesLeaveThePendingOneAlone) {
 TEST_F(TestStoreTest, NonConsumablesAreRestoredAfterRestart) {
   {
     auto store = Open();
+    TestStore* raw = store.get();
+    store->SetCompletedListener([raw](const std::string&, const std::string& token) { raw->Acknowledge(token); });
     store->SetAutoConfirm(true);
     store->Buy("coins_small");
     store->Buy("no_ads");
@@ -120,6 +123,70 @@ TEST_F(TestStoreTest, NonConsumablesAreRestoredAfterRestart) {
   EXPECT_FALSE(restarted->IsOwned("coins_small"));
   restarted->RestorePurchases();
   EXPECT_EQ(events, std::vector<std::string>{"done no_ads"});
+}
+
+TEST_F(TestStoreTest, APurchaseIsDeliveredAgainAtEveryStartUntilAcknowledged) {
+  std::vector<std::string> tokens;
+  auto listen = [&](TestStore& store) {
+    store.SetCompletedListener([&](const std::string& id, const std::string& token) {
+      events.push_back("done " + id);
+      tokens.push_back(token);
+    });
+  };
+  {
+    TestStore store(dir.Path() / "products.json", dir.Path() / "data");
+    listen(store);
+    store.SetAutoConfirm(true);
+    store.Buy("coins_small");
+    store.Buy("coins_small");
+  }
+  ASSERT_EQ(tokens.size(), 2u);
+  EXPECT_NE(tokens[0], tokens[1]) << "each purchase has its own token";
+  EXPECT_FALSE(tokens[0].empty());
+  for (int start = 0; start < 2; ++start) {
+    TestStore store(dir.Path() / "products.json", dir.Path() / "data");
+    EXPECT_EQ(store.UnacknowledgedPurchases().size(), 2u);
+    listen(store);
+    EXPECT_EQ(tokens.size(), 4u + 2u * start) << "both come again, in order, with their tokens";
+    EXPECT_EQ(tokens[tokens.size() - 2], tokens[0]);
+    EXPECT_EQ(tokens.back(), tokens[1]);
+  }
+  {
+    TestStore store(dir.Path() / "products.json", dir.Path() / "data");
+    store.Acknowledge(tokens[0]);
+    store.Acknowledge(tokens[0]);
+    store.Acknowledge("");  // a restore's token, or a stranger's: nothing happens
+  }
+  std::string second = tokens[1];
+  tokens.clear();
+  {
+    TestStore store(dir.Path() / "products.json", dir.Path() / "data");
+    listen(store);
+    EXPECT_EQ(tokens, std::vector<std::string>{second}) << "only the one not acknowledged";
+  }
+}
+
+TEST_F(TestStoreTest, AFileOfAnEarlierVersionOrABrokenListIsHandled) {
+  struct Case {
+    const char* file;
+    bool owned;  // no_ads reads owned
+    bool setAside;
+  } cases[] = {
+      {R"({"owned": ["no_ads"]})", true, false},
+      {R"({"owned": ["no_ads"], "unacknowledged": [{"token": "t1", "product": "coins_small"}]})", true, false},
+      {R"({"owned": ["no_ads"], "unacknowledged": [{"token": 5, "product": "coins_small"}]})", false, true},
+      {R"({"owned": ["no_ads"], "unacknowledged": {"token": "t1"}})", false, true},
+      {R"({"owned": ["no_ads"], "unacknowledged": [{"token": "", "product": "coins_small"}]})", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::filesystem::remove_all(dir.Path() / "data");
+    std::filesystem::create_directories(dir.Path() / "data");
+    dir.Write("data/purchases.json", c.file);
+    TestStore store(dir.Path() / "products.json", dir.Path() / "data");
+    EXPECT_EQ(store.IsOwned("no_ads"), c.owned);
+    EXPECT_EQ(std::filesystem::exists(dir.Path() / "data" / "purchases.json"), !c.setAside);
+  }
 }
 
 TEST_F(TestStoreTest, CorruptOwnershipFileIsKeptAside) {

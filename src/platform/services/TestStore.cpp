@@ -1,7 +1,11 @@
 #include "platform/services/TestStore.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <limits>
+#include <random>
 
 #include <nlohmann/json.hpp>
 
@@ -48,6 +52,12 @@ TestStore::TestStore(const std::filesystem::path& catalogPath,
     : ownedFile_(dataDir, "purchases.json"), dispatcher_(std::move(dispatcher)) {
   LoadCatalog(catalogPath);
   LoadOwned();
+  // The purchases of an earlier run the game never acknowledged come again.
+  for (const Unacknowledged& purchase : unacknowledged_) {
+    Log::Info("Test store: purchase " + purchase.token + " of " + purchase.productId +
+              " was not acknowledged; it is delivered again");
+    deliveries_->waiting.push_back(purchase);
+  }
 }
 
 const Product* TestStore::FindProduct(const std::string& productId) const {
@@ -63,6 +73,14 @@ void TestStore::SetCompletedListener(CompletedListener listener) {
 }
 
 void TestStore::SetFailedListener(FailedListener listener) { failed_ = std::move(listener); }
+
+void TestStore::Acknowledge(const std::string& purchaseToken) {
+  auto it = std::find_if(unacknowledged_.begin(), unacknowledged_.end(),
+                         [&](const Unacknowledged& p) { return p.token == purchaseToken; });
+  if (it == unacknowledged_.end()) return;  // acknowledged before, or a restore's empty token
+  unacknowledged_.erase(it);
+  SaveRecords();
+}
 
 void TestStore::Buy(const std::string& productId) {
   const Product* product = FindProduct(productId);
@@ -95,7 +113,7 @@ void TestStore::RestorePurchases() {
       Log::Warning("Test store: owned product " + productId + " is not in the catalogue");
       continue;
     }
-    Complete(productId);
+    Complete(productId, {});
   }
 }
 
@@ -104,13 +122,32 @@ void TestStore::ConfirmPending() {
   const std::string productId = std::move(*pending_);
   pending_.reset();
   const Product* product = FindProduct(productId);
-  // Ownership is stored before the grant runs: a crash in between is mended by a restore.
-  if (product != nullptr && product->kind == ProductKind::NonConsumable) {
-    owned_.insert(productId);
-    ownedFile_.Save(json{{"owned", owned_}});
-  }
-  Log::Info("Test store: purchase of " + productId + " completed");
-  Complete(productId);
+  // The purchase is on file before it is delivered: a crash before the game's grant is saved
+  // brings it back at the next start.
+  if (product != nullptr && product->kind == ProductKind::NonConsumable) owned_.insert(productId);
+  std::string token = NewToken();
+  unacknowledged_.push_back({token, productId});
+  SaveRecords();
+  Log::Info("Test store: purchase " + token + " of " + productId + " completed");
+  Complete(productId, token);
+}
+
+std::string TestStore::NewToken() {
+  // Unique across runs: the time of the purchase and a draw, as a store's order ids are.
+  static std::mt19937_64 draw{std::random_device{}()};
+  auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+                 std::chrono::system_clock::now().time_since_epoch())
+                 .count();
+  char token[48];
+  std::snprintf(token, sizeof token, "test-%llx-%016llx", static_cast<unsigned long long>(now),
+                static_cast<unsigned long long>(draw()));
+  return token;
+}
+
+bool TestStore::SaveRecords() {
+  json pending = json::array();
+  for (const Unacknowledged& p : unacknowledged_) pending.push_back({{"token", p.token}, {"product", p.productId}});
+  return ownedFile_.Save(json{{"owned", owned_}, {"unacknowledged", pending}});
 }
 
 void TestStore::CancelPending() {
@@ -120,8 +157,8 @@ void TestStore::CancelPending() {
   Fail(productId, "cancelled");
 }
 
-void TestStore::Complete(const std::string& productId) {
-  deliveries_->waiting.push_back(productId);
+void TestStore::Complete(const std::string& productId, const std::string& token) {
+  deliveries_->waiting.push_back({token, productId});
   ScheduleDelivery();
 }
 
@@ -131,10 +168,10 @@ void TestStore::ScheduleDelivery() {
   Dispatch(dispatcher_, [weak = std::weak_ptr<Deliveries>(deliveries_)] {
     std::shared_ptr<Deliveries> deliveries = weak.lock();
     while (deliveries && deliveries->listener && !deliveries->waiting.empty()) {
-      std::string productId = std::move(deliveries->waiting.front());
+      Unacknowledged purchase = std::move(deliveries->waiting.front());
       deliveries->waiting.pop_front();
       CompletedListener listener = deliveries->listener;
-      listener(productId);
+      listener(purchase.productId, purchase.token);
     }
   });
 }
@@ -178,6 +215,7 @@ void TestStore::LoadOwned() {
   std::optional<json> document = ownedFile_.Load();
   if (!document) return;
   std::set<std::string> owned;
+  std::vector<Unacknowledged> unacknowledged;
   bool valid = document->is_object() && document->contains("owned") &&
                document->at("owned").is_array();
   if (valid) {
@@ -189,11 +227,23 @@ void TestStore::LoadOwned() {
       owned.insert(id.get<std::string>());
     }
   }
+  // Files of earlier versions have no "unacknowledged" list.
+  if (valid && document->contains("unacknowledged")) {
+    const json& list = document->at("unacknowledged");
+    valid = list.is_array();
+    for (size_t i = 0; valid && i < list.size(); ++i) {
+      const json& p = list[i];
+      valid = p.is_object() && p.contains("token") && p["token"].is_string() && p.contains("product") &&
+              p["product"].is_string() && !p["token"].get<std::string>().empty();
+      if (valid) unacknowledged.push_back({p["token"].get<std::string>(), p["product"].get<std::string>()});
+    }
+  }
   if (!valid) {
     ownedFile_.SetAside("not a purchases document");
     return;
   }
   owned_ = std::move(owned);
+  unacknowledged_ = std::move(unacknowledged);
 }
 
 }  // namespace pl::services

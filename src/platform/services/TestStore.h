@@ -15,9 +15,10 @@
 namespace pl::services {
 
 // A store without money: Buy leaves the purchase pending until ConfirmPending (the
-// simulator's confirm dialog) or CancelPending. Owned non-consumables are kept in
-// "purchases.json" in the data folder. A completion that finds no listener waits for the next
-// one set, so every grant is handed over exactly once.
+// simulator's confirm dialog) or CancelPending. Owned non-consumables and the completed
+// purchases the game has not acknowledged yet are kept in "purchases.json" in the data folder,
+// written before the purchase is delivered. A completion that finds no listener waits for the
+// next one set; one never acknowledged is delivered again when the store next starts.
 class TestStore : public Purchases {
  public:
   // `catalogPath` is the products file (the shipped data/products.json): a JSON object with
@@ -28,6 +29,7 @@ class TestStore : public Purchases {
   const std::vector<Product>& Products() const override { return products_; }
   const Product* FindProduct(const std::string& productId) const override;
   void SetCompletedListener(CompletedListener listener) override;
+  void Acknowledge(const std::string& purchaseToken) override;
   void SetFailedListener(FailedListener listener) override;
   void Buy(const std::string& productId) override;
   bool IsOwned(const std::string& productId) const override;
@@ -39,17 +41,25 @@ class TestStore : public Purchases {
   std::optional<std::string> PendingProduct() const { return pending_; }
   void ConfirmPending();
   void CancelPending();
+  // Completed purchases not acknowledged yet, oldest first.
+  struct Unacknowledged {
+    std::string token;
+    std::string productId;
+  };
+  const std::vector<Unacknowledged>& UnacknowledgedPurchases() const { return unacknowledged_; }
 
  private:
   void LoadCatalog(const std::filesystem::path& catalogPath);
   void LoadOwned();
-  void Complete(const std::string& productId);
+  bool SaveRecords();
+  std::string NewToken();
+  void Complete(const std::string& productId, const std::string& token);
   void Fail(const std::string& productId, const std::string& reason);
   void ScheduleDelivery();
 
   // Shared with the dispatched deliveries, which may run after the store is gone.
   struct Deliveries {
-    std::deque<std::string> waiting;
+    std::deque<Unacknowledged> waiting;
     CompletedListener listener;
   };
 
@@ -57,6 +67,7 @@ class TestStore : public Purchases {
   Dispatcher dispatcher_;
   std::vector<Product> products_;
   std::set<std::string> owned_;
+  std::vector<Unacknowledged> unacknowledged_;
   std::optional<std::string> pending_;
   bool autoConfirm_ = false;
   std::shared_ptr<Deliveries> deliveries_ = std::make_shared<Deliveries>();
