@@ -51,8 +51,9 @@ shot() { echo "screenshot $out/$1.png"; }
   echo "key down up"; echo "wait 5"
   shot mountain-time-attack-race
   echo "key up up"
-  for id in $(seq 0 40); do echo "call RaceManager HitCheckPoint $id"; done
-  echo "frames 20"
+  # The results of a run the computer driver really drives to the finish (about 33 s).
+  echo "load MountainTimeAttack"; echo "frames 2"
+  echo "call SpawnSinglePlayer Autopilot"; echo "wait 45"
   shot results
 
   echo "load OnlineMap"; echo "frames 60"

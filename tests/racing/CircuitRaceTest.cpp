@@ -287,6 +287,9 @@ TEST_F(WinterCircuit, AWholeRacePaysKeepsTheRecordsAndShowsTheEndPanel) {
   EXPECT_GT(rm->allTime, 60.0f);
   EXPECT_LT(rm->bestLap * 3.0f, rm->allTime + 1.0f);
   EXPECT_EQ(rm->lb->time, static_cast<std::int64_t>(rm->allTime * 1000.0f));
+  Step();
+  EXPECT_LT(std::stoi(TextOf(rm->totalMoney)), rm->money) << "the total counts up as it is paid";
+  StepSeconds(1.5f);
   EXPECT_EQ(TextOf(rm->totalMoney), std::to_string(rm->money));
 }
 

@@ -13,6 +13,7 @@
 #include "racing/RaceClock.h"
 #include "racing/RaceManager.h"
 #include "racing/RaceRewards.h"
+#include "racing/RewardCounter.h"
 #include "shell/loading/TransitionLoader.h"
 
 namespace pl::testing {
@@ -26,6 +27,34 @@ TEST(RaceClockText, WholeSecondsTwoDigitsAndMillisecondsThree) {
               {59.6f, "0:59:600"},  {59.9996f, "1:00:000"}, {64.966f, "1:04:966"}, {75.5f, "1:15:500"},
               {725.25f, "12:05:250"}, {-3.0f, "0:00:000"},  {NAN, "0:00:000"}};
   for (const Row& row : rows) EXPECT_EQ(RaceClock::Text(row.t), row.text) << row.t;
+}
+
+// A reward label counts up to each amount written into it, from what it showed.
+class RewardCount : public RaceFixture {};
+
+TEST_F(RewardCount, CountsUpToTheAmountAndOnFromThereWhenItIsDoubled) {
+  Ref<Text> label = Label("TotalMoney");
+  auto* counter = label->gameObject()->AddComponent<RewardCounter>();
+  label->text = "2000";
+  Step();
+  int first = std::stoi(label->text);
+  EXPECT_GE(first, 0);
+  EXPECT_LT(first, 2000);
+  StepSeconds(0.6f);
+  int middle = std::stoi(label->text);
+  EXPECT_GT(middle, first);
+  EXPECT_LT(middle, 2000);
+  StepSeconds(0.7f);
+  EXPECT_EQ(label->text, "2000");
+  label->text = "4000";  // the video doubled it
+  Step();
+  EXPECT_GE(std::stoi(label->text), 2000);
+  StepSeconds(1.3f);
+  EXPECT_EQ(label->text, "4000");
+  EXPECT_EQ(counter->shown(), 4000);
+  label->text = "RECORD!";
+  Step();
+  EXPECT_EQ(label->text, "RECORD!") << "words are left as written";
 }
 
 // Each rule compares the whole time: a faster time never pays less than a slower one.

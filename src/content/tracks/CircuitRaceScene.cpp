@@ -95,18 +95,16 @@ void CircuitRaceScene::Build(Engine& e, const TrackLayout& t) {
   TrackUi::DrivingControls(e, h);
   RaceHud::Build(e, h, spawner, t);
 
-  Transform* end = UiKit::AddCanvas(e, "EndCanvas", 10)->transform();
-  GameObject* panel = UiKit::AddPanel(e, "EndRacePanel", end, {0.5f, 0.5f}, {0, 0}, {760, 600}, UiKit::kPanelColor);
-  Transform* p = panel->transform();
-  UiKit::AddLabel(e, "EndTitle", p, {0.5f, 1}, {-60, -44}, {500, 56}, "RACE RESULTS", 36)->bold = true;
-  rm->bestLapEndText = TrackUi::EndRow(e, p, -104, "BEST LAP", "BestLapEndText");
-  rm->raceTimeEndText = TrackUi::EndRow(e, p, -148, "RACE TIME", "RaceTimeEndText");
-  rm->bestLapMoney = TrackUi::EndRow(e, p, -198, "Best lap reward", "BestLapMoney");
-  rm->bestRaceMoney = TrackUi::EndRow(e, p, -242, "Race time reward", "BestRaceMoney");
-  rm->positionMoney = TrackUi::EndRow(e, p, -286, "Position reward", "PositionMoney");
-  rm->totalMoney = TrackUi::EndRow(e, p, -332, "TOTAL", "TotalMoney");
-  Text* lapRecord = UiKit::AddLabel(e, "BestLapRecordIcon", p, {1, 1}, {-80, -104}, {140, 40}, "RECORD!", 22);
-  Text* timeRecord = UiKit::AddLabel(e, "BestTimeRecordIcon", p, {1, 1}, {-80, -148}, {140, 40}, "RECORD!", 22);
+  GameObject* panel = nullptr;
+  Transform* p = TrackUi::EndPanel(e, "EndRacePanel", {760, 620}, "RACE RESULTS", &panel);
+  rm->bestLapEndText = TrackUi::EndRow(e, p, -110, "BEST LAP", "BestLapEndText");
+  rm->raceTimeEndText = TrackUi::EndRow(e, p, -154, "RACE TIME", "RaceTimeEndText");
+  rm->bestLapMoney = TrackUi::EndRow(e, p, -204, "Best lap reward", "BestLapMoney", true);
+  rm->bestRaceMoney = TrackUi::EndRow(e, p, -248, "Race time reward", "BestRaceMoney", true);
+  rm->positionMoney = TrackUi::EndRow(e, p, -292, "Position reward", "PositionMoney", true);
+  rm->totalMoney = TrackUi::EndRow(e, p, -338, "TOTAL", "TotalMoney", true);
+  Text* lapRecord = UiKit::AddLabel(e, "BestLapRecordIcon", p, {1, 1}, {-80, -110}, {140, 40}, "RECORD!", 22);
+  Text* timeRecord = UiKit::AddLabel(e, "BestTimeRecordIcon", p, {1, 1}, {-80, -154}, {140, 40}, "RECORD!", 22);
   for (Text* icon : {lapRecord, timeRecord}) {
     icon->color = UiKit::kAccentColor;
     icon->gameObject()->SetActive(false);

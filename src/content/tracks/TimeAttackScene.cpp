@@ -26,6 +26,8 @@ void TimeAttackScene::Build(Engine& e, const TrackLayout& t) {
   TrackScenery::Build(e, t);
   TrackSound::Build(e, t);
   std::vector<GameObject*> gates = TrackScenery::Checkpoints(e, t);
+  // The route for the computer driver that scripted and demo runs hand the player's car to.
+  TrackScenery::Waypoints(e, t);
   ChaseCamera::Create(e);
   SpawnSinglePlayer* spawner = AddSinglePlayerSpawner(e, t.grid[0].position, t.grid[0].heading);
 
@@ -52,13 +54,11 @@ void TimeAttackScene::Build(Engine& e, const TrackLayout& t) {
   TrackUi::DrivingControls(e, h);
   RaceHud::Build(e, h, spawner, t);
 
-  Transform* end = UiKit::AddCanvas(e, "EndCanvas", 10)->transform();
-  GameObject* panel = UiKit::AddPanel(e, "RaceEndPanel", end, {0.5f, 0.5f}, {0, 0}, {760, 520}, UiKit::kPanelColor);
-  Transform* p = panel->transform();
-  UiKit::AddLabel(e, "EndTitle", p, {0.5f, 1}, {-60, -44}, {500, 56}, "TIME ATTACK", 36)->bold = true;
+  GameObject* panel = nullptr;
+  Transform* p = TrackUi::EndPanel(e, "RaceEndPanel", {760, 540}, "TIME ATTACK", &panel);
   rm->raceTimeEndText = TrackUi::EndRow(e, p, -120, "TIME", "RaceTimeEndText");
-  rm->timeMoney = TrackUi::EndRow(e, p, -176, "Time reward", "TimeMoney");
-  rm->totalMoney = TrackUi::EndRow(e, p, -232, "TOTAL", "TotalMoney");
+  rm->timeMoney = TrackUi::EndRow(e, p, -176, "Time reward", "TimeMoney", true);
+  rm->totalMoney = TrackUi::EndRow(e, p, -232, "TOTAL", "TotalMoney", true);
   TrackUi::EndControls controls =
       TrackUi::EndButtons(e, p, managerObject, GameServiceIds::Get(e).leaderboard_mountain_race_times);
   rm->doubleRewards = controls.doubleRewards;

@@ -12,6 +12,7 @@
 #include "platform/vehicle/DrivingControls.h"
 #include "racing/CarRecovery.h"
 #include "racing/PauseMenu.h"
+#include "racing/RewardCounter.h"
 #include "shell/leaderboards/Leaderboard.h"
 
 namespace pl {
@@ -51,19 +52,19 @@ void TrackUi::DrivingControls(Engine& e, Transform* canvas) {
 TrackUi::EndControls TrackUi::EndButtons(Engine& e, Transform* panel, GameObject* manager,
                                          const std::string& leaderboardId) {
   EndControls out;
-  Button* twice = UiKit::AddButton(e, "DoubleRewardsButton", panel, {0.5f, 0.0f}, {0, 200}, {300, 60},
+  Button* twice = UiKit::AddButton(e, "DoubleRewardsButton", panel, {0.5f, 0.0f}, {0, 226}, {300, 60},
                                    "WATCH VIDEO: x2", manager, "ShowRewardedVideo");
   out.doubleRewards = twice->gameObject();
   out.doubleRewards->SetActive(false);
-  UiKit::AddButton(e, "RaceAgainButton", panel, {0.5f, 0.0f}, {-230, 112}, {200, 64}, "RACE AGAIN", manager,
+  UiKit::AddButton(e, "RaceAgainButton", panel, {0.5f, 0.0f}, {-230, 140}, {200, 64}, "RACE AGAIN", manager,
                    "LoadScene", "raceagain");
-  UiKit::AddButton(e, "GarageButton", panel, {0.5f, 0.0f}, {0, 112}, {200, 64}, "GARAGE", manager, "LoadScene",
+  UiKit::AddButton(e, "GarageButton", panel, {0.5f, 0.0f}, {0, 140}, {200, 64}, "GARAGE", manager, "LoadScene",
                    "Garage");
   GameObject* poster = e.CreateObject("Leaderboard", panel);
   out.leaderboard = poster->AddComponent<Leaderboard>();
-  UiKit::AddButton(e, "LeaderboardButton", panel, {0.5f, 0.0f}, {230, 112}, {200, 64}, "LEADERBOARD", poster,
+  UiKit::AddButton(e, "LeaderboardButton", panel, {0.5f, 0.0f}, {230, 140}, {200, 64}, "LEADERBOARD", poster,
                    "PostScore", leaderboardId);
-  ToggleTo(e, "GraphicsToggle", panel, {0.5f, 0.0f}, {0, 40}, "HIGH GRAPHICS", manager, "ToggleGraphics");
+  ToggleTo(e, "GraphicsToggle", panel, {0.5f, 0.0f}, {0, 58}, "HIGH GRAPHICS", manager, "ToggleGraphics");
   return out;
 }
 
@@ -117,9 +118,27 @@ GameObject* TrackUi::Plate(Engine& e, const std::string& name, Transform* parent
   return UiKit::AddImage(e, name, parent, anchor, position, size, {0.05f, 0.06f, 0.08f, 0.62f}, 12.0f)->gameObject();
 }
 
-Text* TrackUi::EndRow(Engine& e, Transform* panel, float y, const std::string& caption, const std::string& name) {
+Text* TrackUi::EndRow(Engine& e, Transform* panel, float y, const std::string& caption, const std::string& name,
+                      bool counted) {
   UiKit::AddLabel(e, name + "Caption", panel, {0.5f, 1.0f}, {-140, y}, {300, 44}, caption, 26);
-  return UiKit::AddLabel(e, name, panel, {0.5f, 1.0f}, {160, y}, {260, 44}, "", 28);
+  Text* value = UiKit::AddLabel(e, name, panel, {0.5f, 1.0f}, {160, y}, {260, 44}, "", 28);
+  if (counted) value->gameObject()->AddComponent<RewardCounter>();
+  return value;
+}
+
+Transform* TrackUi::EndPanel(Engine& e, const std::string& name, Vec2 size, const std::string& title,
+                             GameObject** panel) {
+  Transform* canvas = UiKit::AddCanvas(e, "EndCanvas", 10)->transform();
+  GameObject* cover = UiKit::AddStretched(e, name, canvas);
+  cover->AddComponent<Image>()->color = {0.02f, 0.02f, 0.03f, 0.55f};
+  Transform* card = UiKit::AddImage(e, "EndCard", cover->transform(), UiKit::kCenter, {0, 0}, size, UiKit::kPanelColor)
+                        ->transform();
+  Text* heading = UiKit::AddLabel(e, "EndTitle", card, UiKit::kTop, {0, -46}, {size.x - 80.0f, 56}, title, 36);
+  heading->bold = true;
+  heading->color = UiKit::kAccentColor;
+  cover->SetActive(false);
+  *panel = cover;
+  return card;
 }
 
 }  // namespace pl

@@ -42,8 +42,14 @@ class TrackUi {
   // A see-through dark plate that carries HUD texts over a bright sky or snow.
   static GameObject* Plate(Engine& e, const std::string& name, Transform* parent, Vec2 anchor, Vec2 position, Vec2 size);
 
-  // A caption and a value label on one row of the end panel; returns the value label.
-  static Text* EndRow(Engine& e, Transform* panel, float y, const std::string& caption, const std::string& name);
+  // A caption and a value label on one row of the end panel; returns the value label. A
+  // `counted` label counts up to each amount written into it.
+  static Text* EndRow(Engine& e, Transform* panel, float y, const std::string& caption, const std::string& name,
+                      bool counted = false);
+  // The results: `name` is a dim cover over the whole screen (hidden), holding the centred card
+  // ("EndCard", `size` large) with its centred title; returns the card.
+  static Transform* EndPanel(Engine& e, const std::string& name, Vec2 size, const std::string& title,
+                             GameObject** panel);
 };
 
 }  // namespace pl
