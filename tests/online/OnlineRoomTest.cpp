@@ -18,10 +18,12 @@ class OnlineRoomTest : public OnlineFixture {
     engine.scenes().Register("Online", [this](Engine& e) {
       BuildDrivingScreen();
       e.BeginBatch();
-      for (const char* label : {"Connection", "Number_Of_Players", "Ping_Text"}) e.CreateObject(label)->AddComponent<Text>();
+      for (const char* label : {"Connection", "Number_Of_Players", "Ping_Text", "Room_Code"})
+        e.CreateObject(label)->AddComponent<Text>();
       e.CreateObject(online::kOverlayPanelName);
       manager = e.CreateObject("RoomManager")->AddComponent<OnlineRoomManager>();
       manager->playerName = e.CreateObject("PlayerName")->AddComponent<InputField>();
+      manager->friendCode = e.CreateObject("FriendCode")->AddComponent<InputField>();
       manager->startButton = e.CreateObject("StartButton");
       manager->chat = e.CreateObject("Chat");
       e.EndBatch();
@@ -80,6 +82,40 @@ TEST_F(OnlineRoomTest, TheSecondPlayerJoinsTheFirstPlayersRoomAtRandom) {
   EXPECT_EQ(Count("Joining to random room has failed!, Creating new room..."), 0u);
   EXPECT_EQ(local->roomName(), "1500");
   EXPECT_EQ(LabelText("Number_Of_Players"), "Players: 2");
+}
+
+TEST_F(OnlineRoomTest, AFriendsRoomCodeTakesThePlayerThereAndACodeOfNoRoomSaysSo) {
+  // The friend's room has four seats, so no join at random lands in it.
+  other->SetNickName("Ana");
+  other->ConnectUsingSettings(online::kGameVersion);
+  Pump();
+  RoomOptions small;
+  small.maxPlayers = 4;
+  small.customRoomProperties = {{online::kLevelIndexProperty, int32_t{online::kLevelIndex}}};
+  small.customRoomPropertiesForLobby = {online::kLevelIndexProperty};
+  other->CreateRoom("1234", small);
+  Pump();
+  Open();
+  ASSERT_TRUE(local->inRoom());
+  std::string drawn = local->roomName();
+  ASSERT_NE(drawn, "1234");
+  EXPECT_EQ(LabelText("Room_Code"), "Room " + drawn);
+  EXPECT_EQ(manager->StatusLine().find("Room " + drawn + ": "), 0u) << manager->StatusLine();
+
+  manager->friendCode->SetText("1234 ");
+  manager->JoinFriendCode();
+  Pump(8);
+  ASSERT_TRUE(local->inRoom());
+  EXPECT_EQ(local->roomName(), "1234");
+  EXPECT_EQ(other->playerCount(), 2);
+  EXPECT_EQ(LabelText("Room_Code"), "Room 1234");
+
+  manager->friendCode->SetText("0000");
+  manager->JoinFriendCode();
+  Pump(8);
+  EXPECT_TRUE(local->inRoom()) << "back in a room at random";
+  EXPECT_NE(local->roomName(), "1234");
+  EXPECT_EQ(manager->StatusLine().find("No room has the code 0000. Room "), 0u) << manager->StatusLine();
 }
 
 TEST_F(OnlineRoomTest, AnEleventhPlayerFindsTheRoomFullAndCreatesANewOne) {

@@ -90,6 +90,19 @@ void NameOverlay(Engine& e, OnlineRoomManager* manager, GameObject* drivingCanva
     manager->lanGameLabels[i] = join->gameObject()->GetComponentInChildren<Text>();
     join->gameObject()->SetActive(false);
   }
+  // A friend's room code: join that room instead of the one drawn.
+  Image* codeField =
+      UiKit::AddImage(e, "FriendCode", t, UiKit::kCenter, {-60, -82}, {330, 46}, {0.93f, 0.94f, 0.96f, 1}, 10.0f);
+  auto* codeInput = codeField->gameObject()->AddComponent<InputField>();
+  codeInput->targetGraphic = codeField;
+  codeInput->characterLimit = static_cast<int>(NetLimits::kMaxRoomNameLength);
+  Text* codeHint = UiKit::AddLabel(e, "Placeholder", codeField->transform(), UiKit::kCenter, {0, 0}, {300, 36},
+                                   "A friend's room code", 20);
+  codeHint->color = {0.45f, 0.46f, 0.5f, 1};
+  Button* codeJoin = MapUi::ButtonTo(e, "FriendCodeButton", t, UiKit::kCenter, {175, -82}, {120, 46}, "JOIN",
+                                     managerObject, "JoinFriendCode");
+  manager->friendCode = codeInput;
+  manager->friendCodeButton = codeJoin->gameObject();
   manager->playerName = input;
   manager->nameOkButton = ok->gameObject();
   manager->retryButton = retry->gameObject();
@@ -129,6 +142,7 @@ void OnlineMapScene::Build(Engine& e) {
   UiKit::AddLabel(e, "Connection", c, UiKit::kTopLeft, {160, -30}, {300, 30}, "", 18);
   UiKit::AddLabel(e, "Number_Of_Players", c, UiKit::kTopLeft, {160, -60}, {300, 30}, "", 18);
   UiKit::AddLabel(e, "Ping_Text", c, UiKit::kTopLeft, {160, -90}, {300, 30}, "", 18);
+  UiKit::AddLabel(e, "Room_Code", c, UiKit::kTopLeft, {160, -120}, {300, 30}, "", 18);
 
   UiKit::Tachometer tach = UiKit::AddTachometer(e, c);
   hud->vehicleUI.speedText = tach.speed;

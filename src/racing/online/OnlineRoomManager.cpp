@@ -23,6 +23,7 @@ void OnlineRoomManager::Bind(Registry& r) {
   r.Bind("StatusLine", &OnlineRoomManager::StatusLine);
   r.Bind("HostOnThisNetwork", &OnlineRoomManager::HostOnThisNetwork);
   r.Bind("JoinLanGame", &OnlineRoomManager::JoinLanGame);
+  r.Bind("JoinFriendCode", &OnlineRoomManager::JoinFriendCode);
 }
 
 double OnlineRoomManager::Now() { return engine().time().realtimeSinceStartup(); }
@@ -30,6 +31,8 @@ double OnlineRoomManager::Now() { return engine().time().realtimeSinceStartup();
 void OnlineRoomManager::ShowNameEntry(bool shown) {
   if (InputField* input = playerName.get()) input->gameObject()->SetActive(shown);
   if (GameObject* ok = nameOkButton.get()) ok->SetActive(shown);
+  if (InputField* code = friendCode.get()) code->gameObject()->SetActive(shown);
+  if (GameObject* join = friendCodeButton.get()) join->SetActive(shown);
 }
 
 RoomClient& OnlineRoomManager::Client() { return RoomClient::Of(engine()); }
@@ -49,6 +52,7 @@ void OnlineRoomManager::Start() {
   connectionText = LabelOf("Connection");
   playerCountText = LabelOf("Number_Of_Players");
   pingText = LabelOf("Ping_Text");
+  roomCodeText = LabelOf("Room_Code");
 }
 
 void OnlineRoomManager::OnDestroy() {
@@ -110,7 +114,29 @@ void OnlineRoomManager::OnJoinedLobby() {
   client.JoinRandomRoom(CreateRoomProperties(), online::kMaxPlayersPerRoom);
 }
 
+void OnlineRoomManager::JoinFriendCode() {
+  std::string code = friendCode ? friendCode->text() : std::string();
+  code.erase(0, code.find_first_not_of(" \t"));
+  code.erase(code.find_last_not_of(" \t") + 1);
+  if (code.empty()) {
+    codeProblem_ = "Type a friend's room code first";
+    return;
+  }
+  codeProblem_.clear();
+  RoomClient& client = Client();
+  if (client.inRoom() && client.roomName() == code) return;  // there already
+  pendingCode_ = code;
+  if (client.inRoom()) client.LeaveRoom();  // the code is joined from the lobby, in Update
+}
+
 void OnlineRoomManager::OnJoinRoomFailed(int, const std::string& message) {
+  if (codeJoin_) {
+    codeJoin_ = false;
+    codeProblem_ = message;
+    Log::Info("The friend's room can't be joined (" + message + "), joining at random");
+    Client().JoinRandomRoom(CreateRoomProperties(), online::kMaxPlayersPerRoom);
+    return;
+  }
   Log::Info("The last room can't be joined again (" + message + "), joining at random");
   Client().JoinRandomRoom(CreateRoomProperties(), online::kMaxPlayersPerRoom);
 }
@@ -137,6 +163,8 @@ void OnlineRoomManager::OnCreateRoomFailed(int, const std::string& message) {
 void OnlineRoomManager::OnJoinedRoom() {
   Log::Info("Joined Room");
   noServer_ = false;
+  if (codeJoin_) codeProblem_.clear();
+  codeJoin_ = false;
   if (lost_) Log::Info("Back in room " + Client().roomName() + " after the lost connection");
   lost_ = false;
   reconnectDelay_ = kFirstReconnectDelay;
@@ -182,6 +210,10 @@ void OnlineRoomManager::OnDisconnected(const std::string& cause) {
 
 void OnlineRoomManager::Update() {
   if (browser_) browser_->Poll(Now());
+  if (!pendingCode_.empty() && Client().insideLobby()) {
+    codeJoin_ = Client().JoinRoomByCode(pendingCode_);
+    pendingCode_.clear();
+  }
   if (lost_ && Client().connectionState() == ConnectionState::Disconnected && Now() >= reconnectAt_)
     ConnectToServer();
 }
@@ -210,7 +242,10 @@ std::string OnlineRoomManager::StatusLine() {
            ". Start pitlane-server there, or name another with PITLANE_ROOM_SERVER=HOST:PORT or --room-server "
            "HOST:PORT, then press RETRY.";
   if (client.clientState() == ClientState::ConnectingToServer) return "Connecting to " + where + "...";
-  if (client.inRoom()) return "Type your name and press DRIVE";
+  if (client.inRoom()) {
+    std::string line = "Room " + client.roomName() + ": type your name and press DRIVE, or a friend's room code and JOIN";
+    return codeProblem_.empty() ? line : codeProblem_ + ". " + line;
+  }
   return ClientStateName(client.clientState());
 }
 
@@ -241,6 +276,7 @@ void OnlineRoomManager::OnGUI() {
   }
   if (Text* label = playerCountText.get()) label->text = "Players: " + std::to_string(client.playerCount());
   if (Text* label = pingText.get()) label->text = "Ping: " + std::to_string(client.roundTripTime());
+  if (Text* label = roomCodeText.get()) label->text = client.inRoom() ? "Room " + client.roomName() : std::string();
 }
 
 void OnlineRoomManager::ConfirmPlayerName() {

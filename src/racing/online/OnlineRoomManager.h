@@ -40,6 +40,11 @@ class OnlineRoomManager : public Behaviour, public RoomListener {
   Ref<GameObject> retryButton;
   // Hidden with the name input until there is a room to drive in.
   Ref<GameObject> nameOkButton;
+  // Shown with the name input: a friend's room code, and the button that joins that room.
+  Ref<InputField> friendCode;
+  Ref<GameObject> friendCodeButton;
+  // Found at scene start: "Room_Code", the room's code in the corner.
+  Ref<Text> roomCodeText;
   // Shown when no server answers or the hosting game has left: host rooms in this game.
   Ref<GameObject> hostButton;
   // The games heard hosting on the local network, one button each (their label says which).
@@ -74,6 +79,10 @@ class OnlineRoomManager : public Behaviour, public RoomListener {
   void HostOnThisNetwork();
   // Joins the room of the game heard hosting at `index` ("0", "1") of the list.
   void JoinLanGame(std::string index);
+  // Leaves the room drawn for the player and joins the one whose code is in friendCode, on
+  // whichever server holds it. A code that names no room, or a full one, is said on the status
+  // line, and the player is put in a room at random again.
+  void JoinFriendCode();
 
   void OnJoinedLobby() override;
   void OnJoinRandomFailed(int code, const std::string& message) override;
@@ -93,6 +102,9 @@ class OnlineRoomManager : public Behaviour, public RoomListener {
   bool noServer_ = false;  // the last attempt found no server and nothing was ever joined
   bool lost_ = false;  // a link was lost and is being tried again
   std::string ended_;  // what the server said when it closed (the hosting game left)
+  std::string pendingCode_;  // a friend's code to join once out of the current room
+  bool codeJoin_ = false;  // the join under way is by a friend's code
+  std::string codeProblem_;  // why the last code joined nothing
   std::unique_ptr<LanBrowser> browser_;
   void UseServer(const std::string& host, uint16_t port);
   bool Hosting();
