@@ -195,6 +195,12 @@ TEST_F(SoundTest, GroundIsRoughOnlyPastTheRoadsSide) {
   };
   for (const Case& c : cases)
     EXPECT_NEAR(road->RoughnessAt(c.at), c.rough, 1e-4f) << c.at.x << "," << c.at.z;
+  // A kept place along the line gives the same answers, wherever it was left.
+  for (size_t start : {size_t{0}, size_t{1}, RoadSurface::kNoPlace}) {
+    size_t place = start;
+    for (const Case& c : cases)
+      EXPECT_NEAR(road->RoughnessAt(c.at, &place), c.rough, 1e-4f) << c.at.x << "," << c.at.z << " from " << start;
+  }
 }
 
 class NoDeviceTest : public SceneFixture {};
@@ -230,6 +236,13 @@ TEST_F(NoDeviceTest, GameRunsSilentlyAndSaysSoOnce) {
       if (l.level == LogLevel::Info && l.text.find("ound") != std::string::npos) ++infos;
     }
     EXPECT_EQ(infos, 1) << c.what;
+    // Nobody hears a car without a mix: its sound switches itself off and adds nothing.
+    a.SetBank(std::make_shared<SoundBank>(SoundBank::FromJson(nlohmann::json::object(), a.sampleRate())));
+    GameObject* car = e.CreateObject("Car");
+    auto* sound = car->AddComponent<CarSound>();
+    for (int i = 0; i < 3; ++i) e.Frame(1.0f / 60.0f);
+    EXPECT_EQ(sound->enabled(), c.renders) << c.what;
+    EXPECT_EQ(car->GetComponent<AudioSource>() != nullptr, c.renders) << c.what;
   }
 }
 
