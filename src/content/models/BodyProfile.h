@@ -76,7 +76,7 @@ class BodyProfile {
             a == A::Convertible;
     bodyEnd_ = b.bed ? b.cabinEnd + 0.004f : 1.0f;
     noseLength_ = a == A::Supercar ? 0.42f : a == A::Van || a == A::Suv || a == A::Pickup ? 0.24f : 0.34f;
-    noseTaper_ = a == A::Van ? 0.05f : a == A::Suv || a == A::Pickup ? 0.07f : a == A::Supercar ? 0.16f : 0.12f;
+    noseTaper_ = a == A::Van ? 0.07f : a == A::Suv || a == A::Pickup ? 0.09f : a == A::Supercar ? 0.2f : 0.17f;
     tumble_ = a == A::Van || a == A::Pickup || a == A::Suv ? 0.012f : a == A::Supercar ? 0.05f : 0.03f;
     rearPower_ = a == A::Wagon || a == A::Suv || a == A::Van ? 3.5f
                  : a == A::Hatchback || a == A::Rally       ? 2.2f

@@ -35,13 +35,16 @@ std::vector<Vec2> BodySection(const BodyProfile& p, const CarBodyShape& b, float
   float wt = w * (1.0f - p.tumble());
   const float crown = b.archetype == A::Van ? 0.012f : 0.025f;
   Vec2 shoulder{wt - r * 0.29f, yt - r * 0.29f}, sill{w * 0.97f, yb + std::min(0.06f, h * 0.2f)};
+  // The side's fullest line keeps its height along the car (halfway down from the belt to the
+  // sill), so the panel stays flat past the arches instead of following their cut.
+  const float side = std::clamp(yt - (yt - p.sill()) * 0.5f, sill.y + 0.01f, yt - r - 0.01f);
   return {{0.0f, yt + crown},
           {w * 0.5f, yt + crown * 0.75f},
           {wt - r, yt},
           shoulder,
           shoulder,
           {wt, yt - r},
-          {w, yb + h * 0.5f},
+          {w, side},
           sill,
           {w * 0.88f, yb},
           {0.0f, yb}};
