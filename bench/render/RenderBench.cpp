@@ -15,6 +15,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/graphics/Camera.h"
+#include "platform/engine/graphics/ModelPicture.h"
 #include "platform/render/Window.h"
 #include "support/Figures.h"
 
@@ -75,7 +76,13 @@ struct Rig {
     pl::RenderTestScene::Register(engine);
     engine.scenes().LoadScene("RenderTest");
 #endif
-    // Settle: the scene switch, the icon pictures and the first uploads.
+    // Settle: the scene switch, the icon pictures (drawn one a frame) and the first uploads.
+    auto picturesLeft = [this] {
+      for (const auto& pic : engine.resources().LoadAll<pl::ModelPicture>("ModelPictures"))
+        if (!pic->drawn) return true;
+      return false;
+    };
+    for (int i = 0; i < 600 && picturesLeft(); ++i) engine.Frame(1.0f / 60.0f);
     for (int i = 0; i < 30; ++i) engine.Frame(1.0f / 60.0f);
   }
 

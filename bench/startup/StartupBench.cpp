@@ -301,19 +301,26 @@ int main(int argc, char** argv) {
   }
 #if PITLANE_HAS_WINDOW
   if (HasDisplay()) {
-    double empty = -1, windowed = -1;
+    double empty = -1, windowed = -1, emptyMb = 0, windowMb = 0;
     {
       Child baseline({argv[0], "--empty-window"}, {});
       empty = FirstFrame(baseline);
+      emptyMb = baseline.Kb("VmHWM") / 1024.0;
     }
     {
       pl::test::TempDir data("pl_startup_bench");
       Child game(Game(data, false), {});
       windowed = FirstFrame(game);
+      // Long enough for every model picture to be drawn, one a frame.
+      if (windowed > 0 && game.Ask("frames 180")) windowMb = game.Kb("VmHWM") / 1024.0;
     }
     if (empty > 0 && windowed > 0)
       Figure("start-up in a window, process to the garage's first frame", windowed, "ms", empty,
-             "a process with an empty window");
+             "a process with an empty window", pl::bench::Goal::ValueAtMost(1000));
+    // The empty window's share is the GL driver's and the window's own.
+    if (emptyMb > 0 && windowMb > 0)
+      Figure("memory: peak RSS in a window, the garage's first 3 s", windowMb, "MB", emptyMb,
+             "a process with an empty window", pl::bench::Goal::ValueAtMost(150));
   } else {
     std::printf("no display: the windowed start-up is not measured (run under xvfb-run)\n");
   }

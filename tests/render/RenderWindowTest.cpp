@@ -248,6 +248,42 @@ TEST_F(WindowTest, ModelPictureIsDrawnOnceWithAClearBackground) {
   EXPECT_EQ(engine.FindIncludingInactive("Picture Model"), nullptr);
 }
 
+// A catalogue of pictures does not hold up the first frame: those an image on screen shows are
+// drawn at once, the rest one a frame.
+TEST_F(WindowTest, PicturesOnScreenAreDrawnFirstAndTheRestOneAFrame) {
+  AddCamera({0, 0, 0, 1});
+  std::vector<std::shared_ptr<ModelPicture>> pictures;
+  for (const char* key : {"a", "b", "c", "shown"}) {
+    auto pic = std::make_shared<ModelPicture>();
+    pic->texture = std::make_shared<Texture>();
+    pic->texture->width = pic->texture->height = 16;
+    pic->build = [](Engine& e) {
+      GameObject* go = e.CreateObject("Picture Model");
+      go->AddComponent<MeshRenderer>()->mesh = Mesh::Primitive(Mesh::Kind::Sphere);
+      return go;
+    };
+    engine.resources().Add<ModelPicture>("ModelPictures", key, pic);
+    pictures.push_back(pic);
+  }
+  GameObject* icon = engine.CreateObject("Icon", AddCanvas()->transform());
+  icon->AddComponent<RectTransform>();
+  auto* image = icon->AddComponent<Image>();
+  image->sprite = std::make_shared<Sprite>();
+  image->sprite->texture = pictures[3]->texture;
+  auto drawn = [&] {
+    int n = 0;
+    for (const auto& p : pictures) n += p->drawn;
+    return n;
+  };
+  Frame();
+  EXPECT_TRUE(pictures[3]->drawn);
+  EXPECT_EQ(drawn(), 2);
+  Frame();
+  EXPECT_EQ(drawn(), 3);
+  Frame();
+  EXPECT_EQ(drawn(), 4);
+}
+
 TEST_F(WindowTest, ShadowsFollowTheQualityLevel) {
   // A floor with a block high above it, the light straight overhead, seen from above at an angle
   // so that the block does not hide its own shadow.

@@ -12,7 +12,8 @@ class Engine;
 class GameObject;
 
 // A picture of a model (a car icon, a wheel preview). Add it to Resources under "ModelPictures";
-// the window's renderer builds the model, draws it into `texture` once and removes the model.
+// the window's renderer builds the model, draws it into `texture` once and removes the model:
+// at once while something on screen shows the texture, otherwise in turn, one picture a frame.
 // Headless nothing draws it and the texture keeps the pixels it was given.
 struct ModelPicture {
   std::shared_ptr<Texture> texture;

@@ -124,17 +124,7 @@ void Renderer::BeginRender(Engine& engine) {
   EnsureTargets(w, h, quality >= 4 ? 4 : 1);
   scene_.quality = quality;
 
-  // Pictures first: their models are built and hidden before the scene is gathered.
-  for (const auto& pic : engine.resources().LoadAll<ModelPicture>("ModelPictures"))
-    if (!pic->drawn) scene_.DrawPicture(engine, *pic);
-
-  scene_.BeginFrame(engine);
-  std::vector<Camera*> cameras;
-  for (Camera* c : engine.FindObjectsOfType<Camera>())
-    if (c->enabled) cameras.push_back(c);
-  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-
-  // A camera drawing into a texture that nothing on screen shows (a hidden big map) is skipped.
+  // The textures something on screen shows.
   std::set<const Texture*> shown;
   for (RawImage* image : engine.FindObjectsOfType<RawImage>())
     if (image->enabled && image->texture) shown.insert(image->texture.get());
@@ -143,6 +133,25 @@ void Renderer::BeginRender(Engine& engine) {
   for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>())
     for (const auto& m : r->sharedMaterials)
       if (m && m->mainTexture) shown.insert(m->mainTexture.get());
+
+  // Pictures first: their models are built and hidden before the scene is gathered. Those on
+  // screen now are drawn now; the rest one a frame, so the first frame does not wait for every
+  // icon of the catalogue.
+  int unshown = kPicturesAFrame;
+  for (const auto& pic : engine.resources().LoadAll<ModelPicture>("ModelPictures")) {
+    const bool onScreen = shown.count(pic->texture.get()) > 0;
+    if (pic->drawn || (!onScreen && unshown == 0)) continue;
+    if (!onScreen) --unshown;
+    scene_.DrawPicture(engine, *pic);
+  }
+
+  scene_.BeginFrame(engine);
+  std::vector<Camera*> cameras;
+  for (Camera* c : engine.FindObjectsOfType<Camera>())
+    if (c->enabled) cameras.push_back(c);
+  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+
+  // A camera drawing into a texture that nothing on screen shows (a hidden big map) is skipped.
 
   cameras.erase(std::remove_if(cameras.begin(), cameras.end(),
                                [&](Camera* c) { return c->targetTexture && !shown.count(c->targetTexture.get()); }),

@@ -45,6 +45,8 @@ class Renderer : public EngineSystem {
   const bool* frameOpen() const { return &inFrame_; }
 
  private:
+  static constexpr int kPicturesAFrame = 1;  // model pictures drawn a frame beyond those on screen
+
   void EnsureTargets(int width, int height, int samples);
   void FreeTargets();
   void Hover(Engine& engine);
