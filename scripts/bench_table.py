@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Folds the figure files of several bench runs into one table and one JSON file.
 
-Usage: bench_table.py OUT.json RUN_FILE...  (each RUN_FILE holds the JSON lines of one process
-run, written by bench/support/Figures.h). Within a run the last report of a figure counts;
-across runs each figure is the median, with the spread (max - min) / median beside it.
-bench_table.py --markdown build/bench.json prints the folded table as Markdown, for
-docs/performance.md.
+Usage: bench_table.py [--machine MACHINE.json] OUT.json RUN_FILE...  (each RUN_FILE holds the
+JSON lines of one process run, written by bench/support/Figures.h; MACHINE.json what
+scripts/bench.sh noted about the machine and its load). Within a run the last report of a
+figure counts; across runs each figure is the median, with the spread (max - min) / median
+beside it. A goal a median misses reads "missed".
+bench_table.py --markdown build/bench.json prints the folded table as Markdown;
+bench_table.py --doc docs/performance.md build/bench.json writes it, with the machine's line and
+each figure's configuration, between the page's two "figures from make bench" markers.
 """
 import json
 import statistics
@@ -61,6 +64,7 @@ def fold(run_files):
             "baseline": statistics.median(baselines), "baseline_name": first.get("baseline_name", ""),
             "ratio": statistics.median(ratios) if ratios else None,
             "ratio_spread": spread(ratios) if ratios else None,
+            "configuration": first.get("configuration", ""),
         }
         goal = first.get("goal")
         fig["goal"] = goal
@@ -82,25 +86,73 @@ def rows_of(figures):
         ratio = f"{fmt(g['ratio'])} ±{g['ratio_spread'] * 50:.0f}%" if g["ratio"] is not None else "-"
         goal = g["goal"]
         goal_text = f"{goal['on']} {goal['op']} {fmt(goal['limit'])}" if goal else "-"
-        met = "-" if g["met"] is None else ("yes" if g["met"] else "NO")
+        met = "-" if g["met"] is None else ("yes" if g["met"] else "missed")
         rows.append((g["benchmark"], g["measure"], value, base, ratio, goal_text, met))
     return rows
+
+
+BEGIN = "<!-- figures from make bench: begin -->"
+END = "<!-- figures from make bench: end -->"
+
+
+def markdown(figures):
+    lines = []
+    for n, r in enumerate(rows_of(figures)):
+        lines.append("| " + " | ".join(c.replace("|", "/") for c in r) + " |")
+        if n == 0:
+            lines.append("|" + "---|" * len(r))
+    return lines
+
+
+def machine_line(m, runs):
+    if not m:
+        return f"Medians of {runs} runs; ± is half the spread (max - min) over the median."
+    return (f"Measured {m['date']} at commit {m['commit']} on {m['cores']} cores ({m['cpu']}), "
+            f"{m['build']} build; load average {m['load_start']} when the run began and "
+            f"{m['load_end']} when it ended (1, 5 and 15 minutes). Medians of {runs} runs; ± is half "
+            f"the spread (max - min) over the median. A busy machine widens the spread and moves "
+            f"times, not ratios: compare ratios between runs.")
+
+
+def write_doc(doc_path, bench):
+    figures = bench["figures"]
+    runs = max((g["runs"] for g in figures), default=0)
+    block = [BEGIN, "", machine_line(bench.get("machine"), runs), ""] + markdown(figures)
+    configs = [(g["benchmark"], g["measure"], g["configuration"]) for g in figures if g.get("configuration")]
+    if configs:
+        block += ["", "What each figure with a configuration measured:", ""]
+        block += [f"- {b}, {m}: {c}" for b, m, c in configs]
+    block += ["", END]
+    with open(doc_path) as f:
+        text = f.read()
+    if BEGIN not in text or END not in text:
+        sys.exit(f"{doc_path} has no '{BEGIN}' ... '{END}' markers")
+    head, rest = text.split(BEGIN, 1)
+    tail = rest.split(END, 1)[1]
+    with open(doc_path, "w") as f:
+        f.write(head + "\n".join(block) + tail)
 
 
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--markdown":
         with open(sys.argv[2]) as f:
-            rows = rows_of(json.load(f)["figures"])
-        for n, r in enumerate(rows):
-            print("| " + " | ".join(c.replace("|", "/") for c in r) + " |")
-            if n == 0:
-                print("|" + "---|" * len(r))
+            print("\n".join(markdown(json.load(f)["figures"])))
+        return
+    if len(sys.argv) == 4 and sys.argv[1] == "--doc":
+        with open(sys.argv[3]) as f:
+            write_doc(sys.argv[2], json.load(f))
         return
 
-    out_path, run_files = sys.argv[1], sys.argv[2:]
+    args = sys.argv[1:]
+    machine = None
+    if len(args) >= 2 and args[0] == "--machine":
+        with open(args[1]) as f:
+            machine = json.load(f)
+        args = args[2:]
+    out_path, run_files = args[0], args[1:]
     figures = fold(run_files)
     with open(out_path, "w") as f:
-        json.dump({"figures": figures}, f, indent=1)
+        json.dump({"machine": machine, "figures": figures}, f, indent=1)
         f.write("\n")
     rows = rows_of(figures)
     widths = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]
@@ -109,7 +161,8 @@ def main():
         if n == 0:
             print("  ".join("-" * w for w in widths))
     runs = max((g["runs"] for g in figures), default=0)
-    print(f"\nmedian of {runs} runs; ± is half the spread (max - min) over the median")
+    print()
+    print(machine_line(machine, runs))
 
 
 if __name__ == "__main__":
