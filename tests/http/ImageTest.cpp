@@ -68,5 +68,38 @@ TEST(DecodeImage, RefusesPicturesOverThePixelLimitBeforeDecodingAndSaysTheirSize
   }
 }
 
+// The decoder sizes its buffer by what a data chunk claims: a 94-byte file claiming 2 GiB, or a
+// claim past the end of the data, is refused before any decoding, as are sides over the cap.
+TEST(DecodeImage, RefusesChunkClaimsAndSidesOverTheCapsBeforeDecoding) {
+  std::vector<std::uint8_t> valid = test::MakePng(2, 2, std::vector<std::uint8_t>(16, 9));
+  auto withIdatClaim = [&](std::uint32_t claim) {
+    // Signature and header of the valid picture, then one data chunk that claims `claim` bytes.
+    std::vector<std::uint8_t> b(valid.begin(), valid.begin() + 33);
+    for (int shift : {24, 16, 8, 0}) b.push_back(static_cast<std::uint8_t>(claim >> shift));
+    for (char c : std::string("IDAT")) b.push_back(static_cast<std::uint8_t>(c));
+    b.resize(94, 0x78);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"2 GiB claimed", withIdatClaim(0x80000000u), "a PNG chunk claims 2147483648 bytes"},
+      {"past the end", withIdatClaim(1000), "a PNG chunk claims 1000 bytes, more than the data holds"},
+      {"one side over the cap", test::MakeBlankPng(8192, 16), "image too large: 8192x16"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    EXPECT_FALSE(DecodeImage(c.bytes, &error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  std::string error;
+  EXPECT_TRUE(DecodeImage(valid, &error)) << error;
+  EXPECT_TRUE(DecodeImage(test::MakeBlankPng(4096, 8), &error)) << error;
+}
+
 }  // namespace
 }  // namespace pl
