@@ -115,7 +115,8 @@ TEST_F(CrossPromotionTest, ShowsTheChosenGameAndItsButtonsOpenTheStoreAndClose) 
   EXPECT_FALSE(engine.FindIncludingInactive("Panel_CrossPromotion")->activeSelf());
 }
 
-TEST_F(CrossPromotionTest, PictureFailureKeepsTheDesignPictureButAppliesPriceAndTint) {
+// Without its picture the panel would be an empty frame with its tag and button over the garage.
+TEST_F(CrossPromotionTest, APictureThatFailsOpensNoPanel) {
   struct Case {
     const char* what;
     std::string image;
@@ -126,22 +127,25 @@ TEST_F(CrossPromotionTest, PictureFailureKeepsTheDesignPictureButAppliesPriceAnd
   std::string huge = PngBody(1, 1, {0, 0, 0, 255});
   for (int i = 0; i < 2; ++i) huge.replace(16 + 4 * i, 4, std::string("\x00\x00\x4E\x20", 4));
   server.Route("/huge.png", {200, huge});
-  for (const Case& c : {Case{"404", server.Url("/missing.png"), ""},
+  server.Route("/local.png", {302, "", {{"Location", "file:///etc/passwd"}}});
+  server.Route("/big.png", {200, std::string(kDefaultMaxImageBytes + 1, 'x')});
+  server.Route("/error.png", {500, PngBody(1, 1, {1, 2, 3, 255})});
+  for (const Case& c : {Case{"404", server.Url("/missing.png"), "status 404"},
+                        Case{"a picture with an error status", server.Url("/error.png"), "status 500"},
                         Case{"undecodable", server.Url("/broken.png"), "not a readable image"},
                         Case{"too large", server.Url("/huge.png"), "image too large: 20000x20000"},
+                        Case{"a redirect to a file", server.Url("/local.png"), ""},
+                        Case{"a body over 16 MB", server.Url("/big.png"), ""},
                         Case{"nothing listening", DeadUrl("/gone.png"), ""}}) {
     SCOPED_TRACE(c.what);
     log.Clear();
     server.Route("/promo.json", {200, R"({"newGame":)" + Entry("3", c.image, "$0.99") + "}"});
     Open(server.Url("/promo.json"));
-    auto designPicture = promotion->backgroundImage->sprite;
-    ASSERT_TRUE(RunUntil([&] { return PriceShown("$0.99"); })) << LogText();
-    EXPECT_EQ(promotion->backgroundImage->sprite, designPicture);
-    EXPECT_EQ(promotion->tagImage->color, kOrange);
-    EXPECT_EQ(promotion->frameImage->color, kOrange);
-    EXPECT_FALSE(promotion->finished);
-    EXPECT_FALSE(log.Contains("ERROR: "));
-    if (*c.said) EXPECT_TRUE(log.Contains(LogLevel::Warning, c.said)) << LogText();
+    ASSERT_TRUE(RunUntil([&] { return promotion->finished; })) << LogText();
+    StepSeconds(0.5f);
+    EXPECT_FALSE(engine.Find("Panel_CrossPromotion")) << "no empty panel";
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "not shown without its picture")) << LogText();
+    if (*c.said) EXPECT_TRUE(log.Contains(c.said)) << LogText();
   }
 }
 
@@ -179,25 +183,61 @@ TEST_F(CrossPromotionTest, NetworkErrorOnTheDocumentLogsItAndFinishes) {
   }
 }
 
-TEST_F(CrossPromotionTest, AnErrorStatusHandsItsBodyToTheSelection) {
+TEST_F(CrossPromotionTest, OnlyASuccessfulAnswerIsRead) {
   server.Route("/new.png", {200, PngBody(1, 1, {1, 2, 3, 255})});
-  server.Route("/moved.json", {404, R"({"newGame":)" + Entry("3", server.Url("/new.png"), "$2.49") + "}"});
-  Open(server.Url("/moved.json"));
+  const std::string valid = R"({"newGame":)" + Entry("3", server.Url("/new.png"), "$2.49") + "}";
+  for (int status : {404, 500, 302}) {
+    SCOPED_TRACE(status);
+    log.Clear();
+    server.Route("/promo.json", {status, valid});
+    Open(server.Url("/promo.json"));
+    ASSERT_TRUE(RunUntil([&] { return promotion->finished; })) << LogText();
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "answered with status " + std::to_string(status))) << LogText();
+    EXPECT_FALSE(engine.Find("Panel_CrossPromotion"));
+  }
+  log.Clear();
+  server.Route("/promo.json", {200, valid});
+  Open(server.Url("/promo.json"));
   ASSERT_TRUE(RunUntil([&] { return PriceShown("$2.49"); })) << LogText();
   EXPECT_FALSE(promotion->finished);
+}
 
-  log.Clear();
-  Open(server.Url("/no-such-document"));  // the server's own 404 page is no JSON object
-  ASSERT_TRUE(RunUntil([&] { return promotion->finished; }));
-  EXPECT_TRUE(log.Contains(LogLevel::Warning, "Game is null!"));
-  EXPECT_FALSE(log.Contains("ERROR: "));
+// A hostile document: too long, or nested deep enough to cost memory and a frame, is refused
+// unread, and the game goes on without the panel.
+TEST_F(CrossPromotionTest, AnOverlongOrDeeplyNestedDocumentIsRefused) {
+  const std::string entry = Entry("3", server.Url("/new.png"), "$2.49");
+  std::string padded = R"({"newGame":)" + entry + R"(,"pad":")" + std::string(CrossPromotionDocument::kMaxBytes, ' ') + "\"}";
+  std::string nested = R"({"newGame":)" + entry + R"(,"deep":)" + std::string(4 << 20, '[') + "}";
+  for (const std::string* body : {&padded, &nested}) {
+    log.Clear();
+    server.Route("/promo.json", {200, *body});
+    Open(server.Url("/promo.json"));
+    ASSERT_TRUE(RunUntil([&] { return promotion->finished; })) << LogText();
+    EXPECT_FALSE(engine.Find("Panel_CrossPromotion"));
+  }
+  struct Case {
+    std::string text;
+    bool reads;
+  } cases[] = {
+      {"{\"a\":" + std::string(15, '[') + std::string(15, ']') + "}", true},
+      {R"({"a":")" + std::string(40, '[') + R"("})", true},  // brackets inside a string do not nest
+      {R"({"a\"[[[[[[[[[[[[[[[[[[[[":1})", true},
+      {"{\"a\":" + std::string(16, '[') + std::string(16, ']') + "}", false},
+      {std::string(4 << 20, '['), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    EXPECT_EQ(CrossPromotionDocument::Parse(c.text).has_value(), c.reads);
+  }
 }
 
 TEST_F(CrossPromotionTest, BadColourKeepsTheTintAndWarnsOnce) {
+  server.Route("/x.png", {200, PngBody(1, 1, {1, 2, 3, 255})});
   Open("");
   RunUntil([&] { return promotion->finished; });
+  promotion->finished = false;
   log.Clear();
-  promotion->StartCoroutine(promotion->ShowCrossPromotion(DeadUrl("/x.png"), "$5", "#FF8000"));
+  promotion->StartCoroutine(promotion->ShowCrossPromotion(server.Url("/x.png"), "$5", "#FF8000"));
   ASSERT_TRUE(RunUntil([&] { return PriceShown("$5"); }));
   EXPECT_EQ(promotion->tagImage->color, kWhite);
   EXPECT_EQ(promotion->frameImage->color, kWhite);

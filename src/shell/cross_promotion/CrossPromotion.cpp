@@ -1,6 +1,8 @@
 #include "shell/cross_promotion/CrossPromotion.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -55,7 +57,9 @@ Coroutine CrossPromotion::LoadCrossPromotion() {
   auto response = std::make_shared<std::optional<HttpResponse>>();
   RequestId request = 0;
   if (HttpClient* http = Http()) {
-    request = http->GetText(url, {}, [response](const HttpResponse& r) { *response = r; });
+    HttpOptions options;
+    options.maxBodyBytes = CrossPromotionDocument::kMaxBytes;
+    request = http->GetText(url, options, [response](const HttpResponse& r) { *response = r; });
     openRequests_.push_back(request);
   } else {
     HttpResponse none;
@@ -73,7 +77,16 @@ Coroutine CrossPromotion::LoadCrossPromotion() {
     finished = true;
     co_return;
   }
-  if (auto game = GetGame(document.body)) {
+  if (document.status < 200 || document.status > 299) {
+    Log::Warning("Cross promotion document answered with status " + std::to_string(document.status) +
+                 ": nothing is shown");
+    finished = true;
+    co_return;
+  }
+  // The document comes from outside: it is read on a worker thread, never in a frame.
+  auto parsed = std::async(std::launch::async, [body = document.body] { return CrossPromotionDocument::Parse(body); });
+  co_await WaitUntil{[&parsed] { return parsed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }};
+  if (auto game = GetGame(parsed.get())) {
     ProcessGame(*game);
     co_return;
   }
@@ -82,8 +95,11 @@ Coroutine CrossPromotion::LoadCrossPromotion() {
 }
 
 std::optional<PromotedGame> CrossPromotion::GetGame(const std::string& jsonString) {
+  return GetGame(CrossPromotionDocument::Parse(jsonString));
+}
+
+std::optional<PromotedGame> CrossPromotion::GetGame(const std::optional<CrossPromotionDocument>& document) {
   gameChosen_ = false;
-  auto document = CrossPromotionDocument::Parse(jsonString);
   if (!document) {
     Log::Warning("Cross promotion document is not a JSON object");
     return std::nullopt;
@@ -124,11 +140,21 @@ Coroutine CrossPromotion::ShowCrossPromotion(std::string url, std::string price_
   Forget(request);
 
   HttpImageResponse& picture = **response;
+  Image* background = backgroundImage.get();
   if (picture.networkError) {
     Log::Error(picture.error);
+  } else if (picture.status < 200 || picture.status > 299) {
+    Log::Warning("Cross promotion picture answered with status " + std::to_string(picture.status));
   } else if (!picture.image) {
     Log::Warning("Cross promotion picture could not be read: " + picture.decodeError);
-  } else if (Image* background = backgroundImage.get()) {
+  }
+  // The panel shows only with its picture: without one it would be an empty frame over the garage.
+  if (picture.networkError || picture.status < 200 || picture.status > 299 || !picture.image || !background) {
+    Log::Warning("Cross promotion is not shown without its picture");
+    finished = true;
+    co_return;
+  }
+  {
     // The whole picture: from 0,0 to its width and height, pivot at the lower-left corner.
     auto texture = std::make_shared<Texture>();
     texture->name = url;

@@ -11,6 +11,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "shell/cross_promotion/CrossPromotionCatalogue.h"
+#include "shell/cross_promotion/CrossPromotionDocument.h"
 #include "shell/cross_promotion/PromotedGame.h"
 
 namespace pl {
@@ -40,6 +41,7 @@ class CrossPromotion : public Behaviour {
   Coroutine LoadCrossPromotion();
   // None when the text is not a JSON object, the drawn key is missing, or every draw found this game.
   std::optional<PromotedGame> GetGame(const std::string& jsonString);
+  std::optional<PromotedGame> GetGame(const std::optional<CrossPromotionDocument>& document);
   void ProcessGame(const PromotedGame& game);
   Coroutine ShowCrossPromotion(std::string url, std::string price_tag, std::string hexColor);
   // Opens the chosen game's store page; refuses a store id that is not a plain application id.

@@ -22,9 +22,31 @@ PromotedGame GameOf(const nlohmann::json& entry) {
           TextOf(entry, "id")};
 }
 
+// Whether the brackets outside strings nest deeper than `limit`: a linear scan that keeps no
+// state but the depth, so a hostile document costs no memory before it is refused.
+bool NestsDeeperThan(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<CrossPromotionDocument> CrossPromotionDocument::Parse(std::string_view text) {
+  if (text.size() > kMaxBytes || NestsDeeperThan(text, kMaxDepth)) return std::nullopt;
   auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
   if (!json.is_object()) return std::nullopt;
   CrossPromotionDocument doc;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,10 +17,14 @@ class CrossPromotionDocument {
  public:
   // How many draws Select makes before it gives up on a document that only offers this game.
   static constexpr int kMaxDraws = 100;
+  // A document is a few games: anything longer or nested deeper is refused unread.
+  static constexpr std::size_t kMaxBytes = 256 * 1024;
+  static constexpr int kMaxDepth = 16;
 
   enum class Outcome { Chosen, MissingKey, OnlyThisGame };
 
-  // None when the text is not a JSON object.
+  // None when the text is not a JSON object, is over kMaxBytes or nests over kMaxDepth. Safe on
+  // any thread.
   static std::optional<CrossPromotionDocument> Parse(std::string_view text);
 
   int memberCount() const { return static_cast<int>(members_.size()); }
