@@ -218,6 +218,8 @@ void EngineVoice::Synthesise(float* left, float* right, int frames, int sampleRa
   float variation = p.variation * (1.0f + 2.0f * idleness);
   float turboGain = p.turbo * 0.05f;
   const float levelFloor = p.idleGain;
+  // Near idle the few, low pulses would carry little of the engine's body: they are lifted.
+  float lift = 1.0f + p.idleLift * idleness;
   int wobbleEvery = std::max(1, sampleRate / 12);
   // The flow's change, scaled to keep its level at 150 Hz.
   float radiate = rate / (synth::kTwoPi * 150.0f);
@@ -304,7 +306,7 @@ void EngineVoice::Synthesise(float* left, float* right, int frames, int sampleRa
       r += whistle + hiss;
     }
 
-    float level = p.gain * calibration_ * (levelFloor + (1.0f - levelFloor) * load);
+    float level = p.gain * calibration_ * (levelFloor + (1.0f - levelFloor) * load) * lift;
     left[i] = SoftLimit(l * level);
     right[i] = SoftLimit(r * level);
   }

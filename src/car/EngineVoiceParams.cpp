@@ -46,6 +46,7 @@ void Apply(const nlohmann::json& j, EngineVoiceParams& p) {
   ReadFloat(j, "idleWobble", p.idleWobble, 0, 0.2f);
   ReadFloat(j, "gain", p.gain, 0, 2);
   ReadFloat(j, "idleGain", p.idleGain, 0, 1);
+  ReadFloat(j, "idleLift", p.idleLift, 0, 8);
   ReadFloat(j, "pitch", p.pitch, 0.25f, 4);
   ReadFloat(j, "idleRPM", p.idleRPM, 100, 5000);
   ReadFloat(j, "redlineRPM", p.redlineRPM, p.idleRPM + 100, 20000);

@@ -45,6 +45,7 @@ struct EngineVoiceParams {
 
   float gain = 0.5f;
   float idleGain = 0.45f;  // the part of the level heard off the throttle
+  float idleLift = 0.0f;  // extra level at idle, fading out by twice the idle RPM
   float pitch = 1.0f;  // a per-car shift of the whole voice
   float idleRPM = 900.0f;
   float redlineRPM = 7000.0f;
