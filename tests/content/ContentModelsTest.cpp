@@ -114,6 +114,47 @@ TEST_F(ModelsTest, EveryArchetypeBuildsTheGameParts) {
   }
 }
 
+TEST_F(ModelsTest, TheDearerCarOfAFamilyWearsMoreKit) {
+  // Everything but the wheels: a top-grade car of each family carries more parts' worth of
+  // triangles than the plainest one of the same shape.
+  auto detail = [&](A a, float grade) {
+    CarBodyShape shape = CarBodyShape::ForArchetype(a);
+    shape.grade = grade;
+    CarModel car = CarModelBuilder::Build(engine, "Car", shape, {0.2f, 0.2f, 0.25f, 1});
+    size_t triangles = 0;
+    for (MeshRenderer* r : car.root->GetComponentsInChildren<MeshRenderer>(true)) triangles += r->mesh->indices.size() / 3;
+    engine.DestroyImmediate(car.root);
+    return triangles;
+  };
+  for (A a : kArchetypes) {
+    SCOPED_TRACE(CarBodyShape::ArchetypeName(a));
+    EXPECT_GT(detail(a, 1.0f), detail(a, 0.0f));
+  }
+}
+
+TEST_F(ModelsTest, ClosedCabinsAreTintedGlassUnderARoofAndOpenCarsHaveNone) {
+  for (A a : {A::Sedan, A::Van, A::Convertible}) {
+    SCOPED_TRACE(CarBodyShape::ArchetypeName(a));
+    CarBodyShape shape = CarBodyShape::ForArchetype(a);
+    CarModel car = CarModelBuilder::Build(engine, "Car", shape, {1, 1, 1, 1});
+    Transform* glass = car.root->transform()->Find("Glass");
+    ASSERT_NE(glass, nullptr);
+    Color tint = glass->gameObject()->GetComponent<MeshRenderer>()->sharedMaterial()->color();
+    // Dark and mostly opaque: the cabin reads as closed, the seats only faintly behind it.
+    EXPECT_LT(std::max({tint.r, tint.g, tint.b}), 0.1f);
+    EXPECT_GE(tint.a, 0.85f);
+    EXPECT_LT(tint.a, 1.0f);
+    // The painted body reaches the roof over the cabin on closed cars only.
+    float roofZ = shape.length * (0.5f - (shape.roofStart + shape.roofEnd) * 0.5f);
+    float top = 0.0f;
+    for (Vec3 v : car.body->GetComponent<MeshRenderer>()->mesh->vertices)
+      if (std::abs(v.z - roofZ) < 0.3f) top = std::max(top, v.y);
+    if (shape.openTop) EXPECT_LT(top, shape.height - 0.3f);
+    else EXPECT_NEAR(top, shape.height, 0.02f);
+    engine.DestroyImmediate(car.root);
+  }
+}
+
 TEST_F(ModelsTest, SharedPaintIsKeptAsGiven) {
   auto shared = std::make_shared<Material>("Fleet", Color{1, 1, 0, 1});
   CarModel a = CarModelBuilder::Build(engine, "A", CarBodyShape{}, {1, 0, 0, 1}, nullptr, shared);

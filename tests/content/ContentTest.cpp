@@ -122,6 +122,22 @@ TEST(CatalogueTest, NeighbouringCarsDoNotLookAlike) {
   EXPECT_EQ(families.size(), 12u) << "every body family is in the catalogue";
 }
 
+TEST(CatalogueTest, ACarsGradeIsItsPriceRankInItsFamily) {
+  Catalogue catalogue;
+  auto car = [](int price, const char* body) {
+    CarEntry e;
+    e.price = price;
+    e.body = nlohmann::json::parse(body);
+    return e;
+  };
+  catalogue.cars = {car(900, R"({"archetype": "van"})"), car(100, R"({"archetype": "van"})"),
+                    car(500, R"({"archetype": "van"})"), car(50, R"({"archetype": "suv"})"),
+                    car(700, R"({"archetype": "van", "grade": 0.25})")};
+  // Four vans (one with its own grade, still counted in the ranking) and an SUV alone.
+  const float expected[] = {1.0f, 0.0f, 1.0f / 3.0f, 0.0f, 0.25f};
+  for (int id = 0; id < 5; ++id) EXPECT_FLOAT_EQ(CarPrefabs::BodyShape(catalogue, id).grade, expected[id]) << id;
+}
+
 TEST_F(ContentTest, EveryCatalogueCarCarriesItsTagPaintBodyWheelMountsAndStats) {
   auto cars = engine.resources().LoadAll<Prefab>("cars");
   auto catalogue = engine.resources().Load<Catalogue>(kCatalogueResource);

@@ -380,9 +380,16 @@ void BuildDetails(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
   out.plates.Box({0.0f, sill + 0.2f, front - 0.005f}, {0.5f, 0.11f, 0.02f});
   out.plates.Box({0.0f, sill + (tailTop - sill) * 0.45f, rear - 0.005f}, {0.5f, 0.11f, 0.02f});
 
+  // Fog lamps low in the bumper of the dearer everyday cars (the off-roaders get bars instead).
+  if (!sporty && !offRoad && g >= 0.5f)
+    for (float sx : {-1.0f, 1.0f}) {
+      trim.CylinderZ(front - 0.04f, front - 0.005f, 0.055f, {sx * gw * 0.36f, sill + 0.13f}, 10);
+      lamps.CylinderZ(front - 0.03f, front + 0.002f, 0.042f, {sx * gw * 0.36f, sill + 0.13f}, 10);
+    }
+
   // Exhaust tips: more of them, and bigger, the dearer the car.
   {
-    const int pairs = sporty ? (g >= 0.7f ? 2 : 1) : 0;
+    const int pairs = sporty ? (g >= 0.7f ? 2 : 1) : g >= 0.7f ? 1 : 0;
     const float r = 0.035f + 0.02f * g;
     std::vector<float> xs;
     if (pairs == 0) xs = {-tailW * 0.55f};
@@ -458,6 +465,7 @@ void BuildDetails(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
   float wing = b.spoiler;
   if (sporty && b.archetype != A::Convertible) wing = std::max(wing, g >= 0.75f ? 0.1f + 0.12f * g : 0.0f);
   if (b.archetype == A::Supercar) wing = g >= 0.5f ? std::max(wing, 0.18f + 0.1f * g) : 0.0f;
+  if (b.archetype == A::Hatchback && g >= 0.6f) wing = std::max(wing, 0.05f);
   const float ws = b.cabinEnd > 0.93f ? std::min(b.roofEnd + 0.02f, 0.99f) : 0.975f;
   if (b.cabinEnd > 0.93f && wing > 0.0f) {
     // A roof spoiler over a hatch's tailgate.
