@@ -125,21 +125,51 @@ void BM_GarageFrame(benchmark::State& state) {
   rig.LoadGarage();
   auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) rig.engine.Frame(1.0f / 60.0f);
-  // Software rendering under Xvfb is no goal: the frame time is shown, not judged.
+  // The still garage shows its last scene again; the goal is on the real redraw below.
   garageFrameMs = MeanMs(state, t0);
   pl::bench::Report({.benchmark = "render_bench",
-                     .measure = "garage frame (software GL)",
+                     .measure = "garage frame, still, the last scene shown again (software GL)",
                      .value = garageFrameMs,
                      .unit = "ms",
                      .baseline = emptyFrameMs,
-                     .baselineName = "an empty frame",
-                     .goal = pl::bench::Goal::RatioAtMost(3.0)});
+                     .baselineName = "an empty frame"});
   state.counters["draw_calls"] = rig.window->stats().drawCalls;
   state.counters["triangles"] = rig.window->stats().triangles;
   state.counters["cameras"] = rig.window->stats().cameras;
   state.counters["scene_reused"] = rig.window->stats().sceneReused;
 }
 BENCHMARK(BM_GarageFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The still garage drawn for real each frame: the camera moves by a tenth of a millimetre and
+// back, so the last frame cannot be shown again, while the shadow map (casters and light still)
+// is not redrawn.
+void BM_GarageStillRedrawn(benchmark::State& state) {
+  Rig rig;
+  if (!rig.Open(state)) return;
+  rig.LoadGarage();
+  pl::GameObject* cam = rig.engine.FindWithTag("MainCamera");
+  if (!cam) {
+    state.SkipWithError("the garage has no main camera");
+    return;
+  }
+  float nudge = 1e-4f;
+  int reused = 0;
+  auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    cam->transform()->localPosition.x += (nudge = -nudge);
+    rig.engine.Frame(1.0f / 60.0f);
+    reused += rig.window->stats().sceneReused;
+  }
+  pl::bench::Report({.benchmark = "render_bench",
+                     .measure = "garage frame, still, drawn again (software GL)",
+                     .value = MeanMs(state, t0),
+                     .unit = "ms",
+                     .baseline = emptyFrameMs,
+                     .baselineName = "an empty frame",
+                     .goal = pl::bench::Goal::RatioAtMost(3.0)});
+  state.counters["reused_frames"] = reused;
+}
+BENCHMARK(BM_GarageStillRedrawn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #if PITLANE_GAME_SCENES
 // Draw calls and state changes of one frame in every scene, after the scene has settled.
@@ -185,7 +215,8 @@ void BM_GarageTurningFrame(benchmark::State& state) {
                      .value = MeanMs(state, t0),
                      .unit = "ms",
                      .baseline = emptyFrameMs,
-                     .baselineName = "an empty frame"});
+                     .baselineName = "an empty frame",
+                     .goal = pl::bench::Goal::RatioAtMost(8.0)});
   state.counters["draw_calls"] = rig.window->stats().drawCalls;
 }
 BENCHMARK(BM_GarageTurningFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
