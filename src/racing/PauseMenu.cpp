@@ -28,7 +28,7 @@ void PauseMenu::Pause() {
     time_scale_ = engine().time().timeScale;
     engine().time().timeScale = 0.0f;
   }
-  // The cars fall silent under the panel; its buttons still click.
+  // The cars fall silent under the panel; sounds at the listener (its buttons) are not muted.
   if (AudioSystem* audio = AudioSystem::Of(engine())) audio->MuteWorld(this, true);
   Show(true);
 }
