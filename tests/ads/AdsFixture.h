@@ -50,11 +50,6 @@ class AdsFixture : public AdsServices, public SceneFixture {
         }
     return out;
   }
-  int Count(std::string_view text) const {
-    int n = 0;
-    for (const LogLine& line : log.Lines()) n += line.text == text;
-    return n;
-  }
 
   AdsManager& Ads() { return *AdsManager::Instance(); }
 

@@ -94,13 +94,11 @@ class ContentTest : public SceneFixture {
     LoadNow(scene);
     Step();
   }
-  GameObject* Named(const std::string& path) { return engine.FindIncludingInactive(path); }
   void Press(const std::string& path) {
     GameObject* go = Named(path);
     ASSERT_NE(go, nullptr) << path;
     ASSERT_TRUE(go->GetComponent<Button>()->Press()) << path;
   }
-  std::string TextOf(const std::string& path) { return Named(path)->GetComponent<Text>()->text; }
 
   services::TestStore purchases;
 };

@@ -207,9 +207,6 @@ class GarageFeatureFixture : public AdsFixture {
     ASSERT_TRUE(Ads().CanShowRewardAd());
   }
 
-  GameObject* Named(const std::string& name) { return engine.FindIncludingInactive(name); }
-  bool Shown(const std::string& name) { return Named(name)->activeSelf(); }
-  std::string TextOf(const std::string& name) { return Named(name)->GetComponent<Text>()->text; }
   GameObject* ShownCar() { return garage->currentCar(); }
   WheelsGarageController* CarWheels() { return ShownCar()->GetComponent<WheelsGarageController>(); }
   // The wheel model fitted on a mount of the shown car ("" when none).

@@ -109,8 +109,6 @@ class GarageFixture : public SceneFixture {
     return garage.get();
   }
 
-  bool Shown(const char* name) { return engine.FindIncludingInactive(name)->activeSelf(); }
-  std::string TextOf(const char* name) { return engine.FindIncludingInactive(name)->GetComponent<Text>()->text; }
   std::string ShownCarName() {
     GameObject* car = garage->currentCar();
     return car ? car->name : "";

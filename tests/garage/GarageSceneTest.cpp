@@ -47,9 +47,6 @@ class GarageSceneTest : public AdsFixture {
     LoadNow("Garage");
     Step();
   }
-  GameObject* Named(const std::string& name) { return engine.FindIncludingInactive(name); }
-  bool Shown(const std::string& name) { return Named(name)->activeInHierarchy(); }
-  std::string TextOf(const std::string& name) { return Named(name)->GetComponent<Text>()->text; }
   void Press(const std::string& name) {
     GameObject* go = Named(name);
     ASSERT_NE(go, nullptr) << name;

@@ -105,7 +105,9 @@ TEST_P(LossyLinkTest, TheCopyStaysCloseMovesSmoothlyAndRecoversWithTheLink) {
   });
   EXPECT_GT(relay->dropped(), 10u);  // the link really was bad
   EXPECT_GT(fastest, 5.0f);  // and the car really drove
-  EXPECT_LT(farthest, OnlineCarSync::kSnapDistance);
+  // The other player's car is seen where it was a moment ago: under 0.4 s of its driving
+  // behind (about 9 m at the 22 m/s it reaches), through the late and lost states.
+  EXPECT_LT(farthest, fastest * 0.4f);
   // No frame moves the copy much further than the car itself goes in one: no snap, no jump
   // from one received state to the next.
   EXPECT_LT(biggestStep, fastest / 60.0f * 2.0f + 0.1f);

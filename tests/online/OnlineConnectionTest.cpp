@@ -74,19 +74,6 @@ class OnlineConnectionTest : public OnlineFixture {
       server.Poll();
     }
   }
-  std::string TextOf(const char* name) {
-    GameObject* go = engine.FindIncludingInactive(name);
-    return go ? go->GetComponent<Text>()->text : "<none>";
-  }
-  bool Shown(const char* name) {
-    GameObject* go = engine.FindIncludingInactive(name);
-    return go && go->activeInHierarchy();
-  }
-  size_t Count(const std::string& line) const {
-    size_t n = 0;
-    for (const auto& l : log.Lines()) n += l.text == line;
-    return n;
-  }
   // The name of the garage button a tap reaches where one is drawn, "" when none is reachable.
   std::string ReachableGarageButton() {
     auto* events = engine.FindObjectOfType<EventSystem>();

@@ -41,14 +41,6 @@ class OnlineLanHostTest : public OnlineFixture {
     LoadNow(kOnlineMapScene);
     Pump(4);
   }
-  bool Shown(const char* name) {
-    GameObject* go = engine.FindIncludingInactive(name);
-    return go && go->activeInHierarchy();
-  }
-  std::string TextOf(const char* name) {
-    GameObject* go = engine.FindIncludingInactive(name);
-    return go ? go->GetComponentInChildren<Text>(true)->text : "<none>";
-  }
   void Press(const char* name) { ASSERT_TRUE(engine.Find(name)->GetComponent<Button>()->Press()) << name; }
   // Frames in real time (the game's link is real ENet now) until `done` or five seconds.
   template <typename F>

@@ -37,15 +37,6 @@ class OnlineRoomTest : public OnlineFixture {
     GameObject* go = engine.FindIncludingInactive(name);
     return go ? go->GetComponent<Text>()->text : "<none>";
   }
-  bool Shown(const char* name) {
-    GameObject* go = engine.FindIncludingInactive(name);
-    return go && go->activeInHierarchy();
-  }
-  size_t Count(const std::string& line) const {
-    size_t n = 0;
-    for (const auto& l : log.Lines()) n += l.text == line;
-    return n;
-  }
 
   OnlineRoomManager* manager = nullptr;
 };

@@ -26,7 +26,6 @@ class SaveNoticeTest : public testing::SceneFixture {
     LoadNow("A");
   }
   ~SaveNoticeTest() override { engine.SetService<SettingsStore>(&store); }
-  bool Shown() { return engine.FindIncludingInactive(SaveNotice::kObjectName)->activeInHierarchy(); }
   std::string Text() { return engine.FindIncludingInactive("SaveNoticeText")->GetComponent<pl::Text>()->text; }
 
   FailingStore failing;
@@ -34,20 +33,20 @@ class SaveNoticeTest : public testing::SceneFixture {
 
 TEST_F(SaveNoticeTest, ShowsOverEveryScreenWhileSavesFailAndGoesWhenOneSucceeds) {
   Step();
-  EXPECT_FALSE(Shown());
+  EXPECT_FALSE(Shown(SaveNotice::kObjectName));
   failing.problem = "the disk is full";
   Step();
-  ASSERT_TRUE(Shown());
+  ASSERT_TRUE(Shown(SaveNotice::kObjectName));
   EXPECT_EQ(Text(), "Progress is not being saved: the disk is full. Free some disk space; the game keeps trying.");
   LoadNow("B");
   Step();
-  EXPECT_TRUE(Shown()) << "the notice stays across scene loads";
+  EXPECT_TRUE(Shown(SaveNotice::kObjectName)) << "the notice stays across scene loads";
   failing.problem = "the progress file cannot be written";
   Step();
   EXPECT_NE(Text().find("Check the data folder"), std::string::npos) << Text();
   failing.problem.clear();
   Step();
-  EXPECT_FALSE(Shown());
+  EXPECT_FALSE(Shown(SaveNotice::kObjectName));
 }
 
 }  // namespace

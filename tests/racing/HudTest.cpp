@@ -100,7 +100,8 @@ class Hud : public AdNetwork, public SceneFixture {
     engine.SetService<ads::AdsSdk>(&network);
   }
 
-  bool Shown(const char* name) { return panel[name]->activeSelf(); }
+  // Whether a panel of the HUD is on screen.
+  bool PanelShown(const char* name) { return panel[name]->activeInHierarchy(); }
 
   GameObject* chase = nullptr;
   Camera* miniView = nullptr;
@@ -146,11 +147,11 @@ TEST_F(Hud, TheBigMapSwitchesPanelsAndCamerasAndAlwaysOpensAtItsStartingPosition
   hud->ShowBigMap(true);
   EXPECT_FALSE(chaseCam->enabled);
   EXPECT_TRUE(panning->enabled());
-  EXPECT_TRUE(Shown("BigMap"));
-  EXPECT_FALSE(Shown("MiniMap"));
-  EXPECT_FALSE(Shown("VehicleControl"));
-  EXPECT_FALSE(Shown("PlayerControl"));
-  EXPECT_TRUE(Shown("Tachometer"));  // the single-player HUD leaves it alone
+  EXPECT_TRUE(PanelShown("BigMap"));
+  EXPECT_FALSE(PanelShown("MiniMap"));
+  EXPECT_FALSE(PanelShown("VehicleControl"));
+  EXPECT_FALSE(PanelShown("PlayerControl"));
+  EXPECT_TRUE(PanelShown("Tachometer"));  // the single-player HUD leaves it alone
 
   Vec3 iconBefore = hud->instPlayerIcon->transform()->position();
   chase->transform()->localPosition = {80, 3, 80};
@@ -161,10 +162,10 @@ TEST_F(Hud, TheBigMapSwitchesPanelsAndCamerasAndAlwaysOpensAtItsStartingPosition
   hud->ShowBigMap(false);
   EXPECT_TRUE(chaseCam->enabled);
   EXPECT_FALSE(panning->enabled());
-  EXPECT_FALSE(Shown("BigMap"));
-  EXPECT_TRUE(Shown("MiniMap"));
-  EXPECT_TRUE(Shown("VehicleControl"));
-  EXPECT_TRUE(Shown("PlayerControl"));
+  EXPECT_FALSE(PanelShown("BigMap"));
+  EXPECT_TRUE(PanelShown("MiniMap"));
+  EXPECT_TRUE(PanelShown("VehicleControl"));
+  EXPECT_TRUE(PanelShown("PlayerControl"));
   bigView->transform()->localPosition = {999, 400, 999};
   hud->ShowBigMap(true);
   EXPECT_EQ(bigView->transform()->position(), Vec3(50, 400, 50));
@@ -176,11 +177,11 @@ TEST_F(Hud, TheNetworkedHudHidesTheTachometerBehindTheBigMapAndKeepsTheChaseCame
   panel["PlayerControl"] = nullptr;
   hud->panels.playerControl = nullptr;  // an absent panel is skipped
   hud->ShowBigMap(true);
-  EXPECT_FALSE(Shown("Tachometer"));
+  EXPECT_FALSE(PanelShown("Tachometer"));
   EXPECT_TRUE(chase->GetComponent<Camera>()->enabled);
   hud->ShowBigMap(false);
-  EXPECT_TRUE(Shown("Tachometer"));
-  EXPECT_TRUE(Shown("VehicleControl"));
+  EXPECT_TRUE(PanelShown("Tachometer"));
+  EXPECT_TRUE(PanelShown("VehicleControl"));
 }
 
 TEST_F(Hud, ZoomIsPulledBackIntoRangeOnlyWhileTheBigMapShows) {

@@ -36,8 +36,11 @@ class RaceFixture : public AdsFixture {
     ASSERT_TRUE(Ads().CanShowRewardAd());
   }
 
+  // The scene queries, for the objects a race manager holds.
+  using SceneFixture::Shown;
+  using SceneFixture::TextOf;
   static std::string TextOf(const Ref<Text>& t) { return t ? t->text : "<none>"; }
-  static bool Shown(const Ref<GameObject>& go) { return go && go->activeSelf(); }
+  static bool Shown(const Ref<GameObject>& go) { return go && go->activeInHierarchy(); }
 };
 
 }  // namespace pl::testing

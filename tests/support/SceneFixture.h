@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
+#include <string>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ui/Text.h"
 #include "platform/store/MemoryStore.h"
 
 namespace pl::testing {
@@ -35,6 +38,26 @@ class SceneFixture : public ::testing::Test {
   void LoadNow(const std::string& name) {
     engine.scenes().LoadScene(name);
     Step();
+  }
+
+  // What the player sees, by object name or path; inactive objects are found too.
+  GameObject* Named(const std::string& path) { return engine.FindIncludingInactive(path); }
+  // Whether the object is on screen: it and every parent are active.
+  bool Shown(const std::string& path) {
+    GameObject* go = Named(path);
+    return go && go->activeInHierarchy();
+  }
+  // The text on the object or the first one below it; "<none>" when there is none.
+  std::string TextOf(const std::string& path) {
+    GameObject* go = Named(path);
+    Text* text = go ? go->GetComponentInChildren<Text>(true) : nullptr;
+    return text ? text->text : "<none>";
+  }
+  // How many log lines read exactly `line`.
+  size_t Count(const std::string& line) const {
+    size_t n = 0;
+    for (const LogLine& l : log.Lines()) n += l.text == line;
+    return n;
   }
 
   LogCapture log;
