@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -15,7 +17,9 @@
 
 #include "support/FullDiskVfs.h"
 #include "support/TempDir.h"
+#include "platform/engine/Log.h"
 #include "platform/store/SqliteStore.h"
+#include "platform/store/internal/WriteFault.h"
 
 namespace pl {
 namespace {
@@ -140,6 +144,43 @@ TEST_F(SqliteFileTest, SavesOnAFullDiskAreRetriedAndTheProblemShownUntilOneSucce
   ASSERT_TRUE(store) << error;
   EXPECT_EQ(store->GetInt("money"), 12);
   EXPECT_EQ(store->GetString("name"), "frame 2");
+}
+
+// What the store says stopped a save comes from the error the disk returned, not from how much
+// space happens to be left.
+TEST(WriteFaultTest, TheCauseComesFromTheErrorTheStoreReturns) {
+  using internal::WriteFault;
+  constexpr std::uintmax_t kLittle = 200 * 1024, kPlenty = std::uintmax_t{10} << 30;
+  struct Case {
+    const char* what;
+    int code, systemErrno;
+    std::uintmax_t freeBytes;
+    WriteFault fault;
+  } cases[] = {
+      {"a full disk", SQLITE_FULL, ENOSPC, kLittle, WriteFault::DiskFull},
+      {"out of space behind an I/O error", SQLITE_IOERR_WRITE, ENOSPC, kPlenty, WriteFault::DiskFull},
+      {"a quota", SQLITE_IOERR_WRITE, EDQUOT, kPlenty, WriteFault::DiskFull},
+      {"an I/O error on a nearly full disk", SQLITE_IOERR_SHMSIZE, 0, kLittle, WriteFault::DiskFull},
+      {"a read-only file on a small disk", SQLITE_READONLY, 0, kLittle, WriteFault::NotWritable},
+      {"a read-only file system", SQLITE_IOERR_WRITE, EROFS, kLittle, WriteFault::NotWritable},
+      {"a folder it may not write", SQLITE_CANTOPEN, EACCES, kLittle, WriteFault::NotWritable},
+      {"an I/O error with space left", SQLITE_IOERR_READ, EIO, kPlenty, WriteFault::DiskError},
+  };
+  for (const Case& c : cases) EXPECT_EQ(internal::FaultOf(c.code, c.systemErrno, c.freeBytes), c.fault) << c.what;
+  EXPECT_STREQ(internal::FaultText(WriteFault::DiskFull), "the disk is full");
+}
+
+// A first launch on a full disk says so once, and says nothing of journals.
+TEST_F(SqliteFileTest, AFirstLaunchOnAFullDiskSaysTheDiskIsFull) {
+  LogCapture log;
+  auto& disk = test::FullDiskVfs::Instance();
+  disk.SetFull(true);
+  std::string error;
+  auto store = SqliteStore::Open(File(), &error, test::FullDiskVfs::kName);
+  disk.SetFull(false);
+  EXPECT_FALSE(store);
+  EXPECT_THAT(error, HasSubstr("the disk is full")) << error;
+  EXPECT_FALSE(log.Contains("journal")) << "no journal warning before the message";
 }
 
 TEST_F(SqliteFileTest, CreatesMissingDataFolder) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <utility>
 
 #include "platform/engine/Log.h"
+#include "platform/store/internal/WriteFault.h"
 
 namespace pl {
 namespace {
@@ -53,16 +55,15 @@ bool IsStorageFault(int rc) {
   }
 }
 
-bool DiskFull(const std::filesystem::path& file, int rc) {
-  if ((rc & 0xff) == SQLITE_FULL) return true;
-  // An I/O error while growing a file is how a full disk often shows up first.
+// The fault behind a failed read or write, with the disk's free space.
+internal::WriteFault FaultOf(const std::filesystem::path& file, int rc, int systemErrno) {
   std::error_code ec;
   std::filesystem::space_info space = std::filesystem::space(file.has_parent_path() ? file.parent_path() : ".", ec);
-  return !ec && space.available < 1024 * 1024;
+  return internal::FaultOf(rc, systemErrno, ec ? UINTMAX_MAX : space.available);
 }
 
-std::string StorageFault(const std::filesystem::path& file, int rc) {
-  std::string cause = DiskFull(file, rc) ? "the disk is full" : "the disk or the data folder cannot be written";
+std::string StorageFault(const std::filesystem::path& file, int rc, int systemErrno) {
+  std::string cause = internal::FaultText(FaultOf(file, rc, systemErrno));
   return "The progress file " + file.string() + " could not be read or written: " + cause + " (" +
          sqlite3_errstr(rc) + "). The saved progress was left as it was; free some disk space or check "
          "that the game may write to the data folder, then start the game again.";
@@ -127,7 +128,7 @@ bool SqliteStore::Lock(std::string* error) {
 bool SqliteStore::Prepare(const char* sql, sqlite3_stmt** stmt, std::string* error) {
   int rc = sqlite3_prepare_v2(db_, sql, -1, stmt, nullptr);
   if (rc == SQLITE_OK) return true;
-  *error = IsStorageFault(rc) ? StorageFault(file_, sqlite3_extended_errcode(db_))
+  *error = IsStorageFault(rc) ? StorageFault(file_, sqlite3_extended_errcode(db_), sqlite3_system_errno(db_))
                               : Untouched(file_, std::string("is not a valid progress database (") +
                                                      sqlite3_errmsg(db_) + ")");
   return false;
@@ -137,7 +138,7 @@ bool SqliteStore::Exec(const char* sql, std::string* error) {
   char* message = nullptr;
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
   int rc = sqlite3_extended_errcode(db_);
-  *error = IsStorageFault(rc) ? StorageFault(file_, rc)
+  *error = IsStorageFault(rc) ? StorageFault(file_, rc, sqlite3_system_errno(db_))
                               : "Could not write the progress file " + file_.string() + " (" +
                                     (message ? message : sqlite3_errmsg(db_)) +
                                     "). Check the data folder and free disk space.";
@@ -166,7 +167,7 @@ bool SqliteStore::OpenDatabase(std::string* error, const char* vfs) {
     if (rc == SQLITE_ROW) *out = sqlite3_column_int(stmt, 0);
     sqlite3_finalize(stmt);
     if (rc != SQLITE_ROW) {
-      *error = IsStorageFault(rc) ? StorageFault(file_, rc)
+      *error = IsStorageFault(rc) ? StorageFault(file_, rc, sqlite3_system_errno(db_))
                                   : Untouched(file_, std::string("is not a valid progress database (") +
                                                          sqlite3_errstr(rc) + ")");
       return false;
@@ -181,11 +182,18 @@ bool SqliteStore::OpenDatabase(std::string* error, const char* vfs) {
   sqlite3_stmt* stmt = nullptr;
   if (!Prepare("PRAGMA journal_mode = WAL", &stmt, error)) return false;
   std::string mode;
-  if (sqlite3_step(stmt) == SQLITE_ROW) {
+  int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW) {
     const unsigned char* text = sqlite3_column_text(stmt, 0);
     mode = text ? reinterpret_cast<const char*>(text) : "";
   }
   sqlite3_finalize(stmt);
+  if (rc != SQLITE_ROW || mode.empty()) {
+    // No journal at all is a disk that cannot be written, not a file system without WAL.
+    rc = rc == SQLITE_ROW ? SQLITE_IOERR : sqlite3_extended_errcode(db_);
+    *error = StorageFault(file_, rc, sqlite3_system_errno(db_));
+    return false;
+  }
   if (mode != "wal") {
     Log::Warning(
         "The progress file " + file_.string() + " keeps the '" + mode +
@@ -242,7 +250,7 @@ bool SqliteStore::Load(std::string* error) {
   }
   sqlite3_finalize(stmt);
   if (rc != SQLITE_DONE) {
-    *error = IsStorageFault(rc) ? StorageFault(file_, rc)
+    *error = IsStorageFault(rc) ? StorageFault(file_, rc, sqlite3_system_errno(db_))
                                 : Untouched(file_, std::string("could not be read (") + sqlite3_errstr(rc) + ")");
     return false;
   }
@@ -301,7 +309,7 @@ void SqliteStore::Flush() {
     sqlite3_step(rollback_);
     sqlite3_reset(rollback_);
   }
-  std::string problem = DiskFull(file_, code) ? "the disk is full" : "the progress file cannot be written";
+  std::string problem = internal::FaultText(FaultOf(file_, code, sqlite3_system_errno(db_)));
   if (problem_.empty()) {
     Log::Error("Saving progress to " + file_.string() + " failed (" + why +
                "). The changes are kept in memory and saving is retried every frame; free some "
