@@ -109,6 +109,18 @@ CarBodyShape CarBodyShape::ForArchetype(Archetype a) {
       s.fenderFlare = 0.05f;
       break;
   }
+  // Tyres by family: narrow on the small and tall everyday cars, wide on the fast ones.
+  switch (a) {
+    case Archetype::Hatchback: s.tyreWidth = 0.9f; break;
+    case Archetype::Van: s.tyreWidth = 0.95f; break;
+    case Archetype::Suv:
+    case Archetype::Pickup: s.tyreWidth = 1.1f; break;
+    case Archetype::Coupe: s.tyreWidth = 1.08f; break;
+    case Archetype::Roadster: s.tyreWidth = 1.12f; break;
+    case Archetype::Muscle: s.tyreWidth = 1.18f; break;
+    case Archetype::Supercar: s.tyreWidth = 1.3f; break;
+    default: break;
+  }
   return s;
 }
 
@@ -158,6 +170,7 @@ CarBodyShape CarBodyShape::FromJson(const nlohmann::json& body) {
       {"tailDrop", &s.tailDrop},       {"roofTaper", &s.roofTaper},
       {"shoulder", &s.shoulder},       {"fenderFlare", &s.fenderFlare},
       {"spoiler", &s.spoiler},         {"grade", &s.grade},
+      {"tyreWidth", &s.tyreWidth},
   };
   for (const Field& f : fields) {
     auto it = body.find(f.key);
@@ -202,6 +215,7 @@ void CarBodyShape::Clamp() {
   fenderFlare = Fix(fenderFlare, 0.0f, 0.12f, d.fenderFlare);
   spoiler = Fix(spoiler, 0.0f, 0.5f, d.spoiler);
   grade = Fix(grade, 0.0f, 1.0f, 0.0f);
+  tyreWidth = Fix(tyreWidth, 0.8f, 1.4f, d.tyreWidth);
   lights = std::clamp(lights, 0, 3);
   grille = std::clamp(grille, 0, 3);
   mirrors = std::clamp(mirrors, 0, 2);

@@ -15,7 +15,8 @@ struct CarModel {
   GameObject* root = nullptr;
   // Tagged "ColorBody"; its renderer's only material is `paint`.
   GameObject* body = nullptr;
-  // "Wheel Models/FL", "FR", "RL", "RR" under the root, at the wheel centres.
+  // "Wheel Models/FL", "FR", "RL", "RR" under the root, at the wheel centres, scaled along the
+  // axle to the family's tyre width.
   std::array<Transform*, 4> wheelMounts{};
   std::shared_ptr<Material> paint;
   // Uniform scale that makes a WheelModelBuilder wheel the size of this car's tyres.

@@ -592,7 +592,7 @@ void BuildInterior(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
 float CarModelBuilder::WheelSize(const CarBodyShape& shape) { return shape.wheelRadius * 2.0f; }
 
 float CarModelBuilder::TrackHalfWidth(const CarBodyShape& b) {
-  return b.width * 0.5f - kTyreWidth * WheelSize(b) * 0.5f - 0.015f + b.fenderFlare * 0.6f;
+  return b.width * 0.5f - kTyreWidth * b.tyreWidth * WheelSize(b) * 0.5f - 0.015f + b.fenderFlare * 0.6f;
 }
 
 CarModelBuilder::Collider CarModelBuilder::ColliderBox(const CarBodyShape& input) {
@@ -657,6 +657,8 @@ CarModel CarModelBuilder::Build(Engine& engine, const std::string& name, const C
     float z = (i < 2) ? b.wheelBase * 0.5f : -b.wheelBase * 0.5f;
     GameObject* m = engine.CreateObject(names[i], mounts->transform());
     m->transform()->localPosition = {x, b.wheelRadius, z};
+    // The mount's width scale gives the fitted wheel, whatever its set, the family's tyre width.
+    m->transform()->localScale = {b.tyreWidth, 1.0f, 1.0f};
     car.wheelMounts[i] = m->transform();
   }
   return car;

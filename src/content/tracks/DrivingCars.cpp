@@ -113,6 +113,7 @@ std::optional<DrivingCars::Body> DrivingCars::MakeBody(Engine& engine, int carId
     if (body.model)
       if (Transform* m = body.model->transform()->Find(std::string("Wheel Models/") + kMounts[i])) {
         centre = m->localPosition;
+        body.mountScale = m->localScale;
         if (m->childCount() > 0) body.wheels[i] = m->GetChild(0);
       }
     setup->wheelMounts[i] = centre + Vec3(0, setup->suspensionDistance * 0.5f, 0);
@@ -136,7 +137,11 @@ void DrivingCars::Mount(Engine& engine, const Body& body, Transform* root, const
   model->transform()->localPosition = Vec3(0.0f);
   model->transform()->localRotation = Quat(1, 0, 0, 0);
   for (int i = 0; i < 4; ++i)
-    if (body.wheels[i] && mounts[i]) body.wheels[i]->SetParent(mounts[i], false);
+    if (mounts[i]) {
+      // The controller turns the mounts but leaves their scale: the tyres keep the family's width.
+      mounts[i]->localScale = body.mountScale;
+      if (body.wheels[i]) body.wheels[i]->SetParent(mounts[i], false);
+    }
   if (Transform* own = model->transform()->Find("Wheel Models")) engine.Destroy(own->gameObject());
 }
 

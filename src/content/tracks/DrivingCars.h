@@ -27,6 +27,7 @@ class DrivingCars {
     VehicleSetup setup;  // catalogue numbers over the base, wheels and body fitted to the model
     std::array<Transform*, 4> wheels{};  // visible wheels FL, FR, RL, RR (null when the model has none)
     float wheelSize = 0.66f;  // uniform scale that gives a wheel set this car's tyre size
+    Vec3 mountScale{1.0f};    // the model's wheel mounts' scale: the family's tyre width
   };
 
   // Registers a template per car of the engine's catalogue, over the base set-up; false (and
