@@ -87,10 +87,20 @@ double RoomServer::RunTicks() {
       if (room.tickSlot != s % slots || !room.snapshots.hasReceivers()) continue;
       room.snapshots.Tick(wire, sentAt, [&](int actor, const msg::Snapshots& snapshot) {
         auto member = room.members.find(actor);
-        if (member != room.members.end()) SendTo(member->second, snapshot, Delivery::Unreliable);
+        if (member == room.members.end()) return;
+        auto peer = peers_.find(member->second);
+        if (peer == peers_.end() || peer->second.datagramKey == 0)
+          return SendTo(member->second, snapshot, Delivery::Unreliable);
+        std::vector<uint8_t> datagram;
+        WriteDatagramPrefix(datagram, peer->second.datagramKey);
+        auto bytes = EncodeMessage(snapshot);
+        datagram.insert(datagram.end(), bytes.begin(), bytes.end());
+        transport_.QueueDatagram(member->second, datagram);
       });
     }
   }
+  // Every receiver's datagram of the slot in one go.
+  transport_.SendQueued();
   last_slot_ = slot;
   return static_cast<double>(slot + 1) * slotLength - now;
 }
@@ -443,6 +453,12 @@ void RoomServer::On(Peer& peer, const msg::ClientFeatures& m) {
   peer.features = m.bits;
   peer.snapshots = (m.bits & msg::ClientFeatures::kSnapshots) != 0;
   if (peer.snapshots) SendTo(peer.id, msg::ServerFeatures{msg::ClientFeatures::kSnapshots});
+}
+
+void RoomServer::On(Peer& peer, const msg::DatagramKey& m) {
+  if (peer.stage != Stage::Greeted || !peer.snapshots || !(peer.features & msg::ClientFeatures::kDatagrams))
+    return Refuse(peer, m, "datagrams come after declaring them with snapshots, before the lobby");
+  if (transport_.sendsDatagrams() && m.key != 0) peer.datagramKey = m.key;
 }
 
 void RoomServer::On(Peer& peer, const msg::CreateRoom& m) {

@@ -72,6 +72,7 @@ class RoomServer {
     int stateWindowCount = 0;
     std::string heldToken;  // the seat last held for it on another server, when it was sent there
     std::string rejoinToken;  // of the room it is in, when it takes them
+    uint64_t datagramKey = 0;  // its snapshots go as keyed datagrams outside the link; 0: on it
     // Takes car states per tick (declared kSnapshots, and agreed); else one State per state.
     bool snapshots = false;
   };
@@ -147,6 +148,7 @@ class RoomServer {
   void On(Peer& peer, const msg::ClientFeatures& m);
   void On(Peer& peer, const msg::JoinRoom& m);
   void On(Peer& peer, const msg::JoinCode& m);
+  void On(Peer& peer, const msg::DatagramKey& m);
   // `wanted` when no room of the lobby holds it as its code, else another code that none holds.
   std::string ClaimCode(const std::string& version, const std::string& wanted, const std::string& id);
   RoomListing ListingOf(const Room& room) const;

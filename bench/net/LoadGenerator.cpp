@@ -258,7 +258,7 @@ struct Result {
   double delivered = 0;  // received / owed, 0..1
   double p50 = 0, p99 = 0, tickP50 = 0, tickP99 = 0;
   double downBytes = 0, upBytes = 0;  // on the wire (frames through the interface) a state
-  uint64_t received = 0, sent = 0, owed = 0, kernelDrops = 0;
+  uint64_t received = 0, sent = 0, owed = 0, kernelDrops = 0, generatorDrops = 0;
   double load = 0;  // the machine's load average when the window closed
   bool met = false;
 };
@@ -268,11 +268,12 @@ struct Options {
   int roomSize = 10;
   double seconds = 5;
   double warmup = 1.5;
-  int threads = 0;  // 0: one for every 1,000 players, at least 4
+  int threads = 0;  // 0: one for every 500 players, at least 4
   int servers = 1;
   double rate = 10;
   int tickRate = 20;
   bool isolate = true;
+  bool datagrams = true;
   std::string server = PITLANE_SERVER_PROGRAM;
   std::string only;  // "relay", "plain", "snapshots" or empty for all three
 };
@@ -289,7 +290,7 @@ Result Measure(const Options& o, const Network& n, const std::string& name, cons
   std::atomic<LoadPhase> phase{LoadPhase::Joining};
   std::atomic<int> joined{0};
   std::vector<std::thread> threads;
-  int threadCount = o.threads > 0 ? o.threads : std::max(4, (o.players + 999) / 1000);
+  int threadCount = o.threads > 0 ? o.threads : std::max(4, (o.players + 499) / 500);
   std::vector<LoadTally> tallies(static_cast<size_t>(threadCount));
   int per = (o.players + threadCount - 1) / threadCount;
   for (int t = 0; t < threadCount; ++t) {
@@ -300,6 +301,7 @@ Result Measure(const Options& o, const Network& n, const std::string& name, cons
     plan.roomSize = o.roomSize;
     plan.statesPerSecond = o.rate;
     plan.snapshots = snapshots;
+    plan.datagrams = o.datagrams;
     threads.emplace_back([&, plan, t] { tallies[static_cast<size_t>(t)] = RunLoadPlayers(plan, phase, joined); });
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -315,6 +317,7 @@ Result Measure(const Options& o, const Network& n, const std::string& name, cons
   auto drops = [&] { return targets.empty() ? 0 : ReceiveBufferDrops(targets[0].pid); };
   double cpu0 = cpu();
   uint64_t drops0 = drops();
+  uint64_t mine0 = ReceiveBufferDrops(getpid());
   Counters wire0 = Read(n.device);
   auto t0 = std::chrono::steady_clock::now();
   phase = LoadPhase::Measuring;
@@ -323,6 +326,7 @@ Result Measure(const Options& o, const Network& n, const std::string& name, cons
   double cpu1 = cpu();
   Counters wire1 = Read(n.device);
   r.kernelDrops = drops() - drops0;
+  r.generatorDrops = ReceiveBufferDrops(getpid()) - mine0;
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   r.load = LoadAverage();
   for (auto& t : threads) t.join();
@@ -365,10 +369,11 @@ void Print(const Result& r, bool isolated) {
       r.meanRoom, r.delivered * 100, r.cores, perCore, r.p50, r.p99);
   if (r.tickP99 > 0) std::printf("  after the tick p50 %.2f ms p99 %.2f ms", r.tickP50, r.tickP99);
   std::printf("\n           on the wire a state: down %.1f B%s  states sent %llu owed %llu received %llu  "
-              "server-side receive buffer drops %llu  load %.1f  %s\n",
+              "receive buffer drops: server side %llu, players' side %llu  load %.1f  %s\n",
               r.downBytes, isolated ? (", up " + std::to_string(r.upBytes).substr(0, 5) + " B").c_str() : " (both ways)",
               static_cast<unsigned long long>(r.sent), static_cast<unsigned long long>(r.owed),
-              static_cast<unsigned long long>(r.received), static_cast<unsigned long long>(r.kernelDrops), r.load,
+              static_cast<unsigned long long>(r.received), static_cast<unsigned long long>(r.kernelDrops),
+              static_cast<unsigned long long>(r.generatorDrops), r.load,
               r.met ? "met" : "NOT met");
   std::fflush(stdout);
 }
@@ -390,7 +395,7 @@ int main(int argc, char** argv) {
   app.add_option("--players", o.players, "Simulated players")->check(CLI::Range(2, 40000))->capture_default_str();
   app.add_option("--room-size", o.roomSize, "Seats of each room")->check(CLI::Range(2, 32))->capture_default_str();
   app.add_option("--seconds", o.seconds, "Length of the measured window")->check(CLI::Range(0.5, 600.0))->capture_default_str();
-  app.add_option("--threads", o.threads, "Threads of simulated players (0: one a thousand players, at least 4)")
+  app.add_option("--threads", o.threads, "Threads of simulated players (0: one for 500 players, at least 4)")
       ->check(CLI::Range(0, 128))
       ->capture_default_str();
   app.add_option("--servers", o.servers, "Server processes sharing one Redis lobby (more than 1: the snapshot target only)")
@@ -402,6 +407,7 @@ int main(int argc, char** argv) {
   app.add_option("--only", o.only, "relay, plain (the server, one State per state) or snapshots")
       ->check(CLI::IsMember({"relay", "plain", "snapshots"}));
   app.add_flag("!--no-netns", o.isolate, "Measure on loopback instead of a network namespace of the run's own");
+  app.add_flag("!--no-datagrams", o.datagrams, "Snapshot players take their snapshots on the link, one send each");
   CLI11_PARSE(app, argc, argv);
   if (o.servers > 1 && o.only.empty()) o.only = "snapshots";
   signal(SIGPIPE, SIG_IGN);

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <sys/socket.h>
+#include <unordered_map>
 #include <random>
 #include <thread>
 
@@ -35,6 +37,7 @@ struct Player {
   int actor = 0;
   int mates = 0;  // the others in its room
   bool snapshots = false;
+  uint64_t datagramKey = 0;
   uint8_t sequence = 0;
   double nextSend = 0;
   double retryAt = 0;
@@ -71,6 +74,10 @@ CarSnapshot Driving(const Player& p, double now) {
   return car;
 }
 
+class Players;
+// ENet's intercept hook has no user data; each thread runs one set of players.
+thread_local Players* current = nullptr;
+
 class Players {
  public:
   Players(const LoadPlan& plan, const std::atomic<LoadPhase>& phase, std::atomic<int>& joined)
@@ -79,6 +86,13 @@ class Players {
   LoadTally Run() {
     host_ = enet_host_create(nullptr, static_cast<size_t>(plan_.players), 2, 0, 0);
     if (!host_ || plan_.servers.empty()) return tally_;
+    // Big buffers: a tick's datagrams for a thousand players arrive at once.
+    for (int option : {SO_RCVBUFFORCE, SO_SNDBUFFORCE}) {
+      int bytes = 8 << 20;
+      setsockopt(host_->socket, SOL_SOCKET, option, &bytes, sizeof bytes);
+    }
+    current = this;
+    host_->intercept = &Players::Intercept;
     std::vector<ENetAddress> servers;
     for (const auto& [name, port] : plan_.servers) {
       ENetAddress a{};
@@ -103,6 +117,7 @@ class Players {
         nextConnect = now + 0.004;
       }
       if (!measuring && phase_.load() == LoadPhase::Measuring) measuring = true;
+      measuring_ = measuring;
       ENetEvent e;
       int got = enet_host_service(host_, &e, 1);
       while (got > 0) {
@@ -124,13 +139,31 @@ class Players {
   }
 
  private:
+  // A snapshot datagram outside the link: the key says whose it is.
+  static int Intercept(ENetHost* host, ENetEvent*) {
+    auto key = ReadDatagramPrefix(host->receivedData, host->receivedDataLength);
+    if (!key) return 0;
+    auto it = current->byKey_.find(*key);
+    if (it == current->byKey_.end()) return 1;
+    auto message = DecodeMessage(host->receivedData + kDatagramPrefixBytes, host->receivedDataLength - kDatagramPrefixBytes);
+    if (auto* snapshots = message ? std::get_if<msg::Snapshots>(&*message) : nullptr)
+      current->On(*it->second, *snapshots, Now(), current->measuring_);
+    return 1;
+  }
+
   void Handle(ENetEvent& e, double now, bool measuring) {
     auto* p = static_cast<Player*>(e.peer->data);
     if (!p) return;
     if (e.type == ENET_EVENT_TYPE_CONNECT) {
       Send(*p, msg::Hello{kRoomProtocolVersion, kVersion, "P" + std::to_string(p->index)}, true);
       uint32_t features = msg::ClientFeatures::kRoomIds | (plan_.snapshots ? msg::ClientFeatures::kSnapshots : 0u);
+      if (plan_.snapshots && plan_.datagrams) {
+        features |= msg::ClientFeatures::kDatagrams;
+        p->datagramKey = (static_cast<uint64_t>(random_()) << 32 | random_()) | 1;
+        byKey_[p->datagramKey] = p;
+      }
       Send(*p, msg::ClientFeatures{features}, true);
+      if (p->datagramKey) Send(*p, msg::DatagramKey{p->datagramKey}, true);
       return;
     }
     if (e.type != ENET_EVENT_TYPE_RECEIVE) return;
@@ -242,6 +275,8 @@ class Players {
   std::mt19937 random_;
   ENetHost* host_ = nullptr;
   std::vector<Player> players_;
+  std::unordered_map<uint64_t, Player*> byKey_;
+  bool measuring_ = false;
   LoadTally tally_;
 };
 

@@ -30,6 +30,7 @@ struct LoadPlan {
   int roomSize = 10;
   double statesPerSecond = 10;
   bool snapshots = true;  // declare snapshots; the server decides
+  bool datagrams = true;  // with snapshots: take them as datagrams outside the link
 };
 
 // Runs `plan.players` simulated games on one ENet host in this thread: each connects, greets,

@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <vector>
@@ -29,6 +30,11 @@ int RunPlainRelay(const std::string& listenOn, int roomSize, int maxPeers, int p
   address.port = 0;
   ENetHost* host = enet_host_create(&address, static_cast<size_t>(maxPeers), 2, 0, 0);
   if (!host) return 2;
+  // The same kernel buffers as the room server's transport.
+  for (int option : {SO_RCVBUFFORCE, SO_SNDBUFFORCE}) {
+    int bytes = 4 << 20;
+    setsockopt(host->socket, SOL_SOCKET, option, &bytes, sizeof bytes);
+  }
   uint16_t port = host->address.port;
   if (write(portPipe, &port, sizeof port) != sizeof port) return 2;
   close(portPipe);

@@ -40,6 +40,7 @@ std::vector<NetMessage> OneOfEach() {
       msg::SnapshotAck{9, 0x80000001},
       msg::RejoinToken{"r-5f3a", "t-77aa"},
       msg::JoinCode{"1500"},
+      msg::DatagramKey{0x0123456789abcdefull},
   };
 }
 

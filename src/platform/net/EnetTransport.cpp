@@ -1,6 +1,10 @@
 #include "platform/net/EnetTransport.h"
 
+#include "platform/net/NetMessage.h"
+
 #include <enet/enet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -74,11 +78,16 @@ double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// ENet's intercept hook has no user data: the server transports by their host.
+// ENet's intercept hook has no user data: the transports by their host.
 std::mutex servers_mutex;
 std::unordered_map<ENetHost*, EnetServerTransport*>& Servers() {
   static std::unordered_map<ENetHost*, EnetServerTransport*> servers;
   return servers;
+}
+std::mutex clients_mutex;
+std::unordered_map<ENetHost*, EnetClientTransport*>& Clients() {
+  static std::unordered_map<ENetHost*, EnetClientTransport*> clients;
+  return clients;
 }
 
 }  // namespace
@@ -95,11 +104,16 @@ void EnetClientTransport::Close() {
     peer_ = nullptr;
   }
   if (host_) {
+    {
+      std::lock_guard<std::mutex> lock(clients_mutex);
+      Clients().erase(host_);
+    }
     enet_host_flush(host_);
     enet_host_destroy(host_);
     host_ = nullptr;
   }
   connected_ = false;
+  datagrams_in_.clear();
 }
 
 bool EnetClientTransport::Connect() {
@@ -115,7 +129,49 @@ bool EnetClientTransport::Connect() {
   }
   enet_peer_timeout(peer_, kTimeoutLimit, kClientTimeoutMinimumMs, kClientTimeoutMaximumMs);
   enet_peer_ping_interval(peer_, kHeartbeatMs);
+  if (datagrams_) {
+    std::lock_guard<std::mutex> lock(clients_mutex);
+    Clients()[host_] = this;
+    host_->intercept = &EnetClientTransport::InterceptDatagrams;
+  }
   return true;
+}
+
+uint16_t EnetClientTransport::localPort() const {
+  if (!host_) return 0;
+  sockaddr_in self{};
+  socklen_t length = sizeof self;
+  if (getsockname(host_->socket, reinterpret_cast<sockaddr*>(&self), &length) != 0) return 0;
+  return ntohs(self.sin_port);
+}
+
+bool EnetClientTransport::AcceptDatagrams(uint64_t key) {
+  datagram_key_ = key;
+  datagrams_ = true;
+  if (host_) {
+    std::lock_guard<std::mutex> lock(clients_mutex);
+    Clients()[host_] = this;
+    host_->intercept = &EnetClientTransport::InterceptDatagrams;
+  }
+  return true;
+}
+
+int EnetClientTransport::InterceptDatagrams(ENetHost* host, ENetEvent*) {
+  auto key = ReadDatagramPrefix(host->receivedData, host->receivedDataLength);
+  if (!key) return 0;
+  EnetClientTransport* client = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(clients_mutex);
+    auto it = Clients().find(host);
+    if (it != Clients().end()) client = it->second;
+  }
+  // Only from the server's own address and with this link's key; anything else is dropped here.
+  if (client && client->peer_ && client->connected_ && *key == client->datagram_key_ &&
+      host->receivedAddress.host == client->peer_->address.host &&
+      host->receivedAddress.port == client->peer_->address.port && client->datagrams_in_.size() < 256)
+    client->datagrams_in_.emplace_back(host->receivedData + kDatagramPrefixBytes,
+                                       host->receivedData + host->receivedDataLength);
+  return 1;
 }
 
 void EnetClientTransport::Send(const std::vector<uint8_t>& packet, Delivery delivery) {
@@ -126,6 +182,11 @@ void EnetClientTransport::Disconnect() { Close(); }
 
 bool EnetClientTransport::Poll(TransportEvent& event) {
   if (!host_) return false;
+  if (!datagrams_in_.empty()) {
+    event = {TransportEvent::Kind::Received, 0, std::move(datagrams_in_.front()), {}};
+    datagrams_in_.erase(datagrams_in_.begin());
+    return true;
+  }
   ENetEvent e;
   while (enet_host_service(host_, &e, 0) > 0) {
     switch (e.type) {
@@ -144,6 +205,11 @@ bool EnetClientTransport::Poll(TransportEvent& event) {
       case ENET_EVENT_TYPE_NONE:
         break;
     }
+  }
+  if (!datagrams_in_.empty()) {
+    event = {TransportEvent::Kind::Received, 0, std::move(datagrams_in_.front()), {}};
+    datagrams_in_.erase(datagrams_in_.begin());
+    return true;
   }
   return false;
 }
@@ -171,6 +237,13 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Listen(const std::stri
   if (!h) {
     if (error) *error = "can't listen on " + host + ":" + std::to_string(port) + " (in use, or not this machine's)";
     return nullptr;
+  }
+  // A tick's datagrams leave at once and thousands of players' states arrive between two
+  // polls: room for them in the kernel (past net.core.[rw]mem_max only where allowed to).
+  for (auto [force, plain] : {std::pair{SO_RCVBUFFORCE, SO_RCVBUF}, std::pair{SO_SNDBUFFORCE, SO_SNDBUF}}) {
+    int bytes = 4 << 20;
+    if (setsockopt(h->socket, SOL_SOCKET, force, &bytes, sizeof bytes) != 0)
+      setsockopt(h->socket, SOL_SOCKET, plain, &bytes, sizeof bytes);
   }
   // ENet refuses larger packets itself, before they are assembled.
   h->maximumPacketSize = maxPacketBytes;
@@ -305,6 +378,45 @@ void EnetServerTransport::ShortenHalfOpen() {
     if (HalfOpen(peer) && peer.timeoutMaximum != half_open_ms_)
       enet_peer_timeout(&peer, kTimeoutLimit, half_open_ms_, half_open_ms_);
   }
+}
+
+void EnetServerTransport::QueueDatagram(PeerId peer, const std::vector<uint8_t>& datagram) {
+  ENetPeer* p = PeerOf(peer);
+  if (!p || p->state != ENET_PEER_STATE_CONNECTED) return;
+  outgoing_.push_back(Outgoing{p->address.host, p->address.port, datagram});
+}
+
+void EnetServerTransport::SendQueued() {
+  constexpr size_t kBatch = 1024;
+  std::vector<mmsghdr> headers;
+  std::vector<sockaddr_in> to;
+  std::vector<iovec> parts;
+  for (size_t first = 0; first < outgoing_.size(); first += kBatch) {
+    size_t n = std::min(kBatch, outgoing_.size() - first);
+    headers.assign(n, mmsghdr{});
+    to.assign(n, sockaddr_in{});
+    parts.assign(n, iovec{});
+    for (size_t i = 0; i < n; ++i) {
+      Outgoing& o = outgoing_[first + i];
+      to[i].sin_family = AF_INET;
+      to[i].sin_addr.s_addr = o.host;
+      to[i].sin_port = htons(o.port);
+      parts[i] = iovec{o.bytes.data(), o.bytes.size()};
+      headers[i].msg_hdr.msg_name = &to[i];
+      headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+      headers[i].msg_hdr.msg_iov = &parts[i];
+      headers[i].msg_hdr.msg_iovlen = 1;
+    }
+    // A full send buffer drops the rest of the batch, as a lossy network would.
+    for (size_t sent = 0; sent < n;) {
+      int got = sendmmsg(host_->socket, headers.data() + sent, static_cast<unsigned>(n - sent), MSG_NOSIGNAL);
+      ++datagram_calls_;
+      if (got <= 0) break;
+      sent += static_cast<size_t>(got);
+      datagrams_sent_ += static_cast<uint64_t>(got);
+    }
+  }
+  outgoing_.clear();
 }
 
 std::vector<RefusedConnects> EnetServerTransport::TakeRefusedConnects() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/net/Transport.h"
 
@@ -26,9 +27,16 @@ class EnetClientTransport : public ClientTransport {
   void Flush() override;
   int roundTripTime() const override;
   std::string address() const override;
+  bool AcceptDatagrams(uint64_t key) override;
+  // The local UDP port of the link; 0 when not connecting or connected.
+  uint16_t localPort() const;
 
  private:
+  static int InterceptDatagrams(ENetHost* host, ENetEvent* event);
   void Close();
+  uint64_t datagram_key_ = 0;
+  bool datagrams_ = false;
+  std::vector<std::vector<uint8_t>> datagrams_in_;
   std::string host_name_;
   uint16_t port_;
   ENetHost* host_ = nullptr;
@@ -49,6 +57,12 @@ class EnetServerTransport : public ServerTransport {
   bool Poll(TransportEvent& event, int timeoutMs) override;
   void Flush() override;
   std::vector<RefusedConnects> TakeRefusedConnects() override;
+  bool sendsDatagrams() const override { return true; }
+  void QueueDatagram(PeerId peer, const std::vector<uint8_t>& datagram) override;
+  // One sendmmsg for up to 1,024 queued datagrams.
+  void SendQueued() override;
+  uint64_t datagramsSent() const { return datagrams_sent_; }
+  uint64_t datagramSendCalls() const { return datagram_calls_; }
   // The port actually bound.
   uint16_t port() const { return port_; }
 
@@ -72,6 +86,13 @@ class EnetServerTransport : public ServerTransport {
   uint32_t half_open_ms_ = 3000;
   double next_half_open_sweep_ = 0;
   std::unordered_map<uint32_t, RefusedConnects> refused_;
+  struct Outgoing {
+    uint32_t host = 0;  // network order, as ENet keeps it
+    uint16_t port = 0;  // host order
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Outgoing> outgoing_;
+  uint64_t datagrams_sent_ = 0, datagram_calls_ = 0;
   uint16_t port_ = 0;
   PeerId next_id_ = 0;
   std::unordered_map<PeerId, ENetPeer*> peers_;

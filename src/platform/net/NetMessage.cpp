@@ -1,5 +1,7 @@
 #include "platform/net/NetMessage.h"
 
+#include <cstring>
+
 #include <string_view>
 
 #include "platform/net/internal/ByteWriter.h"
@@ -177,6 +179,10 @@ struct Writer {
     w.U32(m.mask);
   }
   void operator()(const msg::JoinCode& m) { w.Str(Cut(m.code, L::kMaxRoomNameLength)); }
+  void operator()(const msg::DatagramKey& m) {
+    w.U32(static_cast<uint32_t>(m.key));
+    w.U32(static_cast<uint32_t>(m.key >> 32));
+  }
   void operator()(const msg::RejoinToken& m) {
     w.Str(Cut(m.roomId, L::kMaxRoomIdLength));
     w.Str(Cut(m.token, L::kMaxTokenLength));
@@ -315,6 +321,11 @@ NetMessage Read(msg::SnapshotAck, ByteReader& r) {
   return m;
 }
 
+NetMessage Read(msg::DatagramKey, ByteReader& r) {
+  uint64_t low = r.U32();
+  uint64_t high = r.U32();
+  return msg::DatagramKey{low | high << 32};
+}
 NetMessage Read(msg::JoinCode, ByteReader& r) { return msg::JoinCode{r.Str(L::kMaxRoomNameLength)}; }
 NetMessage Read(msg::RejoinToken, ByteReader& r) {
   msg::RejoinToken m;
@@ -337,7 +348,7 @@ constexpr const char* kNames[] = {"Hello",    "Welcome",   "JoinLobby",    "Lobb
                                   "JoinFailed", "RoomJoined", "LeaveRoom",  "RoomLeft",    "PlayerJoined",
                                   "PlayerLeft", "SetName",   "Instantiate", "Destroy",     "State",       "ClientFeatures",
                                   "Redirect",   "JoinRoom",  "RoomIdentity", "ServerClosing", "ServerFeatures", "PackedState",
-                                  "Snapshots",  "SnapshotAck", "RejoinToken", "JoinCode"};
+                                  "Snapshots",  "SnapshotAck", "RejoinToken", "JoinCode", "DatagramKey"};
 static_assert(std::size(kNames) == std::variant_size_v<NetMessage>, "name every message");
 
 }  // namespace
@@ -367,5 +378,21 @@ std::optional<NetMessage> DecodeMessage(const uint8_t* data, size_t size, std::s
 }
 
 const char* MessageName(const NetMessage& message) { return kNames[message.index()]; }
+
+namespace {
+constexpr uint8_t kDatagramMagic[4] = {'P', 'L', 'S', 'D'};
+}  // namespace
+
+void WriteDatagramPrefix(std::vector<uint8_t>& out, uint64_t key) {
+  out.insert(out.end(), kDatagramMagic, kDatagramMagic + 4);
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(key >> (8 * i)));
+}
+
+std::optional<uint64_t> ReadDatagramPrefix(const uint8_t* data, size_t size) {
+  if (size < kDatagramPrefixBytes || std::memcmp(data, kDatagramMagic, 4) != 0) return std::nullopt;
+  uint64_t key = 0;
+  for (int i = 0; i < 8; ++i) key |= static_cast<uint64_t>(data[4 + i]) << (8 * i);
+  return key;
+}
 
 }  // namespace pl

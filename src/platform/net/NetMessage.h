@@ -102,7 +102,8 @@ struct State {
 struct ClientFeatures {
   // kSnapshots: car states gathered per server tick, quantised, one Snapshots datagram a tick.
   // kRejoinTokens: takes a RejoinToken with each joined room and presents it to come back.
-  enum : uint32_t { kRedirects = 1, kRoomIds = 2, kServerClosing = 4, kSnapshots = 8, kRejoinTokens = 16 };
+  // kDatagrams: takes its snapshots as datagrams outside the link, keyed (see DatagramKey).
+  enum : uint32_t { kRedirects = 1, kRoomIds = 2, kServerClosing = 4, kSnapshots = 8, kRejoinTokens = 16, kDatagrams = 32 };
   uint32_t bits = 0;
 };
 // Instead of JoinFailed for a join-random, to a client that understands it: the seat is held
@@ -161,6 +162,13 @@ struct RejoinToken {
   std::string roomId;
   std::string token;
 };
+// From a client that declared kDatagrams, after ClientFeatures: the key its snapshot datagrams
+// begin with. The server may then send each tick's Snapshots outside the link, as one UDP
+// datagram of its own ("PLSD", the key, the message), many in one system call; the client
+// takes only those that come from the server's address with its key.
+struct DatagramKey {
+  uint64_t key = 0;
+};
 // Joins the room whose code (its label, unique across the lobby) a friend passed on, on
 // whichever server holds it: RoomJoined here, a Redirect to a seat held there, or JoinFailed.
 struct JoinCode {
@@ -174,7 +182,8 @@ using NetMessage = std::variant<msg::Hello, msg::Welcome, msg::JoinLobby, msg::L
                                 msg::PlayerJoined, msg::PlayerLeft, msg::SetName, msg::Instantiate, msg::Destroy,
                                 msg::State, msg::ClientFeatures, msg::Redirect, msg::JoinRoom, msg::RoomIdentity,
                                 msg::ServerClosing, msg::ServerFeatures, msg::PackedState, msg::Snapshots,
-                                msg::SnapshotAck, msg::RejoinToken, msg::JoinCode>;
+                                msg::SnapshotAck, msg::RejoinToken, msg::JoinCode,
+                                msg::DatagramKey>;
 
 // Error codes of JoinFailed.
 enum class JoinError : int32_t {
@@ -185,6 +194,12 @@ enum class JoinError : int32_t {
   TooManyRooms = 32763,
   RoomGone = 32758,  // JoinRoom: no such room here, or the token is spent, expired or not for it
 };
+
+// The start of a snapshot datagram sent outside the link: "PLSD" and the receiver's key.
+inline constexpr size_t kDatagramPrefixBytes = 12;
+void WriteDatagramPrefix(std::vector<uint8_t>& out, uint64_t key);
+// The key of a datagram that starts with the prefix; nullopt for anything else.
+std::optional<uint64_t> ReadDatagramPrefix(const uint8_t* data, size_t size);
 
 // One packet per message. Texts and lists past the limits are the caller's fault; they are
 // cut to the limits so the packet still decodes.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <tuple>
 
 #include "platform/engine/Engine.h"
@@ -24,6 +25,14 @@ constexpr int kViewsPerActor = 1000;
 constexpr double kAcknowledgementPeriod = 0.1;
 
 std::string Cut(const std::string& s, size_t limit) { return s.substr(0, std::min(s.size(), limit)); }
+
+// 64 bits from the system's random source; never 0 (that means none).
+uint64_t DatagramKey() {
+  std::random_device random;
+  uint64_t key = 0;
+  while (key == 0) key = static_cast<uint64_t>(random()) << 32 | random();
+  return key;
+}
 
 }  // namespace
 
@@ -390,13 +399,19 @@ void RoomClient::Service() {
   TransportEvent event;
   while (transport_ && transport_->Poll(event)) {
     switch (event.kind) {
-      case TransportEvent::Kind::Connected:
+      case TransportEvent::Kind::Connected: {
         snapshots_ = false;
         Send(msg::Hello{kRoomProtocolVersion, game_version_, nick_name_});
+        // Snapshots may come as datagrams outside the link, under a key of this connection's.
+        uint64_t key = settings_.snapshots ? DatagramKey() : 0;
+        bool datagrams = key != 0 && transport_->AcceptDatagrams(key);
         Send(msg::ClientFeatures{msg::ClientFeatures::kRedirects | msg::ClientFeatures::kRoomIds |
                                  msg::ClientFeatures::kServerClosing | msg::ClientFeatures::kRejoinTokens |
-                                 (settings_.snapshots ? msg::ClientFeatures::kSnapshots : 0u)});
+                                 (settings_.snapshots ? msg::ClientFeatures::kSnapshots : 0u) |
+                                 (datagrams ? msg::ClientFeatures::kDatagrams : 0u)});
+        if (datagrams) Send(msg::DatagramKey{key});
         break;
+      }
       case TransportEvent::Kind::Disconnected:
         if (state_ == ClientState::ConnectingToServer && after_lobby_ == AfterLobby::TakeHeldSeat) {
           RedirectFailed();

@@ -37,6 +37,10 @@ class ClientTransport {
   virtual void Flush() = 0;
   // Mean round-trip time in milliseconds.
   virtual int roundTripTime() const = 0;
+  // From now on also takes datagrams that come from the server's address outside the link and
+  // begin with the datagram prefix of `key`, delivering each (without the prefix) as a
+  // Received event. False when the transport has no such path.
+  virtual bool AcceptDatagrams(uint64_t /*key*/) { return false; }
   // "host:port" or another readable name of the far end.
   virtual std::string address() const = 0;
 };
@@ -58,6 +62,12 @@ class ServerTransport {
   // Waits at most timeoutMs for the next event; false when none came.
   virtual bool Poll(TransportEvent& event, int timeoutMs) = 0;
   virtual void Flush() = 0;
+  // True when the transport can send datagrams outside the links (QueueDatagram).
+  virtual bool sendsDatagrams() const { return false; }
+  // Queues one datagram to the peer's address outside its link (unreliable, not sequenced);
+  // SendQueued sends every queued one in as few system calls as it can.
+  virtual void QueueDatagram(PeerId /*peer*/, const std::vector<uint8_t>& /*datagram*/) {}
+  virtual void SendQueued() {}
   // The connect requests turned away since the last call, one entry an address. A transport
   // that admits every request has none.
   virtual std::vector<RefusedConnects> TakeRefusedConnects() { return {}; }
