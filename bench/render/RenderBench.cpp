@@ -25,7 +25,7 @@
 #include "app/core/PlatformServices.h"
 #include "platform/store/MemoryStore.h"
 #else
-#include "content/models/RenderTestScene.h"
+#include "render/scene/RenderTestScene.h"
 #endif
 
 namespace {

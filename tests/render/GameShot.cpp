@@ -11,7 +11,7 @@
 #include "app/core/GameOptions.h"
 #include "app/core/GameScenes.h"
 #include "app/core/PlatformServices.h"
-#include "content/models/RenderTestScene.h"
+#include "render/scene/RenderTestScene.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/graphics/Camera.h"
 #include "platform/engine/ui/Button.h"

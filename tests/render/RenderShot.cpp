@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "content/models/RenderTestScene.h"
+#include "render/scene/RenderTestScene.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/graphics/Camera.h"

@@ -1,4 +1,4 @@
-#include "content/models/RenderTestCars.h"
+#include "render/scene/RenderTestCars.h"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
-#include "content/models/RenderTestController.h"
+#include "render/scene/RenderTestController.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "content/models/CarModelBuilder.h"
-#include "content/models/RenderTestCars.h"
+#include "render/scene/RenderTestCars.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Text.h"
 

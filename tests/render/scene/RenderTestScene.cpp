@@ -1,9 +1,9 @@
-#include "content/models/RenderTestScene.h"
+#include "render/scene/RenderTestScene.h"
 
 #include "content/models/GarageEnvironment.h"
 #include "content/models/ModelIcons.h"
-#include "content/models/RenderTestCars.h"
-#include "content/models/RenderTestController.h"
+#include "render/scene/RenderTestCars.h"
+#include "render/scene/RenderTestController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/graphics/Camera.h"
 #include "platform/engine/ui/Button.h"
