@@ -87,24 +87,19 @@ void TrackTerrain::FillBuckets() {
   std::vector<float> toCentre(line_.size());
   for (int j = 0; j < bucketRows_; ++j)
     for (int i = 0; i < bucketColumns_; ++i) {
-      Vec2 lo = min_ + Vec2(static_cast<float>(i), static_cast<float>(j)) * kBucket;
-      Vec2 corners[] = {lo, lo + Vec2(kBucket, 0), lo + Vec2(0, kBucket), lo + Vec2(kBucket)};
-      // No point of the bucket is farther from its nearest segment than `reach`; a segment whose
-      // distance from the centre, less half the diagonal, is beyond it is nearest to none.
-      float reach = 1e30f;
+      Vec2 centre = min_ + (Vec2(static_cast<float>(i), static_cast<float>(j)) + Vec2(0.5f)) * kBucket;
+      float nearest = 1e30f;
       for (size_t s = 0; s + 1 < line_.size(); ++s) {
-        float d, k, farthest = 0.0f;
-        if (!ToSegment(line_, s, lo + Vec2(kBucket * 0.5f), &toCentre[s], &k)) {
-          toCentre[s] = 1e30f;
-          continue;
-        }
-        for (Vec2 c : corners)
-          if (ToSegment(line_, s, c, &d, &k)) farthest = std::max(farthest, d);
-        reach = std::min(reach, farthest);
+        float k;
+        if (!ToSegment(line_, s, centre, &toCentre[s], &k)) toCentre[s] = 1e30f;
+        nearest = std::min(nearest, toCentre[s]);
       }
+      // Every point of the bucket is within nearest + halfDiagonal of the segment nearest its
+      // centre, and at least toCentre - halfDiagonal from any other: a segment beyond
+      // nearest + 2 halfDiagonal is nearest to none of them.
       auto& bucket = buckets_[static_cast<size_t>(j) * bucketColumns_ + i];
       for (size_t s = 0; s + 1 < line_.size(); ++s)
-        if (toCentre[s] - halfDiagonal <= reach + 0.05f) bucket.push_back(static_cast<uint32_t>(s));
+        if (toCentre[s] <= nearest + 2.0f * halfDiagonal + 0.05f) bucket.push_back(static_cast<uint32_t>(s));
     }
 }
 
