@@ -155,7 +155,7 @@ float SideGlassEnd(const CarBodyShape& b) {
 }
 
 struct Parts {
-  MeshBuilder body, glass, trim, chrome, lamps, tails, plates, seats;
+  MeshBuilder body, glass, trim, chrome, lamps, tails, plates, seats, indicators;
 };
 
 void BuildShell(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
@@ -301,7 +301,7 @@ void BuildDetails(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
         break;
     }
     // Amber indicators under the lamps.
-    out.plates.Box({sx * (noseW - 0.12f), ly - 0.13f, front - 0.02f}, {0.1f, 0.03f, 0.03f});
+    out.indicators.Box({sx * (noseW - 0.12f), ly - 0.13f, front - 0.02f}, {0.1f, 0.03f, 0.03f});
   }
   // Tail lamps.
   const float ty = tailTop - std::min(0.1f, (tailTop - sill) * 0.25f);
@@ -636,13 +636,21 @@ CarModel CarModelBuilder::Build(Engine& engine, const std::string& name, const C
 
   Part(engine, root, "Body", parts.body, car.paint, &car.body);
   car.body->tag = "ColorBody";
-  Part(engine, root, "Interior", parts.seats, Mat("CarSeats", {0.11f, 0.1f, 0.1f, 1}, 0.25f));
   Part(engine, root, "Glass", parts.glass, Mat("CarGlass", {0.03f, 0.04f, 0.05f, 0.9f}, 0.97f, 0.0f));
-  Part(engine, root, "Trim", parts.trim, Mat("CarTrim", {0.03f, 0.03f, 0.035f, 1}, 0.35f));
+  // Black trim, the seats, the plates and the indicators differ only in colour: one draw.
+  MeshBuilder trim;
+  trim.SetColor({0.03f, 0.03f, 0.035f, 1});
+  trim.Append(parts.trim);
+  trim.SetColor({0.11f, 0.1f, 0.1f, 1});
+  trim.Append(parts.seats);
+  trim.SetColor({0.92f, 0.92f, 0.88f, 1});
+  trim.Append(parts.plates);
+  trim.SetColor({0.95f, 0.5f, 0.05f, 1});
+  trim.Append(parts.indicators);
+  Part(engine, root, "Trim", trim, Mat("CarTrim", {1, 1, 1, 1}, 0.35f));
   Part(engine, root, "Chrome", parts.chrome, Mat("CarChrome", {0.85f, 0.86f, 0.88f, 1}, 0.92f, 1.0f));
   Part(engine, root, "HeadLights", parts.lamps, Mat("HeadLight", {1.0f, 0.97f, 0.88f, 1}, 0.9f, 0.0f, true));
   Part(engine, root, "TailLights", parts.tails, Mat("TailLight", {0.85f, 0.04f, 0.05f, 1}, 0.9f, 0.0f, true));
-  Part(engine, root, "Plates", parts.plates, Mat("Plate", {0.92f, 0.92f, 0.88f, 1}, 0.4f));
   if (!stripes.empty()) {
     auto m = Mat("CarStripes", stripe, 0.8f, 0.1f);
     m->clearCoat = 1.0f;

@@ -7,8 +7,15 @@
 
 namespace pl {
 
+void MeshBuilder::SetColor(Color c) {
+  if (colors_.size() < vertices_.size()) colors_.resize(vertices_.size(), Color{1, 1, 1, 1});
+  color_ = c;
+  coloured_ = true;
+}
+
 uint32_t MeshBuilder::Vertex(Vec3 p) {
   vertices_.push_back(p);
+  if (coloured_) colors_.push_back(color_);
   return static_cast<uint32_t>(vertices_.size() - 1);
 }
 
@@ -190,6 +197,14 @@ void MeshBuilder::FlipFaces() {
 
 void MeshBuilder::Append(const MeshBuilder& other) {
   uint32_t base = static_cast<uint32_t>(vertices_.size());
+  if (other.coloured_ && !coloured_) {
+    colors_.resize(vertices_.size(), Color{1, 1, 1, 1});
+    coloured_ = true;
+  }
+  if (coloured_) {
+    if (other.coloured_) colors_.insert(colors_.end(), other.colors_.begin(), other.colors_.end());
+    else colors_.resize(vertices_.size() + other.vertices_.size(), color_);
+  }
   vertices_.insert(vertices_.end(), other.vertices_.begin(), other.vertices_.end());
   for (uint32_t i : other.indices_) indices_.push_back(base + i);
 }
@@ -199,8 +214,12 @@ std::shared_ptr<Mesh> MeshBuilder::Take() {
   mesh->kind = Mesh::Kind::Triangles;
   mesh->vertices = std::move(vertices_);
   mesh->indices = std::move(indices_);
+  if (coloured_) mesh->colors = std::move(colors_);
   vertices_.clear();
   indices_.clear();
+  colors_.clear();
+  coloured_ = false;
+  color_ = Color{1, 1, 1, 1};
   return mesh;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/engine/Color.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/graphics/Mesh.h"
 
@@ -27,6 +28,9 @@ inline const Vec3 kUnitBoxFaces[6][4] = {
 class MeshBuilder {
  public:
   uint32_t Vertex(Vec3 p);
+  // Vertices made from now on carry this colour, which tints the material's: one mesh and one
+  // draw for parts that differ only in colour. A mesh never given a colour carries none.
+  void SetColor(Color c);
   void Triangle(uint32_t a, uint32_t b, uint32_t c);
   void Quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
 
@@ -65,6 +69,9 @@ class MeshBuilder {
  private:
   std::vector<Vec3> vertices_;
   std::vector<uint32_t> indices_;
+  std::vector<Color> colors_;  // one a vertex once SetColor was called, else empty
+  Color color_{1, 1, 1, 1};
+  bool coloured_ = false;
 };
 
 }  // namespace pl

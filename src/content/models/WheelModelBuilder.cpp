@@ -87,7 +87,11 @@ GameObject* WheelModelBuilder::Build(Engine& engine, const std::string& name, co
   const float face = -kHalfWidth + std::clamp(style.dish, 0.0f, 0.12f) + 0.008f;
   const int seg = 24;
 
-  MeshBuilder tyre, wall, rim, hub, brake, caliper, holes;
+  // Three parts, three draws: the tyre with its tread and side wall band, the rim, and the
+  // metal behind it (bolts, cap, disc, calliper, the disc wheel's holes); parts of one draw
+  // differ by their vertex colours.
+  MeshBuilder tyre, rim, hub, holes;
+  tyre.SetColor(style.tyreColor);
   // The tyre's section from the inner bead round the tread to the outer bead.
   tyre.RevolveX({{rimR * 0.98f, kHalfWidth - 0.01f},
                  {0.44f, kHalfWidth + 0.006f},
@@ -107,7 +111,8 @@ GameObject* WheelModelBuilder::Build(Engine& engine, const std::string& name, co
     if (k % 2) x0 = 0.012f;
     tyre.Beam(At(0.4945f, a, x0), At(0.4945f, a, x1), 0.1f, 0.011f, tangent);
   }
-  wall.RevolveX({{0.455f, -kHalfWidth - 0.012f}, {0.435f, -kHalfWidth - 0.014f}, {0.415f, -kHalfWidth - 0.012f}}, seg);
+  tyre.SetColor({0.2f, 0.2f, 0.21f, 1});
+  tyre.RevolveX({{0.455f, -kHalfWidth - 0.012f}, {0.435f, -kHalfWidth - 0.014f}, {0.415f, -kHalfWidth - 0.012f}}, seg);
   // Rim lip, dish and barrel, seen from the face.
   rim.RevolveX({{rimR * 1.04f, -kHalfWidth + 0.004f},
                 {rimR * 1.0f, -kHalfWidth - 0.002f},
@@ -119,26 +124,27 @@ GameObject* WheelModelBuilder::Build(Engine& engine, const std::string& name, co
   Spokes(style, rimR, face, rim, holes);
   rim.CylinderX(face - 0.004f, face + 0.07f, 0.095f, {0, 0}, 16);
 
+  hub.SetColor({0.02f, 0.02f, 0.025f, 1});
+  hub.Append(holes);
+  hub.SetColor({0.8f, 0.8f, 0.82f, 1});
   for (int k = 0; k < 5; ++k) {
     Vec3 c = At(0.055f, 2.0f * kPi * k / 5.0f, 0.0f);
     hub.CylinderX(face - 0.016f, face, 0.012f, {c.y, c.z}, 4);
   }
   if (style.centreCap) hub.CylinderX(face - 0.02f, face, 0.038f, {0, 0}, 10);
 
-  brake.CylinderX(0.02f, 0.045f, rimR * 0.8f, {0, 0}, 16);
-  brake.CylinderX(0.01f, 0.07f, rimR * 0.35f, {0, 0}, 8);
+  hub.SetColor({0.32f, 0.32f, 0.34f, 1});
+  hub.CylinderX(0.02f, 0.045f, rimR * 0.8f, {0, 0}, 16);
+  hub.CylinderX(0.01f, 0.07f, rimR * 0.35f, {0, 0}, 8);
+  hub.SetColor(style.caliperColor);
   {
     float a = kPi * 0.6f, r = rimR * 0.74f;
-    caliper.Beam(At(r, a - 0.28f, 0.033f), At(r, a + 0.28f, 0.033f), 0.075f, 0.085f, Vec3(1, 0, 0));
+    hub.Beam(At(r, a - 0.28f, 0.033f), At(r, a + 0.28f, 0.033f), 0.075f, 0.085f, Vec3(1, 0, 0));
   }
 
-  Part(engine, t, "Tyre", tyre, style.tyreColor, 0.22f, 0.0f);
-  Part(engine, t, "SideWall", wall, {0.2f, 0.2f, 0.21f, 1}, 0.3f, 0.0f);
+  Part(engine, t, "Tyre", tyre, {1, 1, 1, 1}, 0.22f, 0.0f);
   Part(engine, t, "Rim", rim, style.rimColor, 0.82f, 0.85f);
-  Part(engine, t, "Hub", hub, {0.8f, 0.8f, 0.82f, 1}, 0.9f, 1.0f);
-  Part(engine, t, "Holes", holes, {0.02f, 0.02f, 0.025f, 1}, 0.2f, 0.0f);
-  Part(engine, t, "Brake", brake, {0.32f, 0.32f, 0.34f, 1}, 0.55f, 0.7f);
-  Part(engine, t, "Caliper", caliper, style.caliperColor, 0.6f, 0.2f);
+  Part(engine, t, "Hub", hub, {1, 1, 1, 1}, 0.75f, 0.8f);
   return root;
 }
 
