@@ -63,9 +63,23 @@ shot() { echo "screenshot $out/$1.png"; }
   shot cars
 } > "$work/script.txt"
 
-"$here/with-xvfb.sh" "$game" --data-dir "$work/data" --seed 7 --dt 0.0333 --script "$work/script.txt" > "$work/run.log" 2>&1 || {
-  tail -20 "$work/run.log" >&2
-  echo "screenshots: the game stopped before the last picture" >&2
-  exit 1
+# A 19.5:9 phone's shape: the garage and the circuit race mid-race.
+{
+  echo "frames 40"
+  shot garage-wide
+  echo "load WinterCircuit"; echo "wait 8"
+  echo "key down up"; echo "wait 5"
+  shot winter-circuit-race-wide
+  echo "key up up"
+} > "$work/wide.txt"
+
+run() {
+  "$here/with-xvfb.sh" "$game" --data-dir "$work/$1" --seed 7 --dt 0.0333 "${@:3}" --script "$work/$2" > "$work/run.log" 2>&1 || {
+    tail -20 "$work/run.log" >&2
+    echo "screenshots: the game stopped before the last picture" >&2
+    exit 1
+  }
 }
+run data script.txt
+run wide-data wide.txt --window 1560x720
 ls "$out"/*.png | sed "s|^$PWD/||"

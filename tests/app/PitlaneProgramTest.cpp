@@ -242,6 +242,8 @@ TEST_F(PitlaneProgram, ABadOptionSaysInOneShortLineWhatIsWrongAndWhatIsAllowed) 
                         Case{"--frames -3", "--frames: '-3' is not a frame count: give a whole number, 0 or more"},
                         Case{"--frames 1.5", "--frames: '1.5' is not a frame count"},
                         Case{"--seed 4294967296", "--seed: '4294967296' is not a seed"},
+                        Case{"--window 12x4", "--window: '12x4' is not a size: give WIDTHxHEIGHT in pixels"},
+                        Case{"--window wide", "--window: 'wide' is not a size"},
                         Case{"--fly", "--fly"}}) {
     SCOPED_TRACE(c.args);
     Result r = Run(std::string("--headless ") + c.args, "");

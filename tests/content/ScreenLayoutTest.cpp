@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,9 @@
 #include "platform/engine/ui/Toggle.h"
 #include "platform/vehicle/DrivingButton.h"
 #include "support/SceneFixture.h"
+#ifdef PITLANE_LAYOUT_IN_WINDOW
+#include "platform/render/Window.h"
+#endif
 
 namespace pl::testing {
 namespace {
@@ -62,6 +66,41 @@ class ScreenLayoutTest : public SceneFixture, public ::testing::WithParamInterfa
     RegisterContentScenes(engine);
   }
 
+  // The screen of that size: a real window of it (the build for the window check), or the
+  // simulated phone's screen.
+  void OpenScreen(const Size& size) {
+#ifdef PITLANE_LAYOUT_IN_WINDOW
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display; run under xvfb";
+    WindowOptions o;
+    o.width = size.width;
+    o.height = size.height;
+    o.hidden = true;
+    o.vsync = false;
+    std::string error;
+    window_ = Window::Open(engine, o, &error);
+    ASSERT_TRUE(window_) << error;
+    engine.app().targetFrameRate = 0;
+    ASSERT_EQ(engine.app().screenWidth, size.width) << "the window opened at another size";
+    ASSERT_EQ(engine.app().screenHeight, size.height);
+#else
+    engine.app().screenWidth = size.width;
+    engine.app().screenHeight = size.height;
+#endif
+  }
+  // Frames of game time dt, drawn in the window when there is one.
+  void Run(int frames, float dt = 1.0f / 60.0f) {
+    for (int i = 0; i < frames; ++i) {
+#ifdef PITLANE_LAYOUT_IN_WINDOW
+      window_->NextFrame();
+#endif
+      engine.Frame(dt);
+    }
+  }
+#ifdef PITLANE_LAYOUT_IN_WINDOW
+  ~ScreenLayoutTest() override { window_.reset(); }
+  std::unique_ptr<Window> window_;
+#endif
+
   // Every active UI object under each root canvas, in drawing order.
   std::vector<std::vector<GameObject*>> DrawOrders() {
     std::vector<std::vector<GameObject*>> out;
@@ -84,17 +123,23 @@ class ScreenLayoutTest : public SceneFixture, public ::testing::WithParamInterfa
 // screen, no two overlap, and no panel drawn after a control covers it.
 TEST_P(ScreenLayoutTest, VisibleControlsStayOnScreenAndUncovered) {
   const auto& [screen, size] = GetParam();
-  engine.app().screenWidth = size.width;
-  engine.app().screenHeight = size.height;
-  LoadNow(screen.scene);
-  Step(3);
+  OpenScreen(size);
+  if (IsSkipped() || HasFatalFailure()) return;
+  engine.scenes().LoadScene(screen.scene);
+  Run(4);
   for (const char* name : screen.presses) {
     GameObject* go = engine.FindIncludingInactive(name);
     ASSERT_NE(go, nullptr) << name;
     ASSERT_TRUE(go->GetComponent<Button>()->Press()) << name;
-    Step(2);
+    Run(2);
   }
-  if (screen.seconds > 0.0f) StepSeconds(screen.seconds, 1.0f / 30.0f);
+  // Drawn frames are slow on a virtual display: the window's run takes the intro in long steps.
+#ifdef PITLANE_LAYOUT_IN_WINDOW
+  const float step = 0.25f, seconds = std::min(screen.seconds, 6.0f);  // past the intro's "GO!"
+#else
+  const float step = 1.0f / 30.0f, seconds = screen.seconds;
+#endif
+  if (seconds > 0.0f) Run(static_cast<int>(seconds / step), step);
   int controls = 0;
   for (const auto& order : DrawOrders()) {
     Rect box = order.front()->GetComponent<RectTransform>()->CanvasRect();
@@ -141,8 +186,17 @@ const Screen kScreens[] = {
     {"MountainTimeAttack", "MountainTimeAttack", {}, 12.0f},
 };
 
+#ifdef PITLANE_LAYOUT_IN_WINDOW
+// In the window, one screen of each kind: the garage, its rims view, a map, the online map and
+// both races.
+const Screen kWindowScreens[] = {kScreens[0], kScreens[2], kScreens[6], kScreens[9], kScreens[10], kScreens[11]};
+#define PITLANE_LAYOUT_SCREENS kWindowScreens
+#else
+#define PITLANE_LAYOUT_SCREENS kScreens
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayoutTest,
-                         ::testing::Combine(::testing::ValuesIn(kScreens),
+                         ::testing::Combine(::testing::ValuesIn(PITLANE_LAYOUT_SCREENS),
                                             ::testing::Values(Size{1280, 720}, Size{2340, 1080})),
                          [](const auto& info) {
                            const Size& s = std::get<1>(info.param);

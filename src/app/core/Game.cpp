@@ -108,6 +108,9 @@ int Game::MakeEngine(std::ostream& err) {
     err << "pitlane: unknown platform '" << options_.platform << "': use android, ios, linux or editor\n";
     return kExitUsage;
   }
+  // A window sets the size it really got when it opens.
+  engine_->app().screenWidth = options_.windowWidth;
+  engine_->app().screenHeight = options_.windowHeight;
   return kExitOk;
 }
 

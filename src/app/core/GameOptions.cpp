@@ -39,6 +39,20 @@ bool Seed(const std::string& text) {
   return std::stoull(text) <= 0xFFFFFFFFull;
 }
 
+// "WxH", each side 64 to 8192 pixels.
+bool ParseSize(const std::string& text, int* width, int* height) {
+  size_t x = text.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 >= text.size() || x > 4 || text.size() - x - 1 > 4) return false;
+  std::string w = text.substr(0, x), h = text.substr(x + 1);
+  auto digits = [](const std::string& s) { return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }); };
+  if (!digits(w) || !digits(h)) return false;
+  int wi = std::stoi(w), hi = std::stoi(h);
+  if (wi < 64 || hi < 64 || wi > 8192 || hi > 8192) return false;
+  if (width) *width = wi;
+  if (height) *height = hi;
+  return true;
+}
+
 }  // namespace
 
 void AddGameOptions(CLI::App& app, GameOptions& options) {
@@ -92,6 +106,14 @@ void AddGameOptions(CLI::App& app, GameOptions& options) {
       ->type_name("FILE")
       ->group("Simulated phone");
   app.add_flag("--fps", options.fps, "Show the frame-rate label")->group("Window");
+  app.add_option_function<std::string>(
+         "--window",
+         [&options](const std::string& size) { ParseSize(size, &options.windowWidth, &options.windowHeight); },
+         "Size of the window in pixels (headless: of the simulated screen), such as 1560x720 for a 19.5:9 phone")
+      ->type_name("WxH")
+      ->check(Allowed([](const std::string& text) { return ParseSize(text, nullptr, nullptr); },
+                      "a size: give WIDTHxHEIGHT in pixels, each 64 to 8192, such as 1280x720"))
+      ->group("Window");
   app.add_option("--room-server", options.roomServer, "Room server of the online map")
       ->type_name("HOST:PORT")
       ->check(CLI::Validator(

@@ -33,6 +33,8 @@ struct GameOptions {
   std::filesystem::path adNetwork;
   // Show the frame-rate label.
   bool fps = false;
+  // The screen's size in pixels: the window's, or the simulated phone's when headless.
+  int windowWidth = 1280, windowHeight = 720;
   // With a window: write the last frame of the run to this PNG (with --frames).
   std::string screenshot;
   // Write the mix of the run, in step with game time, to this WAV file; empty for none.

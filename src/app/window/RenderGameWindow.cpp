@@ -19,8 +19,11 @@ class RenderGameWindow : public GameWindow {
 
 bool WindowBuilt() { return true; }
 
-std::unique_ptr<GameWindow> OpenGameWindow(Engine& engine, const GameOptions& /*options*/, std::string* error) {
-  auto window = Window::Open(engine, WindowOptions{}, error);
+std::unique_ptr<GameWindow> OpenGameWindow(Engine& engine, const GameOptions& options, std::string* error) {
+  WindowOptions shape;
+  shape.width = options.windowWidth;
+  shape.height = options.windowHeight;
+  auto window = Window::Open(engine, shape, error);
   if (!window) return nullptr;
   return std::make_unique<RenderGameWindow>(std::move(window));
 }
