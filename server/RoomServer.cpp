@@ -385,6 +385,20 @@ void RoomServer::On(Peer& peer, const msg::JoinRandom& m) {
   // Only a client that can follow a redirect is offered the rooms of other servers, and only
   // while its address holds few seats there.
   bool anywhere = (peer.features & msg::ClientFeatures::kRedirects) && directory_.shared() && MayHold(peer);
+  if (!anywhere) {
+    // Only this server's rooms: matched here, without reading the whole lobby; the directory
+    // still checks the seat, held seats of arriving players included.
+    bool alone = !directory_.reachable();
+    for (auto& [key, room] : rooms_) {
+      const RoomOptions& o = room.options;
+      if (room.version != peer.version || !o.isOpen || !o.isVisible) continue;
+      if ((m.maxPlayers > 0 && o.maxPlayers != m.maxPlayers) || static_cast<int>(room.members.size()) >= o.maxPlayers)
+        continue;
+      if (!MatchesProperties(ListingOf(room).lobbyProperties, m.expected)) continue;
+      if (alone || directory_.TakeSeat(room.version, room.id)) return Join(peer, room);
+    }
+    return SendTo(peer.id, Failed(Op::JoinRandom, JoinError::NoMatchFound, "No match found"));
+  }
   // A listing can outlive its room only when another process lies about it; skip those.
   for (int attempt = 0; attempt < 4; ++attempt) {
     auto hold = directory_.ReserveRandom(peer.version, m.expected, m.maxPlayers, anywhere ? std::string() : address_);
