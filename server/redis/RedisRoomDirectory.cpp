@@ -7,11 +7,16 @@
 #include "platform/engine/Log.h"
 #include "server/SeatToken.h"
 #include "server/redis/internal/RedisLink.h"
+#include "server/redis/internal/RoomRecord.h"
 
 namespace pl {
 namespace {
 
+using redis_detail::DecodeProperties;
+using redis_detail::EncodeProperties;
+using redis_detail::Fields;
 using redis_detail::Reply;
+using redis_detail::ToInt;
 
 double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -72,75 +77,6 @@ if redis.call('EXISTS', KEYS[1]) == 0 then return 0 end
 if tonumber(redis.call('HGET', KEYS[1], 'players') or '0') > 0 then redis.call('HINCRBY', KEYS[1], 'players', -1) end
 return 1
 )";
-
-// Lobby properties as one field: length-prefixed key, a type letter, length-prefixed value.
-std::string EncodeProperties(const RoomProperties& props) {
-  std::string out;
-  auto put = [&](const std::string& s) { out += std::to_string(s.size()) + ":" + s; };
-  for (const auto& [key, value] : props) {
-    put(key);
-    if (auto* i = std::get_if<int32_t>(&value)) {
-      out += 'i';
-      put(std::to_string(*i));
-    } else if (auto* b = std::get_if<bool>(&value)) {
-      out += 'b';
-      put(*b ? "1" : "0");
-    } else {
-      out += 's';
-      put(std::get<std::string>(value));
-    }
-  }
-  return out;
-}
-
-std::optional<RoomProperties> DecodeProperties(const std::string& text) {
-  RoomProperties props;
-  size_t pos = 0;
-  auto take = [&](std::string& out) {
-    auto colon = text.find(':', pos);
-    if (colon == std::string::npos || colon == pos || colon - pos > 6) return false;
-    size_t n = std::stoul(text.substr(pos, colon - pos));
-    if (colon + 1 + n > text.size()) return false;
-    out = text.substr(colon + 1, n);
-    pos = colon + 1 + n;
-    return true;
-  };
-  while (pos < text.size()) {
-    std::string key, value;
-    if (!take(key) || pos >= text.size()) return std::nullopt;
-    char type = text[pos++];
-    if (!take(value)) return std::nullopt;
-    if (type == 'i') {
-      try {
-        props[key] = static_cast<int32_t>(std::stol(value));
-      } catch (...) {
-        return std::nullopt;
-      }
-    } else if (type == 'b') {
-      props[key] = value == "1";
-    } else if (type == 's') {
-      props[key] = value;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return props;
-}
-
-// HGETALL's flat array as a map.
-std::map<std::string, std::string> Fields(const Reply& r) {
-  std::map<std::string, std::string> out;
-  for (size_t i = 0; i + 1 < r.elements.size(); i += 2) out[r.elements[i].text] = r.elements[i + 1].text;
-  return out;
-}
-
-int ToInt(const std::string& s) {
-  try {
-    return std::stoi(s);
-  } catch (...) {
-    return 0;
-  }
-}
 
 }  // namespace
 

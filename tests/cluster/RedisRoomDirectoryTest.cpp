@@ -1,4 +1,5 @@
 #include "server/redis/RedisRoomDirectory.h"
+#include "server/redis/internal/RoomRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -247,4 +248,14 @@ TEST(RedisAddressTest, UrlsOfBothFormsParseAndOthersAreRefused) {
 }
 
 }  // namespace
+// A room's properties come back from the store as text: anything but the stored form is refused,
+// never thrown over.
+TEST(RoomRecord, StoredPropertiesReadBackAndAnythingElseIsRefused) {
+  RoomProperties props{{"map", std::string("city")}, {"laps", int32_t{3}}, {"ranked", true}};
+  EXPECT_EQ(redis_detail::DecodeProperties(redis_detail::EncodeProperties(props)), props);
+  for (const char* text : {"ab:map", "3:mapx4:city", "3:mapi2:zz", "-1:xs1:y", "3:maps99:city", "3:map"})
+    EXPECT_EQ(redis_detail::DecodeProperties(text), std::nullopt) << text;
+  EXPECT_EQ(redis_detail::DecodeProperties(""), RoomProperties{});
+}
+
 }  // namespace pl

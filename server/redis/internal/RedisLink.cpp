@@ -1,4 +1,5 @@
 #include "server/redis/internal/RedisLink.h"
+#include "server/redis/internal/RoomRecord.h"
 
 #include <hiredis/hiredis.h>
 #include <signal.h>
@@ -7,22 +8,6 @@
 
 namespace pl::redis_detail {
 namespace {
-
-Reply Copy(const redisReply* r) {
-  Reply out;
-  switch (r->type) {
-    case REDIS_REPLY_INTEGER: out.type = Reply::Type::Integer; out.integer = r->integer; break;
-    case REDIS_REPLY_STRING: out.type = Reply::Type::Text; out.text.assign(r->str, r->len); break;
-    case REDIS_REPLY_STATUS: out.type = Reply::Type::Status; out.text.assign(r->str, r->len); break;
-    case REDIS_REPLY_ERROR: out.type = Reply::Type::Error; out.text.assign(r->str, r->len); break;
-    case REDIS_REPLY_ARRAY:
-      out.type = Reply::Type::Array;
-      for (size_t i = 0; i < r->elements; ++i) out.elements.push_back(Copy(r->element[i]));
-      break;
-    default: break;
-  }
-  return out;
-}
 
 void Append(redisContext* c, const std::vector<std::string>& args) {
   std::vector<const char*> argv;
@@ -81,7 +66,7 @@ std::optional<std::vector<Reply>> RedisLink::Pipeline(const std::vector<std::vec
       Close();
       return std::nullopt;
     }
-    out.push_back(Copy(static_cast<redisReply*>(raw)));
+    out.push_back(ReplyOf(static_cast<redisReply*>(raw)));
     freeReplyObject(raw);
   }
   return out;
