@@ -36,20 +36,16 @@ asan: deps
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # Each fuzzer runs FUZZ_SECONDS on its corpus folder under build-fuzz/corpus/, seeded with the
-# shipped files that fuzz/seeds.txt names for it.
+# shipped files that fuzz/seeds.txt names for it, with at most FUZZ_RSS_MB of memory. A target
+# that finds a crash or runs out of memory is reported and the run goes on to the next one; the
+# failed targets are listed at the end (their reports and inputs in build-fuzz/reports/).
 FUZZ_SECONDS ?= 30
+FUZZ_RSS_MB ?= 512
 fuzz:
 	@bash scripts/deps.sh fuzz
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPITLANE_FUZZ=ON -DPITLANE_RENDER=OFF
 	cmake --build build-fuzz -j $(JOBS) --target $$(cd fuzz && ls *Fuzz.cpp | sed 's/\.cpp//')
-	@for f in $$(cd fuzz && ls *Fuzz.cpp | sed 's/\.cpp//'); do \
-	  mkdir -p build-fuzz/corpus/$$f; \
-	  for s in $$(awk -v t=$$f '$$1 == t { for (i = 2; i <= NF; i++) print $$i }' fuzz/seeds.txt); do \
-	    if [ -d $$s ]; then cp $$s/* build-fuzz/corpus/$$f/; else cp $$s build-fuzz/corpus/$$f/; fi; \
-	  done; \
-	  echo "== $$f"; \
-	  build-fuzz/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/$$f || exit 1; \
-	done
+	@bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_RSS_MB)
 
 clean:
 	rm -rf $(BUILD) $(ASAN) build-fuzz
