@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/graphics/Camera.h"
 #include "platform/engine/graphics/ModelPicture.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/graphics/Camera.h"
 

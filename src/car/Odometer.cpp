@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/engine/Culture.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/vehicle/CarController.h"

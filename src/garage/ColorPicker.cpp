@@ -6,7 +6,9 @@
 
 #include "garage/GarageController.h"
 #include "garage/internal/ColorText.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Image.h"

@@ -9,6 +9,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/WallClock.h"
 #include "platform/services/GameServices.h"
 #include "progress/Keys.h"
 #include "progress/Prefs.h"

@@ -6,6 +6,7 @@
 #include "garage/UnlockFreeCar.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
 #include "progress/Keys.h"
 #include "progress/Prefs.h"
 

@@ -1,5 +1,7 @@
 #include "progress/DailyReward.h"
 
+#include "platform/engine/WallClock.h"
+#include "platform/engine/Culture.h"
 #include "platform/engine/Engine.h"
 #include "progress/DailyRewardSlot.h"
 #include "progress/Keys.h"

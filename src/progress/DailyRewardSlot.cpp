@@ -4,6 +4,8 @@
 #include <climits>
 #include <optional>
 
+#include "platform/engine/WallClock.h"
+#include "platform/engine/Random.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"

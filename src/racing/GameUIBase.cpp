@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/graphics/Camera.h"
 #include "platform/engine/graphics/MeshRenderer.h"

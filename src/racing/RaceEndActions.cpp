@@ -1,5 +1,6 @@
 #include "racing/RaceEndActions.h"
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "shell/loading/TransitionLoader.h"
 

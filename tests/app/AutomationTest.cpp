@@ -8,6 +8,7 @@
 
 #include "app/core/Automation.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/graphics/Camera.h"
 #include "platform/engine/graphics/MeshRenderer.h"
 #include "platform/physics/Rigidbody.h"

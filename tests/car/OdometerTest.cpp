@@ -4,6 +4,7 @@
 #include <string>
 
 #include "car/Odometer.h"
+#include "platform/engine/Culture.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"

@@ -16,6 +16,7 @@
 #include "content/models/CarBodyShape.h"
 #include "garage/CarPriceAndStats.h"
 #include "garage/GarageController.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/graphics/MeshRenderer.h"
 #include "platform/physics/Collider.h"
 #include "platform/engine/ui/Button.h"

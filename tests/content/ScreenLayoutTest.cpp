@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/Content.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Image.h"

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/MainThreadQueue.h"
 #include "support/SceneFixture.h"
 
 namespace pl {

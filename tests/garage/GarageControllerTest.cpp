@@ -5,6 +5,8 @@
 #include <set>
 
 #include "GarageFixture.h"
+#include "platform/engine/Culture.h"
+#include "platform/engine/WallClock.h"
 #include "platform/store/ColorValue.h"
 
 namespace pl::testing {

@@ -17,6 +17,8 @@
 #include "garage/WheelsGarageController.h"
 #include "garage/WheelsPreview.h"
 #include "platform/engine/Animator.h"
+#include "platform/engine/Culture.h"
+#include "platform/engine/WallClock.h"
 #include "platform/engine/graphics/MeshRenderer.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/EventSystem.h"

@@ -8,6 +8,8 @@
 #include "garage/CarPriceAndStats.h"
 #include "garage/GarageController.h"
 #include "garage/UIController.h"
+#include "platform/engine/Culture.h"
+#include "platform/engine/WallClock.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/services/GameServices.h"
 #include "progress/Keys.h"

@@ -2,6 +2,7 @@
 
 #include "GarageFeatureFixture.h"
 #include "car/CarCustomizationMap.h"
+#include "platform/engine/Input.h"
 #include "platform/store/ColorValue.h"
 
 namespace pl::testing {

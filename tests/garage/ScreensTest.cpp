@@ -4,6 +4,7 @@
 
 #include "GarageFeatureFixture.h"
 #include "garage/SteeringSelection.h"
+#include "platform/engine/Input.h"
 #include "platform/vehicle/DrivingControls.h"
 
 namespace pl::testing {

@@ -5,6 +5,7 @@
 #include "GarageFeatureFixture.h"
 #include "garage/UnlockCarPopupOpener.h"
 #include "garage/UnlockFreeCar.h"
+#include "platform/engine/Random.h"
 
 namespace pl::testing {
 namespace {

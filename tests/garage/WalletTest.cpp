@@ -5,6 +5,7 @@
 #include <string>
 
 #include "garage/UIController.h"
+#include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/services/TestStore.h"
 #include "progress/IAP.h"

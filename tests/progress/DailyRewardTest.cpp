@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/engine/ui/Image.h"
+#include "platform/engine/WallClock.h"
+#include "platform/engine/Culture.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/services/Notifications.h"
 #include "progress/DailyReward.h"

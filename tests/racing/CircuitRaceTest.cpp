@@ -6,6 +6,7 @@
 #include "RaceFixture.h"
 #include "TrackFixture.h"
 #include "content/tracks/RaceLayers.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/graphics/Camera.h"
 #include "platform/physics/Collider.h"
 #include "platform/vehicle/ChaseCamera.h"

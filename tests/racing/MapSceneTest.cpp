@@ -6,6 +6,7 @@
 #include "content/maps/MapData.h"
 #include "content/maps/MapNames.h"
 #include "content/maps/Maps.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/graphics/Camera.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"

@@ -11,6 +11,8 @@
 #include "app/core/GameOptions.h"
 #include "app/core/GameScenes.h"
 #include "app/core/PlatformServices.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Random.h"
 #include "render/scene/RenderTestScene.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/graphics/Camera.h"

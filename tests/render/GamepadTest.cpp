@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
 #include "platform/render/internal/GamepadEvents.h"
 #include "platform/vehicle/PlayerInput.h"
 

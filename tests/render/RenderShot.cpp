@@ -8,6 +8,8 @@
 #include <string>
 
 #include "render/scene/RenderTestScene.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/graphics/Camera.h"

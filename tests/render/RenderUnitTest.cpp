@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/render/internal/Geometry.h"
 #include "platform/render/internal/TextLayout.h"

@@ -10,6 +10,8 @@
 #include <iterator>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Gui.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/graphics/Camera.h"
 #include "platform/engine/graphics/MeshRenderer.h"

@@ -10,6 +10,7 @@
 
 #include "http/TestHttpServer.h"
 #include "http/TestPng.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/http/HttpSystem.h"

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/ui/Canvas.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/ui/EventSystem.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"

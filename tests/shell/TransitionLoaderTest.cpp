@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Input.h"
 #include "ads/AdsManager.h"
 #include "ads/AdsScenes.h"
 #include "platform/ads_sdk/TestAdNetwork.h"

@@ -7,8 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/Culture.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/WallClock.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/store/MemoryStore.h"
 

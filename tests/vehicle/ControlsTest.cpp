@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VehicleFixture.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/vehicle/DrivingButton.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "VehicleFixture.h"
+#include "platform/engine/Input.h"
 
 namespace pl::testing {
 namespace {

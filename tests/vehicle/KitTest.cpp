@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "VehicleFixture.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/graphics/Camera.h"
 #include "platform/vehicle/ChaseCamera.h"
 #include "platform/vehicle/MapPanning.h"

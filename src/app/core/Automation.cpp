@@ -14,7 +14,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/core/GameOptions.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/WallClock.h"
 #include "platform/engine/graphics/Camera.h"
 #include "platform/engine/graphics/MeshRenderer.h"
 #include "platform/engine/ui/Button.h"

@@ -8,6 +8,8 @@
 #include "platform/ads_sdk/TestConsent.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/WallClock.h"
 #include "platform/http/HttpSystem.h"
 #include "platform/net/RoomClient.h"
 #include "platform/net/RoomSettings.h"

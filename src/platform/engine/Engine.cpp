@@ -3,7 +3,14 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/engine/Application.h"
+#include "platform/engine/Culture.h"
+#include "platform/engine/Gui.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/WallClock.h"
 
 namespace pl {
 namespace {
@@ -41,15 +48,23 @@ void CoroutinePromise::unhandled_exception() {
 }
 
 Engine::Engine()
-    : random_(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())),
-      culture_(Culture::FromEnvironment()),
-      gui_backend_(std::make_unique<RecordingGuiBackend>()) {
+    : input_(std::make_unique<Input>()),
+      app_(std::make_unique<Application>()),
+      main_thread_(std::make_unique<MainThreadQueue>()),
+      random_(std::make_unique<Random>(
+          static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()))),
+      clock_(std::make_unique<WallClock>()),
+      culture_(std::make_unique<Culture>(Culture::FromEnvironment())),
+      gui_backend_(std::make_unique<RecordingGuiBackend>()),
+      gui_skin_(std::make_unique<GuiSkin>()) {
   slots_.push_back({});  // slot 0 is never handed out
   previous_ = g_current;
   g_current = this;
   time_.steady_start_ =
       std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+void Engine::SetCulture(Culture c) { *culture_ = std::move(c); }
 
 Engine::~Engine() {
   Shutdown();
@@ -450,12 +465,12 @@ bool Engine::CallOperation(GameObject* target, const std::string& op, const std:
 }
 
 void Engine::RaisePause(bool paused) {
-  app_.isPaused = paused;
+  app_->isPaused = paused;
   ForEachBehaviour([&](Behaviour* b) { b->OnApplicationPause(paused); });
 }
 
 void Engine::RaiseFocus(bool focused) {
-  app_.isFocused = focused;
+  app_->isFocused = focused;
   ForEachBehaviour([&](Behaviour* b) { b->OnApplicationFocus(focused); });
 }
 
@@ -530,9 +545,9 @@ void Engine::Frame(float dt) {
   time_.delta_time_ = unscaled * time_.timeScale;
   time_.time_ += time_.delta_time_;
 
-  input_.BeginFrame();
+  input_->BeginFrame();
   for (EngineSystem* s : systems_) s->PlatformEvents(*this);
-  main_thread_.Drain();
+  main_thread_->Drain();
 
   RunPendingStarts();
 

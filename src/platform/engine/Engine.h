@@ -2,29 +2,36 @@
 
 #include <any>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <vector>
 
-#include "platform/engine/Application.h"
 #include "platform/engine/Behaviour.h"
-#include "platform/engine/Culture.h"
+#include "platform/engine/Color.h"
 #include "platform/engine/EngineSystem.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Gui.h"
-#include "platform/engine/Input.h"
-#include "platform/engine/MainThreadQueue.h"
-#include "platform/engine/Random.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
-#include "platform/engine/WallClock.h"
 
 namespace pl {
+
+// The engine's parts that few callers use; who calls engine().input() and the like includes
+// the part's own header.
+class Application;
+class Culture;
+class GuiBackend;
+struct GuiSkin;
+class Input;
+class MainThreadQueue;
+class Random;
+class WallClock;
 
 using PrefabFactory = std::function<GameObject*(Engine&)>;
 
@@ -103,19 +110,19 @@ class Engine {
                      OpValue* result = nullptr);
 
   Time& time() { return time_; }
-  Input& input() { return input_; }
-  Application& app() { return app_; }
+  Input& input() { return *input_; }
+  Application& app() { return *app_; }
   SceneManager& scenes() { return scenes_; }
   Resources& resources() { return resources_; }
   Registry& registry() { return registry_; }
-  MainThreadQueue& mainThread() { return main_thread_; }
-  Random& random() { return random_; }
-  WallClock& clock() { return clock_; }
-  Culture& culture() { return culture_; }
-  void SetCulture(Culture c) { culture_ = std::move(c); }
+  MainThreadQueue& mainThread() { return *main_thread_; }
+  Random& random() { return *random_; }
+  WallClock& clock() { return *clock_; }
+  Culture& culture() { return *culture_; }
+  void SetCulture(Culture c);
   GuiBackend& guiBackend() { return *gui_backend_; }
   void SetGuiBackend(std::unique_ptr<GuiBackend> backend);
-  GuiSkin& guiSkin() { return gui_skin_; }
+  GuiSkin& guiSkin() { return *gui_skin_; }
   Color& guiColor() { return gui_color_; }
   bool inGuiPass() const { return in_gui_pass_; }
 
@@ -197,17 +204,17 @@ class Engine {
   std::vector<std::unique_ptr<EngineSystem>> owned_systems_;
 
   Time time_;
-  Input input_;
-  Application app_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<Application> app_;
   SceneManager scenes_;
   Resources resources_;
   Registry registry_;
-  MainThreadQueue main_thread_;
-  Random random_;
-  WallClock clock_;
-  Culture culture_;
+  std::unique_ptr<MainThreadQueue> main_thread_;
+  std::unique_ptr<Random> random_;
+  std::unique_ptr<WallClock> clock_;
+  std::unique_ptr<Culture> culture_;
   std::unique_ptr<GuiBackend> gui_backend_;
-  GuiSkin gui_skin_;
+  std::unique_ptr<GuiSkin> gui_skin_;
   Color gui_color_{1, 1, 1, 1};
   bool in_gui_pass_ = false;
   Engine* previous_ = nullptr;

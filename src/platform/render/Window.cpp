@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/render/internal/ImGuiGuiBackend.h"

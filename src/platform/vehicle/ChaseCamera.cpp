@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/engine/Input.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/graphics/Camera.h"
 #include "platform/vehicle/CarController.h"

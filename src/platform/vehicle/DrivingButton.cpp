@@ -1,5 +1,6 @@
 #include "platform/vehicle/DrivingButton.h"
 
+#include "platform/engine/Input.h"
 #include "platform/engine/Engine.h"
 #include "platform/vehicle/UiHit.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/Input.h"
 #include "platform/engine/Engine.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/vehicle/DrivingButton.h"

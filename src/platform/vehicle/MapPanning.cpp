@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/engine/Input.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/graphics/Camera.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/Input.h"
 #include "platform/engine/Engine.h"
 #include "platform/vehicle/DrivingControls.h"
 #include "platform/vehicle/VehicleSettings.h"

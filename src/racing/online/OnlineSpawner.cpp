@@ -1,5 +1,6 @@
 #include "racing/online/OnlineSpawner.h"
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/net/RoomClient.h"

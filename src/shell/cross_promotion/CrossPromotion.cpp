@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Texture.h"

@@ -1,5 +1,6 @@
 #include "shell/diagnostics/FPS.h"
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Gui.h"
 #include "platform/engine/Math.h"

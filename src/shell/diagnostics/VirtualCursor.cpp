@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/engine/Input.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 

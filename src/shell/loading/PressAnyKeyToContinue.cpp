@@ -1,5 +1,6 @@
 #include "shell/loading/PressAnyKeyToContinue.h"
 
+#include "platform/engine/Input.h"
 #include "platform/engine/Engine.h"
 #include "shell/loading/TransitionLoader.h"
 

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/engine/Input.h"
+#include "platform/engine/Gui.h"
+#include "platform/engine/Application.h"
 #include "content/models/CarModelBuilder.h"
 #include "render/scene/RenderTestCars.h"
 #include "platform/engine/Engine.h"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/engine/Input.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Canvas.h"

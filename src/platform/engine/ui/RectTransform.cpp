@@ -1,5 +1,6 @@
 #include "platform/engine/ui/RectTransform.h"
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Canvas.h"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/Input.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 

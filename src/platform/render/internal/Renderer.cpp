@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <set>
 
+#include "platform/engine/Input.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/graphics/Camera.h"

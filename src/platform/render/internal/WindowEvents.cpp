@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/engine/Input.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 
 namespace pl::render {
