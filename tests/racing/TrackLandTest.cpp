@@ -7,6 +7,7 @@
 
 #include "TrackFixture.h"
 #include "content/tracks/TrackLayout.h"
+#include "content/tracks/TrackScenery.h"
 #include "content/tracks/TrackTerrain.h"
 
 namespace pl::testing {
@@ -90,6 +91,35 @@ TEST_P(ShippedTrackLand, TheNearestRoadIsTheNearestOfAllSegments) {
       }
       ASSERT_NEAR(land.NearestRoad(p).edge, best - track->roadWidth * 0.5f, 1e-3f) << x << ", " << z;
     }
+}
+
+// Kerbs run the length of a bend: no kerb or break between kerbs on one side is a few metres long.
+TEST_P(ShippedTrackLand, KerbsRunWithoutGapsThroughEachBend) {
+  auto track = TrackLayout::LoadFile(ShippedData() / "tracks" / GetParam());
+  ASSERT_TRUE(track);
+  std::vector<Vec3> line = track->SmoothLine(8);
+  std::vector<int> sides = TrackScenery::KerbSides(*track);
+  ASSERT_EQ(sides.size() + 1, line.size());
+  EXPECT_TRUE(std::any_of(sides.begin(), sides.end(), [](int s) { return s != 0; })) << "the bends have kerbs";
+  // Runs of equal sides with their lengths; a ring's first and last runs are one.
+  std::vector<std::pair<int, float>> runs;
+  for (size_t i = 0; i < sides.size(); ++i) {
+    float leg = glm::distance(line[i], line[i + 1]);
+    if (runs.empty() || runs.back().first != sides[i]) runs.push_back({sides[i], 0.0f});
+    runs.back().second += leg;
+  }
+  if (track->closed && runs.size() > 1 && runs.front().first == runs.back().first) {
+    runs.front().second += runs.back().second;
+    runs.pop_back();
+  }
+  for (size_t r = 0; r < runs.size(); ++r) {
+    if (runs[r].first != 0) {
+      EXPECT_GT(runs[r].second, 8.0f) << "a stub of kerb, run " << r;
+      continue;
+    }
+    bool between = r > 0 && r + 1 < runs.size() && runs[r - 1].first == runs[r + 1].first;
+    if (between) EXPECT_GT(runs[r].second, 12.0f) << "a gap in a kerb, run " << r;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, ShippedTrackLand, ::testing::Values("winter_circuit.json", "mountain_time_attack.json"));

@@ -131,12 +131,11 @@ void BuildLand(Engine& e, const TrackLayout& t, const TrackTerrain& land) {
 // Red and white kerbs on the inside of the bends, where a driver clips the apex.
 void AddKerbs(SceneryBatch& batch, int slot, const TrackLayout& t, const RoadLine& line) {
   const float half = t.roadWidth * 0.5f;
-  const float sharp = 1.0f / 70.0f;  // bends tighter than a 70 m radius
+  std::vector<int> sides = TrackScenery::KerbSides(t);
   float stripe = 0.0f;
   for (size_t i = 0; i + 1 < line.points.size(); ++i) {
-    float bend = 0.5f * (line.bend[i] + line.bend[i + 1]);
-    if (std::abs(bend) < sharp) continue;
-    float side = bend > 0.0f ? 1.0f : -1.0f;  // the inside of the bend
+    if (sides[i] == 0) continue;
+    float side = static_cast<float>(sides[i]);  // the inside of the bend
     Vec3 a = line.points[i], b = line.points[i + 1];
     Vec3 la = line.left[i] * side, lb = line.left[i + 1] * side;
     int pieces = std::max(1, static_cast<int>(glm::distance(a, b) / 1.5f));
@@ -212,10 +211,16 @@ void AddStart(Engine& e, SceneryBatch& batch, int slot, int lights, const TrackL
   start->transform()->SetLocalEulerAngles({0, heading, 0});
   int squares = std::max(4, static_cast<int>(t.roadWidth / 1.0f));
   float size = t.roadWidth / squares;
+  // Painted on the road: flat squares just above its surface, no slab with edges.
+  auto paint = [&](Vec3 c, Vec3 along, Vec3 across, float length, float width, Color color) {
+    Vec3 a = along * (length * 0.5f), b = across * (width * 0.5f);
+    batch.Quad(slot, c - a - b, c + a - b, c + a + b, c - a + b, color);  // wound to face up with `across` = LeftOf
+  };
+  const Vec3 lift(0, 0.012f, 0);
   for (int row = 0; row < 2; ++row)
     for (int k = 0; k < squares; ++k) {
-      Vec3 c = at + left * (-half + size * (k + 0.5f)) + dir * (size * (row - 0.5f)) + Vec3(0, 0.015f, 0);
-      batch.Box(slot, c, Vec3(size, 0.01f, size), heading, (row + k) % 2 ? dark : white);
+      Vec3 c = at + left * (-half + size * (k + 0.5f)) + dir * (size * (row - 0.5f)) + lift;
+      paint(c, dir, left, size, size, (row + k) % 2 ? dark : white);
     }
   // Gantry posts beyond the rails, a beam and a banner with a band of lamps.
   float reach = half + kRailOffset + 1.5f;
@@ -238,9 +243,9 @@ void AddStart(Engine& e, SceneryBatch& batch, int slot, int lights, const TrackL
   for (const TrackLayout::GridSlot& g : t.grid) {
     Vec3 f(std::sin(glm::radians(g.heading)), 0, std::cos(glm::radians(g.heading)));
     Vec3 l = LeftOf(f);
-    Vec3 base = g.position + Vec3(0, 0.015f, 0);
-    batch.Box(slot, base + f * 2.6f, Vec3(3.0f, 0.01f, 0.25f), g.heading, white);
-    for (float side : {-1.0f, 1.0f}) batch.Box(slot, base + f * 1.4f + l * side * 1.5f, Vec3(0.25f, 0.01f, 2.6f), g.heading, white);
+    Vec3 base = g.position + lift;
+    paint(base + f * 2.6f, f, l, 0.25f, 3.0f, white);
+    for (float side : {-1.0f, 1.0f}) paint(base + f * 1.4f + l * side * 1.5f, f, l, 2.6f, 0.25f, white);
   }
 }
 
@@ -298,6 +303,38 @@ void AddScatter(Engine& e, SceneryBatch& batch, int slot, const TrackLayout& t, 
 }
 
 }  // namespace
+
+std::vector<int> TrackScenery::KerbSides(const TrackLayout& t) {
+  RoadLine line = LineOf(t);
+  size_t legs = line.points.size() > 0 ? line.points.size() - 1 : 0;
+  const float sharp = 1.0f / 70.0f;  // a kerb starts where a bend is tighter than a 70 m radius
+  const float easing = sharp * 0.6f;  // and runs on until the bend has opened out
+  std::vector<int> sides(legs, 0);
+  int current = 0;
+  for (size_t i = 0; i < legs; ++i) {
+    float bend = 0.5f * (line.bend[i] + line.bend[i + 1]);
+    int inside = bend > 0.0f ? 1 : -1;
+    if (std::abs(bend) >= sharp) current = inside;
+    else if (current != inside || std::abs(bend) < easing) current = 0;
+    sides[i] = current;
+  }
+  // A short break between two kerbs on the same side (a bend tightening twice) is kerbed too.
+  const float bridge = 12.0f;  // metres
+  for (size_t i = 0; i < legs;) {
+    if (sides[i] != 0) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < legs && sides[end] == 0) ++end;
+    float length = line.along[std::min(end, legs)] - line.along[i];
+    if (i > 0 && end < legs && sides[i - 1] == sides[end] && length < bridge)
+      for (size_t k = i; k < end; ++k) sides[k] = sides[end];
+    i = end;
+  }
+  return sides;
+}
+
 
 void TrackScenery::Build(Engine& e, const TrackLayout& t) {
   RaceLayers::Install(e);

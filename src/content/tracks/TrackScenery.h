@@ -21,6 +21,9 @@ class TrackScenery {
   static std::vector<GameObject*> Checkpoints(Engine& engine, const TrackLayout& track);
   // "AIWaypoints": a waypoint container whose children face along the road.
   static WaypointsContainer* Waypoints(Engine& engine, const TrackLayout& track);
+  // For each leg of the smoothed centre line, the side its kerb lies on: 1 left, -1 right, 0
+  // none. Kerbs line the inside of bends tighter than 70 m, without breaks inside a bend.
+  static std::vector<int> KerbSides(const TrackLayout& track);
   // "EndRaceCamera", hidden until a race shows it.
   static GameObject* EndCamera(Engine& engine, const TrackLayout& track);
 };
