@@ -2,8 +2,6 @@
 // SQLite file must open or be refused without harm, and every value it holds must read through
 // the game's readers of stored values: paints, the daily reward's date, the ghost run, and ints,
 // floats and strings read with any type.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,8 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "FuzzFolder.h"
 #include "platform/engine/Culture.h"
-#include "platform/engine/Log.h"
 #include "platform/store/ColorValue.h"
 #include "platform/store/SqliteStore.h"
 #include "progress/SavedProgress.h"
@@ -21,13 +19,7 @@
 namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const fs::path dir = [] {
-    pl::Log::SetStderr(false);
-    char name[] = "/tmp/pitlane-fuzz-progress-XXXXXX";
-    const char* made = mkdtemp(name);
-    if (!made) std::abort();
-    return fs::path(made);
-  }();
+  static const fs::path dir = MakeFuzzFolder("progress");
   static const pl::Culture culture("en_US", "UTC");
   for (const char* extra : {"progress.db", "progress.db-wal", "progress.db-shm"}) fs::remove(dir / extra);
   std::ofstream(dir / "progress.db", std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -1,7 +1,5 @@
 // The platform services' files in the data folder are outside input: any bytes as scores.json,
 // purchases.json or notifications.json must be read or set aside, never crash the game.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/engine/Log.h"
+#include "FuzzFolder.h"
 #include "platform/services/LocalGameServices.h"
 #include "platform/services/LocalNotifications.h"
 #include "platform/services/TestStore.h"
@@ -18,10 +16,7 @@ namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fs::path dir = [] {
-    pl::Log::SetStderr(false);
-    char name[] = "/tmp/pitlane-fuzz-services-XXXXXX";
-    const char* made = mkdtemp(name);
-    if (!made) std::abort();
+    fs::path made = MakeFuzzFolder("services");
     std::ofstream(fs::path(made) / "products.json")
         << R"({"products": [{"id": "coins_small", "kind": "consumable", "coins": 100},
                             {"id": "no_ads", "kind": "non_consumable"}]})";

@@ -1,8 +1,6 @@
 // The game's data files can be edited or damaged on a device: any bytes as the ad settings,
 // the products, the game-service ids, the sounds, the vehicle settings and set-up or the
 // cross-promotion settings must read or be refused with the built-in values kept.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "FuzzFolder.h"
 #include "ads/AdsSettings.h"
 #include "platform/audio/SoundBank.h"
-#include "platform/engine/Log.h"
 #include "platform/services/TestStore.h"
 #include "platform/vehicle/VehicleSettings.h"
 #include "platform/vehicle/VehicleSetup.h"
@@ -24,13 +22,7 @@
 namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const fs::path dir = [] {
-    pl::Log::SetStderr(false);
-    char name[] = "/tmp/pitlane-fuzz-data-XXXXXX";
-    const char* made = mkdtemp(name);
-    if (!made) std::abort();
-    return fs::path(made);
-  }();
+  static const fs::path dir = MakeFuzzFolder("data");
   const std::string text(reinterpret_cast<const char*>(data), size);
   pl::AdsSettings::FromJson(text);
   pl::GameServiceIds::FromJson(text, "fuzz");
