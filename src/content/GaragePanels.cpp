@@ -174,7 +174,7 @@ void BuildPaint(P& p) {
   panel->SetActive(false);
   Transform* t = panel->transform();
   auto* picker = panel->AddComponent<ColorPicker>();
-  Text* title = UiKit::AddLabel(e, "PaintTitle", t, UiKit::kTop, {0, -17}, {260, 28}, picker->Title, 20);
+  Text* title = UiKit::AddLabel(e, "PaintTitle", t, UiKit::kTop, {0, -17}, {260, 28}, picker->titleText, 20);
   title->bold = true;
   title->color = UiKit::kAccentColor;
   GameObject* field = UiKit::AddBox(e, "ColorField", t, UiKit::kTop, {0, -155}, {240, 240});

@@ -66,7 +66,7 @@ void ColorPicker::Awake() {
   swatchTexture_->rgba.assign(4, 0);
   if (RawImage* image = swatch.get()) image->texture = swatchTexture_;
   if (RawImage* field = colorField.get()) field->texture = colorSpace;
-  if (Text* label = titleLabel.get()) label->text = Title;
+  if (Text* label = titleLabel.get()) label->text = titleText;
 }
 
 void ColorPicker::OnEnable() {
@@ -160,7 +160,7 @@ void ColorPicker::NotifyColor(Color color) {
 }
 
 void ColorPicker::SetTitle(const std::string& title, Color color) {
-  Title = title;
+  titleText = title;
   if (Text* label = titleLabel.get()) {
     label->text = title;
     label->color = color;

@@ -40,7 +40,7 @@ class ColorPicker : public Behaviour {
   Color pendingColor;
   Color selectedColor;
   int carId = 0;
-  std::string Title = "Color Picker";
+  std::string titleText = "Color Picker";
   // Top-left corner of the colour field, GUI pixels; follows the screen size.
   Vec2 startPos{20.0f, 20.0f};
 

@@ -49,13 +49,13 @@ class LoaderTest : public SceneFixture {
   TransitionLoader* Loader() { return TransitionLoader::Instance(); }
   const std::string& Active() { return engine.scenes().activeSceneName(); }
 
-  // Steps until `scene` is active (at most `limit` frames), noting Progress after each frame.
+  // Steps until `scene` is active (at most `limit` frames), noting progressPercent after each frame.
   int StepUntil(const std::string& scene, int limit = 600) {
     int frames = 0;
     while (Active() != scene && frames < limit) {
       Step();
       ++frames;
-      progress.push_back(Loader()->Progress);
+      progress.push_back(Loader()->progressPercent);
     }
     return frames;
   }
@@ -106,7 +106,7 @@ TEST_F(LoaderTest, OneLoaderSurvivesEveryLoad) {
 
 TEST_F(LoaderTest, GoesThroughTheLoadingSceneWithProgressFromZeroToNinety) {
   Loader()->LoadLevel("Target", false, TransitionLoader::kLoadScreen);
-  EXPECT_EQ(Loader()->Progress, 0);
+  EXPECT_EQ(Loader()->progressPercent, 0);
   EXPECT_LE(StepUntil("Target"), 10);  // no interstitial: no pause
   EXPECT_EQ(switches, (std::vector<std::string>{"LoadScreen", "Target"}));
   EXPECT_NE(engine.Find("TargetMarker"), nullptr);
@@ -119,7 +119,7 @@ TEST_F(LoaderTest, GoesThroughTheLoadingSceneWithProgressFromZeroToNinety) {
 
   // The next load starts from 0 again, and the loading scene's bar follows.
   Loader()->LoadLevel("Other", TransitionLoader::kLoadScreen);
-  EXPECT_EQ(Loader()->Progress, 0);
+  EXPECT_EQ(Loader()->progressPercent, 0);
   float barMax = 0.0f;
   while (Active() != "Other") {
     Step();
@@ -142,7 +142,7 @@ TEST_F(LoaderTest, ActivateSceneDoesNotChangeALoadTheGameStarted) {
 TEST_F(LoaderTest, ManualLoadWaitsAtSeventyFiveForAKeyAndRaisesTheEventOnce) {
   int raised = 0;
   Loader()->LoadLevel("Target", true, "LoadScreenPressToContinue");
-  Loader()->OnStartWaitingEventToActivateScene.AddListener([&] { ++raised; });
+  Loader()->waitingForActivation.AddListener([&] { ++raised; });
   Step();
   ASSERT_EQ(Active(), "LoadScreenPressToContinue");
   Step();
@@ -151,7 +151,7 @@ TEST_F(LoaderTest, ManualLoadWaitsAtSeventyFiveForAKeyAndRaisesTheEventOnce) {
   std::vector<int> seen;
   for (int i = 0; i < 30; ++i) {
     Step();
-    seen.push_back(Loader()->Progress);
+    seen.push_back(Loader()->progressPercent);
     if (raised == 0) {
       EXPECT_FALSE(prompt->text->enabled);
     }
@@ -168,7 +168,7 @@ TEST_F(LoaderTest, ManualLoadWaitsAtSeventyFiveForAKeyAndRaisesTheEventOnce) {
   EXPECT_EQ(Active(), "Target");
   EXPECT_EQ(raised, 1);
   Step();
-  EXPECT_EQ(Loader()->OnStartWaitingEventToActivateScene.runtimeListenerCount(), 0);
+  EXPECT_EQ(Loader()->waitingForActivation.runtimeListenerCount(), 0);
 }
 
 TEST_F(LoaderTest, ANewLoadReplacesAWaitingOne) {
@@ -176,7 +176,7 @@ TEST_F(LoaderTest, ANewLoadReplacesAWaitingOne) {
   for (int i = 0; i < 30; ++i) Step();
   ASSERT_EQ(Active(), "LoadScreenPressToContinue");
   Loader()->LoadLevel("Other", TransitionLoader::kLoadScreen);
-  EXPECT_EQ(Loader()->Progress, 0);
+  EXPECT_EQ(Loader()->progressPercent, 0);
   StepUntil("Other");
   for (int i = 0; i < 30; ++i) Step();
   EXPECT_EQ(switches, (std::vector<std::string>{"LoadScreenPressToContinue", "LoadScreen", "Other"}));

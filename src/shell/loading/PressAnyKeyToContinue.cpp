@@ -10,7 +10,7 @@ void PressAnyKeyToContinue::Start() {
   text = GetComponent<Text>();
   if (Text* label = text.get()) label->enabled = false;
   Ref<PressAnyKeyToContinue> self(this);
-  TransitionLoader::Instance()->OnStartWaitingEventToActivateScene.AddListener([self] {
+  TransitionLoader::Instance()->waitingForActivation.AddListener([self] {
     PressAnyKeyToContinue* prompt = self.get();
     if (!prompt) return;
     if (Text* label = prompt->text.get()) label->enabled = true;

@@ -11,7 +11,7 @@ void ProgressBar::Update() {
   Slider* bar = slider.get();
   if (!bar) return;
   if (!loader_) loader_ = TransitionLoader::Instance();
-  bar->SetValue(static_cast<float>(loader_->Progress));
+  bar->SetValue(static_cast<float>(loader_->progressPercent));
 }
 
 }  // namespace pl

@@ -7,7 +7,7 @@
 
 namespace pl {
 
-// Shows the loader's Progress on the slider of this object; give the slider the range 0 to 100.
+// Shows the loader's progress on the slider of this object; give the slider the range 0 to 100.
 class ProgressBar : public Behaviour {
   PL_BEHAVIOUR(ProgressBar)
  public:

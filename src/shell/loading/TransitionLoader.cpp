@@ -39,8 +39,8 @@ void TransitionLoader::DropOperation() {
 }
 
 Coroutine TransitionLoader::Load(std::string levelName, bool manualSceneActivation, std::string customLoadScene) {
-  Progress = 0;
-  OnStartWaitingEventToActivateScene.RemoveAllListeners();
+  progressPercent = 0;
+  waitingForActivation.RemoveAllListeners();
   SceneManager& scenes = engine().scenes();
   // Scene data can name a scene the game does not have; the player goes back to the garage
   // rather than waiting on the loading screen for good.
@@ -69,20 +69,20 @@ Coroutine TransitionLoader::Load(std::string levelName, bool manualSceneActivati
     while (!operation_->isDone()) {
       float progress = operation_->progress();
       if (!manualSceneActivation) {
-        Progress = RoundToInt(progress * 100.0f);
+        progressPercent = RoundToInt(progress * 100.0f);
       } else if (progress < 0.9f) {
-        Progress = RoundToInt(std::clamp(progress / 0.9f * 100.0f, 0.0f, 100.0f));
+        progressPercent = RoundToInt(std::clamp(progress / 0.9f * 100.0f, 0.0f, 100.0f));
       } else {
-        Progress = 75;
+        progressPercent = 75;
         if (!operation_->allowSceneActivation) {
-          OnStartWaitingEventToActivateScene.Invoke();
+          waitingForActivation.Invoke();
           co_await WaitUntil([this] { return activationAllowed_; });
           operation_->allowSceneActivation = true;
         }
       }
       co_await NextFrame{};
     }
-    OnStartWaitingEventToActivateScene.RemoveAllListeners();
+    waitingForActivation.RemoveAllListeners();
   }
   // Without a garage to go back to, an unknown target was only reported by the scene manager.
   operation_.reset();

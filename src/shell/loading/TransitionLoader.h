@@ -25,10 +25,10 @@ class TransitionLoader : public Behaviour {
   // The single loader, created on first use on an object that survives scene loads.
   static TransitionLoader* Instance();
 
-  // Progress of the current load in percent, 0 to 100.
-  int Progress = 0;
+  // How far the current load is, 0 to 100.
+  int progressPercent = 0;
   // Raised once when a manually activated load is ready and waits for ActivateScene.
-  LoadEvent OnStartWaitingEventToActivateScene;
+  LoadEvent waitingForActivation;
 
   static void Bind(Registry& r);
 
