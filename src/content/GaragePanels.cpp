@@ -76,6 +76,8 @@ void BuildRims(P& p) {
   button->targetGraphic = face;
   button->onClick.AddPersistent(stripObject, "BuyWheel");
   button->interactable = false;
+  // Until a set is tapped it asks for one: the shop's own colour, not a greyed-out button.
+  button->colors.disabledColor = UiKit::kAccentColor;
   Text* caption =
       UiKit::AddLabel(e, "WheelsActionText", action->transform(), UiKit::kCenter, {0, 0}, {160, 44}, "PICK A RIM", 24);
   caption->bold = true;

@@ -94,8 +94,10 @@ CameraRotate* BuildCamera(Engine& e, const Room& room) {
 
   Vec3 toCamera = room.cameraPosition - room.cameraTarget;
   Vec3 flat = glm::normalize(Vec3(toCamera.x, 0.0f, toCamera.z));
-  Vec3 wheelTarget = room.cameraTarget + flat * 1.2f + Vec3(0.0f, -0.45f, 0.0f);
-  Vec3 wheelPosition = wheelTarget + flat * 2.6f + Vec3(0.0f, 0.55f, 0.0f);
+  // Far enough back that the roof stays under the top bar, aimed low so the car sits in the
+  // band between the bar and the rims panel.
+  Vec3 wheelTarget = room.cameraTarget + flat * 1.0f + Vec3(0.0f, -0.95f, 0.0f);
+  Vec3 wheelPosition = wheelTarget + flat * 4.4f + Vec3(0.0f, 1.0f, 0.0f);
   auto* animator = camera->AddComponent<Animator>();
   animator->AddClip(CameraMove("ToWheels", LookFrom(wheelPosition, wheelTarget)));
   animator->AddClip(CameraMove("ToOverview", overview));

@@ -112,7 +112,7 @@ void WheelsPreview::LoadWheelsPreview(int first, int last) {
       highlightIn(kInstalledHighlight);
       SetLabel(label, "Installed", kInstalledLabel);
     }
-    if (!bought) SetLabel(label, "Buy Now", kBuyGreen);
+    if (!bought) SetLabel(label, "$ " + std::to_string(WheelsGarageController::kWheelSetPrice), kBuyGreen);
     if (i == selectedButNotMounted) {
       if (highlight) highlight->SetActive(true);
       if (!bought) highlightIn(kBuyGreen);

@@ -43,7 +43,7 @@ TEST_F(WheelShopTest, FreshFirstPageMarksTheInstalledSetAndOffersTheRest) {
   EXPECT_TRUE(Highlighted(0));
   EXPECT_EQ(HighlightColor(0), Color(1, 131 / 255.0f, 131 / 255.0f, 1));
   for (int id = 1; id < 5; ++id) {
-    EXPECT_EQ(Label(id), "Buy Now") << id;
+    EXPECT_EQ(Label(id), "$ 5000") << id << ": a set for sale shows its price";
     EXPECT_EQ(LabelColor(id), Color(0, 1, 0, 1)) << id;
     EXPECT_FALSE(Highlighted(id)) << id;
   }
@@ -88,7 +88,7 @@ TEST_F(WheelShopTest, BuyingASetPaysOnceForEveryCarAndInstallsItOnTheShownCar) {
   EXPECT_TRUE(Shown("PriceMarker"));
   EXPECT_EQ(Named("Caption")->GetComponent<RectTransform>()->anchoredPosition, Vec2(10, -21));
   EXPECT_EQ(HighlightColor(3), Color(0, 1, 0, 1));
-  EXPECT_EQ(Label(3), "Buy Now");
+  EXPECT_EQ(Label(3), "$ 5000");
 
   ASSERT_TRUE(Action()->Press());
   EXPECT_EQ(store.GetInt(keys::kMoney), 5000);

@@ -106,6 +106,7 @@ TEST_F(OnlineConnectionTest, NoServerSaysWhereItLookedRetriesOnRequestAndNeverHi
   EXPECT_TRUE(Shown("RetryButton"));
   EXPECT_FALSE(Shown("PlayerName"));
   EXPECT_FALSE(Shown("PlayerNameOk"));
+  EXPECT_FALSE(Shown("NameHint")) << "no line asks for a name while there is no field for it";
   EXPECT_EQ(ReachableGarageButton(), "NameGarageButton") << "with no server";
 
   // Nothing is tried again until the player asks.
@@ -117,6 +118,7 @@ TEST_F(OnlineConnectionTest, NoServerSaysWhereItLookedRetriesOnRequestAndNeverHi
   Pump(8);
   ASSERT_TRUE(local->inRoom());
   EXPECT_TRUE(Shown("PlayerName"));
+  EXPECT_TRUE(Shown("NameHint"));
   EXPECT_FALSE(Shown("RetryButton"));
   EXPECT_EQ(ReachableGarageButton(), "NameGarageButton") << "asked for a name";
 

@@ -60,7 +60,7 @@ TEST_F(OnlineRoomTest, TheFirstPlayerFindsNoRoomCreatesOneAndIsAskedForAName) {
 
   EXPECT_TRUE(Shown("PlayerName"));
   EXPECT_FALSE(Shown("Connection"));
-  EXPECT_EQ(LabelText("Connection"), "Joined");
+  EXPECT_EQ(LabelText("Connection"), "In a room");
   EXPECT_EQ(LabelText("Number_Of_Players"), "Players: 1");
   EXPECT_EQ(LabelText("Ping_Text"), "Ping: 0");
   EXPECT_EQ(engine.guiColor(), Color(1, 1, 1, 1));

@@ -52,15 +52,17 @@ void NameOverlay(Engine& e, OnlineRoomManager* manager, GameObject* drivingCanva
   GameObject* managerObject = manager->gameObject();
   GameObject* canvas = UiKit::AddCanvas(e, "NameCanvas", 5);
   GameObject* overlay = UiKit::AddStretched(e, online::kOverlayPanelName, canvas->transform());
-  overlay->AddComponent<Image>()->color = {0, 0, 0, 0.55f};
-  Image* card =
-      UiKit::AddImage(e, "NameCard", overlay->transform(), UiKit::kCenter, {0, 20}, {600, 360}, UiKit::kPanelColor);
+  overlay->AddComponent<Image>()->color = {0.02f, 0.02f, 0.03f, 0.6f};
+  Image* card = UiKit::AddImage(e, "NameCard", overlay->transform(), UiKit::kCenter, {0, 20}, {600, 360},
+                                {UiKit::kPanelColor.r, UiKit::kPanelColor.g, UiKit::kPanelColor.b, 1.0f});
   Transform* t = card->transform();
   Text* title = UiKit::AddLabel(e, "NameTitle", t, UiKit::kTop, {0, -40}, {540, 44}, "ONLINE FREE ROAM", 30);
   title->bold = true;
   title->color = UiKit::kAccentColor;
-  UiKit::AddLabel(e, "NameHint", t, UiKit::kTop, {0, -84}, {540, 30}, "The other players see your car by this name",
-                  18);
+  // Shown with the name field, which appears once there is a room.
+  manager->nameHint = UiKit::AddLabel(e, "NameHint", t, UiKit::kTop, {0, -84}, {540, 30},
+                                      "The other players see your car by this name", 18)
+                          ->gameObject();
   manager->statusText = UiKit::AddLabel(e, "OnlineStatus", t, UiKit::kTop, {0, -134}, {540, 62}, "", 17);
 
   Image* field =
@@ -114,7 +116,15 @@ void OnlineMapScene::Build(Engine& e) {
   NetworkedVehicles::EnsurePlayerIcon(e);
   NetworkedVehicles::RegisterTwins(e);
   std::vector<Transform*> points = OnlineWorld::Build(e);
-  ChaseCamera::Create(e);
+  ChaseCamera* chase = ChaseCamera::Create(e);
+  // Until the player has a car, the camera looks down the street at the first spawn point from
+  // behind and above it, not along the ground from the world's origin.
+  if (!points.empty()) {
+    Transform* spawn = points.front();
+    Transform* view = chase->transform();
+    view->localPosition = spawn->position() - spawn->forward() * 14.0f + Vec3(0, 7.0f, 0);
+    view->LookAt(spawn->position() + spawn->forward() * 10.0f);
+  }
 
   auto miniTexture = UiKit::RenderTarget("MiniMap", 512, 512);
   auto bigTexture = UiKit::RenderTarget("BigMap", 1280, 720);

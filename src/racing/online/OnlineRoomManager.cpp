@@ -34,6 +34,23 @@ void OnlineRoomManager::ShowNameEntry(bool shown) {
   if (GameObject* ok = nameOkButton.get()) ok->SetActive(shown);
   if (InputField* code = friendCode.get()) code->gameObject()->SetActive(shown);
   if (GameObject* join = friendCodeButton.get()) join->SetActive(shown);
+  if (GameObject* hint = nameHint.get()) hint->SetActive(shown);
+}
+
+std::string OnlineRoomManager::StateText(ClientState state) {
+  switch (state) {
+    case ClientState::PeerCreated: return "Starting the connection\xE2\x80\xA6";
+    case ClientState::ConnectingToServer: return "Connecting to the room server\xE2\x80\xA6";
+    case ClientState::ConnectedToServer: return "Connected to the room server";
+    case ClientState::JoiningLobby:
+    case ClientState::JoinedLobby: return "Looking for a room\xE2\x80\xA6";
+    case ClientState::Joining: return "Joining a room\xE2\x80\xA6";
+    case ClientState::Joined: return "In a room";
+    case ClientState::Leaving: return "Leaving the room\xE2\x80\xA6";
+    case ClientState::Disconnecting: return "Disconnecting\xE2\x80\xA6";
+    case ClientState::Disconnected: return "Not connected";
+  }
+  return "Not connected";
 }
 
 RoomClient& OnlineRoomManager::Client() { return RoomClient::Of(engine()); }
@@ -247,7 +264,7 @@ std::string OnlineRoomManager::StatusLine() {
     std::string line = "Room " + client.roomName() + ": type your name and press DRIVE, or a friend's room code and JOIN";
     return codeProblem_.empty() ? line : codeProblem_ + ". " + line;
   }
-  return ClientStateName(client.clientState());
+  return StateText(client.clientState());
 }
 
 void OnlineRoomManager::OnGUI() {
@@ -255,7 +272,7 @@ void OnlineRoomManager::OnGUI() {
   if (!client.isConnected()) Gui::SetColor(Color(1, 0, 0, 1));
   bool down = client.connectionState() == ConnectionState::Disconnected;
   // The corner label is short; the overlay's status line says the rest.
-  std::string corner = ClientStateName(client.clientState());
+  std::string corner = StateText(client.clientState());
   if (lost_) corner = down ? "Connection lost" : "Connection lost: reconnecting";
   else if (noServer_ && down) corner = "No room server";
   if (Text* label = connectionText.get()) label->text = corner;

@@ -8,6 +8,7 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Registry.h"
+#include "platform/net/ClientState.h"
 #include "platform/net/LanBeacon.h"
 #include "platform/net/RoomListener.h"
 #include "platform/net/RoomProperties.h"
@@ -40,6 +41,7 @@ class OnlineRoomManager : public Behaviour, public RoomListener {
   Ref<GameObject> retryButton;
   // Hidden with the name input until there is a room to drive in.
   Ref<GameObject> nameOkButton;
+  Ref<GameObject> nameHint;  // the line that asks for the name, shown with its field
   // Shown with the name input: a friend's room code, and the button that joins that room.
   Ref<InputField> friendCode;
   Ref<GameObject> friendCodeButton;
@@ -70,6 +72,8 @@ class OnlineRoomManager : public Behaviour, public RoomListener {
   // name is refused (the map markers are named after the players), and the input stays.
   void SetPlayerName(std::string name);
   // SetPlayerName with the text of playerName, for a button beside the input.
+  // The connection's state as the corner shows it to a player.
+  static std::string StateText(ClientState state);
   void ConfirmPlayerName();
   // Connects again at once, whatever the connection is doing.
   void Retry();
