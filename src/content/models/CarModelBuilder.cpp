@@ -279,9 +279,10 @@ void BuildDetails(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
   const bool sporty = Sporty(b), offRoad = OffRoad(b);
 
   // Headlamps on the nose's upper corners: a black housing with the lamp glass in front of it.
-  const float ly = noseTop - std::min(0.08f, (noseTop - sill) * 0.22f);
+  // Inside the nose face's rounded edge, so that no corner of a lamp stands out of it.
+  const float ly = noseTop - std::min(0.1f, (noseTop - sill) * 0.26f);
   for (float sx : {-1.0f, 1.0f}) {
-    float x = sx * (noseW - 0.2f);
+    float x = sx * (noseW - 0.25f);
     switch (b.lights) {
       case 0:  // a slim strip
         trim.Box({x, ly, front - 0.02f}, {0.36f, 0.07f, 0.05f});
