@@ -71,6 +71,26 @@ class CarProbe : public Behaviour, public CarObserver {
   }
 };
 
+// The owner's side of a car from a faulty game: every other state it sends breaks off at the
+// gear's direction, sent as a float; the others are `car` whole.
+class BrokenCarSender : public Behaviour, public NetObserver {
+  PL_BEHAVIOUR(BrokenCarSender)
+ public:
+  CarSnapshot car;
+  int sent = 0;
+  void OnSerializeView(NetStream& s, const NetMessageInfo&) override {
+    if (!s.isWriting()) return;
+    if (++sent % 2 == 1) {
+      for (int i = 0; i < 7; ++i) s.SendNext(0.9f);
+      s.SendNext(int32_t{5});
+      s.SendNext(1.0f);
+      return;
+    }
+    NetStream whole(car.ToStream());
+    while (auto v = whole.ReceiveNext()) std::visit([&](const auto& x) { s.SendNext(x); }, *v);
+  }
+};
+
 const RoomProperties kLevel1{{"levelIndex", int32_t{1}}};
 
 class RoomClientTest : public testing::SceneFixture {
@@ -81,9 +101,10 @@ class RoomClientTest : public testing::SceneFixture {
       go->AddComponent<Probe>();
       return go;
     });
-    engine.RegisterPrefab("Net/Car", [](Engine& e) {
+    engine.RegisterPrefab("Net/Car", [this](Engine& e) {
       GameObject* go = e.CreateObject("Car");
-      go->AddComponent<CarProbe>();
+      if (brokenSender) go->AddComponent<BrokenCarSender>();
+      else go->AddComponent<CarProbe>();
       return go;
     });
     server.clock = [this] { return engine.time().realtimeSinceStartup(); };
@@ -127,6 +148,7 @@ class RoomClientTest : public testing::SceneFixture {
     return n;
   }
 
+  bool brokenSender = false;  // the next "Net/Car" made is a BrokenCarSender
   LoopbackNetwork net;
   InMemoryRoomDirectory directory;
   RoomServer server;
@@ -223,6 +245,37 @@ TEST_F(RoomClientTest, AnOlderGameAndANewOneSeeEachOthersCars) {
   EXPECT_EQ(boSeenByAna->car.position.x, -7.0f);
   EXPECT_EQ(boSeenByAna->car.gear, 4);
   EXPECT_TRUE(boSeenByAna->stamped);  // in the tick's snapshot
+}
+
+TEST_F(RoomClientTest, ACarStateThatBreaksOffIsDroppedWholeAndTheWholeOnesArrive) {
+  auto a = Client("Ana", nullptr, false);
+  auto b = Client("Bo", nullptr, false);
+  Enter(*a);
+  Enter(*b);
+  brokenSender = true;
+  auto* sender = a->Instantiate("Net/Car", Vec3(0), Quat(1, 0, 0, 0))->GetComponent<BrokenCarSender>();
+  brokenSender = false;
+  sender->car.gas = 0.25f;
+  sender->car.gear = 2;
+  sender->car.position = Vec3(3, 0, 4);
+  CarProbe* copy = nullptr;
+  for (int i = 0; i < 40 && !(copy && copy->received >= 2); ++i) {
+    Pump(1);
+    auto copies = engine.FindObjectsOfType<CarProbe>();
+    copy = copies.empty() ? nullptr : copies[0];
+    if (copy) {
+      // Never half a car: the broken states leave the copy as the last whole one.
+      EXPECT_NE(copy->car.gas, 0.9f);
+      EXPECT_NE(copy->car.gear, 5);
+    }
+  }
+  ASSERT_TRUE(copy);
+  EXPECT_GE(sender->sent, 4);
+  EXPECT_GE(copy->received, 2);
+  EXPECT_LE(copy->received, sender->sent / 2);
+  EXPECT_EQ(copy->car.gas, 0.25f);
+  EXPECT_EQ(copy->car.gear, 2);
+  EXPECT_EQ(copy->car.position, Vec3(3, 0, 4));
 }
 
 TEST_F(RoomClientTest, APlayerWhoLeavesIsReportedWhileTheirCarIsStillThere) {
