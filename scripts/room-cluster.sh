@@ -9,27 +9,12 @@ count=${2:-3}
 lease=${3:-10}
 server="$build/server/pitlane-server"
 [[ -x "$server" ]] || { echo "room-cluster: $server is not built (make build)" >&2; exit 2; }
-command -v redis-server >/dev/null || { echo "room-cluster: redis-server is missing (make deps)" >&2; exit 2; }
 
-dir=$(mktemp -d "${TMPDIR:-/tmp}/pl-room-cluster.XXXXXX")
-pids=()
-stop() {
-  trap - INT TERM EXIT
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$dir"
-}
-trap stop INT TERM EXIT
-
-redis-server --port 0 --unixsocket "$dir/redis.sock" --unixsocketperm 700 --save "" --appendonly no \
-  --dir "$dir" --logfile "$dir/redis.log" --daemonize no &
-pids+=($!)
-for _ in $(seq 100); do [[ -S "$dir/redis.sock" ]] && break; sleep 0.05; done
-[[ -S "$dir/redis.sock" ]] || { echo "room-cluster: redis-server did not start, see $dir/redis.log" >&2; exit 1; }
-echo "room-cluster: Redis on unix://$dir/redis.sock"
+source "$(dirname "$0")/private-redis.sh"
+start_private_redis room-cluster
 
 for i in $(seq "$count"); do
-  "$server" --port 0 --directory "unix://$dir/redis.sock" --lease-seconds "$lease" >"$dir/server-$i.log" 2>&1 &
+  "$server" --port 0 --directory "unix://$socket" --lease-seconds "$lease" >"$dir/server-$i.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do grep -q "listening on" "$dir/server-$i.log" 2>/dev/null && break; sleep 0.05; done
   address=$(sed -n 's/^pitlane-server: listening on //p' "$dir/server-$i.log")

@@ -14,35 +14,20 @@ first=${4:-47800}
 public=${5:-}
 server="$build/server/pitlane-server"
 [[ -x "$server" ]] || { echo "room-machine: $server is not built (make build)" >&2; exit 2; }
-command -v redis-server >/dev/null || { echo "room-machine: redis-server is missing (make deps)" >&2; exit 2; }
 if [[ -z "$public" ]]; then
   if [[ "$host" == "0.0.0.0" ]]; then public=$(hostname -I 2>/dev/null | awk '{print $1}'); fi
   public=${public:-$host}
 fi
 cores=$(nproc)
 
-dir=$(mktemp -d "${TMPDIR:-/tmp}/pl-room-machine.XXXXXX")
-pids=()
-stop() {
-  trap - INT TERM EXIT
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$dir"
-}
-trap stop INT TERM EXIT
-
-redis-server --port 0 --unixsocket "$dir/redis.sock" --unixsocketperm 700 --save "" --appendonly no \
-  --dir "$dir" --logfile "$dir/redis.log" --daemonize no &
-pids+=($!)
-for _ in $(seq 100); do [[ -S "$dir/redis.sock" ]] && break; sleep 0.05; done
-[[ -S "$dir/redis.sock" ]] || { echo "room-machine: redis-server did not start, see $dir/redis.log" >&2; exit 1; }
-echo "room-machine: Redis on unix://$dir/redis.sock"
+source "$(dirname "$0")/private-redis.sh"
+start_private_redis room-machine
 
 for i in $(seq 0 $((count - 1))); do
   port=$((first + i))
   # Each server polls its socket alone; on its own core it does not wait behind the others.
   taskset -c $((i % cores)) "$server" --host "$host" --port "$port" --public-address "$public:$port" \
-    --max-peers 4095 --max-rooms 4096 --directory "unix://$dir/redis.sock" >"$dir/server-$i.log" 2>&1 &
+    --max-peers 4095 --max-rooms 4096 --directory "unix://$socket" >"$dir/server-$i.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do grep -q "listening on" "$dir/server-$i.log" 2>/dev/null && break; sleep 0.05; done
   grep -q "listening on" "$dir/server-$i.log" || { echo "room-machine: server $i did not start, see $dir/server-$i.log" >&2; exit 1; }

@@ -25,6 +25,21 @@ constexpr uint8_t kFormat = 1;
 constexpr size_t kMaxVersion = 64;
 constexpr int kMaxDatagramsPerPoll = 64;  // a flood costs a frame no more than this
 
+// Reads what waits on a non-blocking socket, kMaxDatagramsPerPoll datagrams at the most, and
+// hands each to `take` with its sender; one longer than N bytes comes as none (null, its size).
+template <size_t N, typename F>
+void ReadEach(int socket, F&& take) {
+  for (int i = 0; socket >= 0 && i < kMaxDatagramsPerPoll; ++i) {
+    uint8_t buffer[N];
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    ssize_t n = recvfrom(socket, buffer, sizeof buffer, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &length);
+    if (n < 0) break;
+    auto size = static_cast<size_t>(n);
+    take(size <= N ? buffer : nullptr, size, from);
+  }
+}
+
 }  // namespace
 
 std::vector<uint8_t> LanBeacon::Encode() const {
@@ -112,18 +127,12 @@ bool LanBeaconSender::SendTo(const std::string& host, const std::vector<uint8_t>
 
 void LanBeaconSender::Tick(double now, const LanBeacon& beacon) {
   if (socket_ < 0) return;
-  for (int i = 0; i < kMaxDatagramsPerPoll; ++i) {
-    uint8_t buffer[32];
-    sockaddr_in from{};
-    socklen_t length = sizeof from;
-    ssize_t n = recvfrom(socket_, buffer, sizeof buffer, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &length);
-    if (n < 0) break;
-    auto question = static_cast<size_t>(n) <= sizeof buffer ? LanProbe::Decode(buffer, static_cast<size_t>(n))
-                                                            : std::nullopt;
-    if (!question || question->answer) continue;
+  ReadEach<32>(socket_, [&](const uint8_t* data, size_t size, const sockaddr_in& from) {
+    auto question = data ? LanProbe::Decode(data, size) : std::nullopt;
+    if (!question || question->answer) return;
     auto bytes = LanProbe{true, question->nonce, beacon.port, beacon.rooms}.Encode();
-    sendto(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&from), length);
-  }
+    sendto(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&from), sizeof from);
+  });
   if (now < next_) return;
   next_ = now + intervalSeconds;
   auto bytes = beacon.Encode();
@@ -235,34 +244,16 @@ void LanBrowser::Answered(const LanProbe& answer, uint32_t ip, uint16_t sourcePo
 }
 
 void LanBrowser::Poll(double now) {
-  for (int i = 0; socket_ >= 0 && i < kMaxDatagramsPerPoll; ++i) {
-    uint8_t buffer[256];
-    sockaddr_in from{};
-    socklen_t length = sizeof from;
-    ssize_t n = recvfrom(socket_, buffer, sizeof buffer, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &length);
-    if (n < 0) break;
-    auto beacon = static_cast<size_t>(n) <= sizeof buffer ? LanBeacon::Decode(buffer, static_cast<size_t>(n))
-                                                          : std::nullopt;
-    if (!beacon) {
-      ++dropped_;
-      continue;
-    }
-    if (beacon->version != version_) {
-      ++other_version_;
-      continue;
-    }
-    Heard(*beacon, from.sin_addr.s_addr, ntohs(from.sin_port), now);
-  }
-  for (int i = 0; ask_socket_ >= 0 && i < kMaxDatagramsPerPoll; ++i) {
-    uint8_t buffer[32];
-    sockaddr_in from{};
-    socklen_t length = sizeof from;
-    ssize_t n = recvfrom(ask_socket_, buffer, sizeof buffer, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &length);
-    if (n < 0) break;
-    auto answer = static_cast<size_t>(n) <= sizeof buffer ? LanProbe::Decode(buffer, static_cast<size_t>(n))
-                                                          : std::nullopt;
+  ReadEach<256>(socket_, [&](const uint8_t* data, size_t size, const sockaddr_in& from) {
+    auto beacon = data ? LanBeacon::Decode(data, size) : std::nullopt;
+    if (!beacon) ++dropped_;
+    else if (beacon->version != version_) ++other_version_;
+    else Heard(*beacon, from.sin_addr.s_addr, ntohs(from.sin_port), now);
+  });
+  ReadEach<32>(ask_socket_, [&](const uint8_t* data, size_t size, const sockaddr_in& from) {
+    auto answer = data ? LanProbe::Decode(data, size) : std::nullopt;
     if (answer && answer->answer) Answered(*answer, from.sin_addr.s_addr, ntohs(from.sin_port), now);
-  }
+  });
   size_t before = hosts_.size();
   std::erase_if(hosts_, [&](const Host& h) { return now - h.heardAt > forgetSeconds; });
   if (hosts_.size() != before) {
