@@ -252,7 +252,7 @@ struct Result {
   std::string name;
   int players = 0;
   int servers = 1;
-  uint64_t inRoom = 0;
+  uint64_t inRoom = 0, linksLost = 0;
   double cores = 0;  // server CPU over the window, every server process summed
   double meanRoom = 0;
   double delivered = 0;  // received / owed, 0..1
@@ -335,6 +335,7 @@ Result Measure(const Options& o, const Network& n, const std::string& name, cons
   uint64_t mates = 0;
   for (LoadTally& t : tallies) {
     r.inRoom += t.inRoom;
+    r.linksLost += t.linksLost;
     r.received += t.statesReceived;
     r.sent += t.statesSent;
     r.owed += t.statesOwed;
@@ -362,11 +363,11 @@ Result Measure(const Options& o, const Network& n, const std::string& name, cons
 void Print(const Result& r, bool isolated) {
   double perCore = r.cores > 0 ? r.players / r.cores : 0;
   std::printf(
-      "%-10s players %d on %d server%s (in rooms %llu, mean room %.1f)  delivered %.2f %%  server CPU %.3f cores, "
+      "%-10s players %d on %d server%s (in rooms %llu, links lost %llu, mean room %.1f)  delivered %.2f %%  server CPU %.3f cores, "
       "%.0f players a core\n"
       "           end to end p50 %.2f ms p99 %.2f ms",
       r.name.c_str(), r.players, r.servers, r.servers == 1 ? "" : "s", static_cast<unsigned long long>(r.inRoom),
-      r.meanRoom, r.delivered * 100, r.cores, perCore, r.p50, r.p99);
+      static_cast<unsigned long long>(r.linksLost), r.meanRoom, r.delivered * 100, r.cores, perCore, r.p50, r.p99);
   if (r.tickP99 > 0) std::printf("  after the tick p50 %.2f ms p99 %.2f ms", r.tickP50, r.tickP99);
   std::printf("\n           on the wire a state: down %.1f B%s  states sent %llu owed %llu received %llu  "
               "receive buffer drops: server side %llu, players' side %llu  load %.1f  %s\n",

@@ -31,7 +31,7 @@ double Now() {
 constexpr int64_t kPlainStampWrap = int64_t{1} << 31;
 
 struct Player {
-  enum class Stage { Connecting, Greeted, Lobby, Joining, Creating, InRoom } stage = Stage::Connecting;
+  enum class Stage { Connecting, Greeted, Lobby, Joining, Creating, InRoom, Lost } stage = Stage::Connecting;
   ENetPeer* peer = nullptr;
   int index = 0;
   int actor = 0;
@@ -164,6 +164,14 @@ class Players {
       }
       Send(*p, msg::ClientFeatures{features}, true);
       if (p->datagramKey) Send(*p, msg::DatagramKey{p->datagramKey}, true);
+      return;
+    }
+    if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
+      // A link the server dropped or that timed out: its player sends and counts no more.
+      if (p->stage != Player::Stage::Lost) ++tally_.linksLost;
+      p->stage = Player::Stage::Lost;
+      p->peer = nullptr;
+      e.peer->data = nullptr;
       return;
     }
     if (e.type != ENET_EVENT_TYPE_RECEIVE) return;

@@ -15,6 +15,7 @@ struct LoadTally {
   uint64_t statesOwed = 0;
   uint64_t statesReceived = 0;  // new states counted by the receivers (a repeat counts once)
   uint64_t players = 0, inRoom = 0;
+  uint64_t linksLost = 0;  // links that ended before the run did
   uint64_t roomMates = 0;  // room-mates of each player at the end, summed
   std::vector<float> latencyMs;  // send to receipt, one a received state
   std::vector<float> afterTickMs;  // snapshots only: from the server's send of the tick to receipt
