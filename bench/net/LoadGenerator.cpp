@@ -467,8 +467,9 @@ int main(int argc, char** argv) {
     Report({.benchmark = "pitlane-loadgen", .measure = what + ": delivered (" + n + ")", .value = r.delivered * 100,
             .unit = "%", .baseline = 0, .baselineName = "", .goal = Goal::ValueAtLeast(kDeliveredGoal * 100)});
     if (r.name == "relay") continue;
-    // Five times the relay's players a core, at 99 % delivered and the latency goal both.
-    Report({.benchmark = "pitlane-loadgen", .measure = what + ": players a core at 99 % delivered (" + n + ")",
+    // Five times the relay's players a core, at 99 % delivered and the latency goal both: 0 when
+    // either is missed (the result line above gives the CPU figure all the same).
+    Report({.benchmark = "pitlane-loadgen", .measure = what + ": players a core at 99 % delivered and p99 under 2 ms (" + n + ")",
             .value = r.met ? perCore(r) : 0.0, .unit = "players", .baseline = relay ? perCore(*relay) : 0,
             .baselineName = "plain relay", .goal = r.name == "snapshots" ? Goal::RatioAtLeast(5) : Goal{}});
     std::string latency = r.name == "snapshots" ? ": p99 after the tick (" : ": p99 end to end (";
