@@ -244,9 +244,19 @@ void RoomServer::Received(PeerId id, const std::vector<uint8_t>& data) {
       peer.stateWindowStart = now;
       peer.stateWindowCount = 0;
     }
-    if (++peer.stateWindowCount > limits_.maxStatesPerSecond)
-      return Kick(peer, "sent more than " + std::to_string(limits_.maxStatesPerSecond) +
-                            " car states within a second (a game sends 10)");
+    // Each object a player owns sends its own states: the bound is per object.
+    if (++peer.stateWindowCount > limits_.maxStatesPerSecond) {
+      Room* room = RoomOf(peer);
+      int owned = room ? static_cast<int>(std::count_if(room->objects.begin(), room->objects.end(), [&](const auto& o) {
+        return o.second.owner == peer.actor;
+      })) : 0;
+      owned = std::max(1, owned);
+      int bound = limits_.maxStatesPerSecond * owned;
+      if (peer.stateWindowCount > bound)
+        return Kick(peer, "sent more than " + std::to_string(bound) + " states within a second for " +
+                              std::to_string(owned) + (owned == 1 ? " object" : " objects") +
+                              " (a game sends 10 an object)");
+    }
   }
   if (!TakeToken(peer)) {
     ++stats_.rateLimited;

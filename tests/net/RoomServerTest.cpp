@@ -321,7 +321,7 @@ TEST_F(RoomServerObjectsTest, APlayerSendingFarAboveACarsRateIsSentAwayWithTheRe
   EXPECT_LE(std::count_if(got.begin(), got.end(), [](const NetMessage& m) { return std::holds_alternative<msg::State>(m); }), 50);
   EXPECT_TRUE(std::holds_alternative<msg::PlayerLeft>(got.back()) || std::holds_alternative<msg::Destroy>(got.back()));
   bool reason = false;
-  for (const LogLine& line : log.Lines()) reason |= line.text.find("car states within a second") != std::string::npos;
+  for (const LogLine& line : log.Lines()) reason |= line.text.find("states within a second for 1 object ") != std::string::npos;
   EXPECT_TRUE(reason);
 }
 
