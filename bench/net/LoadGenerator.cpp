@@ -268,7 +268,7 @@ struct Options {
   int roomSize = 10;
   double seconds = 5;
   double warmup = 1.5;
-  int threads = 0;  // 0: one for every 500 players, at least 4
+  int threads = 0;  // 0: one for every 1,250 players, at least 4
   int servers = 1;
   double rate = 10;
   int tickRate = 20;
@@ -290,7 +290,7 @@ Result Measure(const Options& o, const Network& n, const std::string& name, cons
   std::atomic<LoadPhase> phase{LoadPhase::Joining};
   std::atomic<int> joined{0};
   std::vector<std::thread> threads;
-  int threadCount = o.threads > 0 ? o.threads : std::max(4, (o.players + 499) / 500);
+  int threadCount = o.threads > 0 ? o.threads : std::max(4, (o.players + 1249) / 1250);
   std::vector<LoadTally> tallies(static_cast<size_t>(threadCount));
   int per = (o.players + threadCount - 1) / threadCount;
   for (int t = 0; t < threadCount; ++t) {
@@ -396,7 +396,7 @@ int main(int argc, char** argv) {
   app.add_option("--players", o.players, "Simulated players")->check(CLI::Range(2, 40000))->capture_default_str();
   app.add_option("--room-size", o.roomSize, "Seats of each room")->check(CLI::Range(2, 32))->capture_default_str();
   app.add_option("--seconds", o.seconds, "Length of the measured window")->check(CLI::Range(0.5, 600.0))->capture_default_str();
-  app.add_option("--threads", o.threads, "Threads of simulated players (0: one for 500 players, at least 4)")
+  app.add_option("--threads", o.threads, "Threads of simulated players (0: one for 1,250 players, at least 4)")
       ->check(CLI::Range(0, 128))
       ->capture_default_str();
   app.add_option("--servers", o.servers, "Server processes sharing one Redis lobby (more than 1: the snapshot target only)")
