@@ -18,7 +18,7 @@ struct ServerLimits {
   int ticksPerSecond = 20;
   // Rooms are spread over this many slots of the tick period, so the datagrams of a tick do
   // not all leave in one burst (every room's last receiver would wait for all of them).
-  int tickSlots = 10;
+  int tickSlots = 25;
   int maxMalformedPerPeer = 16;  // undecodable packets before the client is disconnected
   int maxRefusedPerPeer = 200;  // refused messages before the client is disconnected
   int loggedRefusalsPerPeer = 8;  // log lines about one client's refused messages
