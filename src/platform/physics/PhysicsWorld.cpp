@@ -334,6 +334,7 @@ void PhysicsWorld::BuildBody(Rigidbody* b) {
   b->raycaster_ = std::make_unique<physics_detail::VehicleRaycaster>(&impl_->world, body);
   btRaycastVehicle::btVehicleTuning tuning;
   b->vehicle_ = std::make_unique<btRaycastVehicle>(tuning, body, b->raycaster_.get());
+  b->raycaster_->SetVehicle(b->vehicle_.get());
   b->vehicle_->setCoordinateSystem(0, 1, 2);
   for (size_t i = 0; i < b->wheels_.size(); ++i) {
     WheelCollider* w = b->wheels_[i];
