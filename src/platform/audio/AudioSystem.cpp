@@ -211,7 +211,11 @@ void AudioSystem::EndRender(Engine& engine) {
   }
   frames_rendered_ += static_cast<uint64_t>(frames);
   if (capture_) captured_.insert(captured_.end(), mix_.begin(), mix_.end());
-  if (wav_) wav_->Write(mix_.data(), frames);
+  if (wav_ && !wav_->Write(mix_.data(), frames)) {
+    Log::Warning("The mix is no longer recorded: " + wav_->stopReason());
+    wav_->Close();
+    wav_.reset();
+  }
   if (mixer_->hasPlayback() && !mixer_->Play(mix_.data(), frames))
     Log::Info("The sound device was lost: the game goes on without sound");
 }

@@ -30,6 +30,7 @@ bool WavWriter::Open(const std::filesystem::path& file, int sampleRate, std::str
     return false;
   }
   frames_ = 0;
+  stop_reason_.clear();
   std::fwrite("RIFF", 1, 4, file_);
   Put32(file_, 36);
   std::fwrite("WAVEfmt ", 1, 8, file_);
@@ -45,8 +46,14 @@ bool WavWriter::Open(const std::filesystem::path& file, int sampleRate, std::str
   return true;
 }
 
-void WavWriter::Write(const float* interleaved, int frames) {
-  if (!file_ || frames <= 0) return;
+bool WavWriter::Write(const float* interleaved, int frames) {
+  if (!file_ || !stop_reason_.empty()) return false;
+  if (frames <= 0) return true;
+  uint64_t room = (max_data_bytes_ - std::min(max_data_bytes_, frames_ * 4)) / 4;
+  if (room < static_cast<uint64_t>(frames)) {
+    frames = static_cast<int>(room);
+    stop_reason_ = "the WAV is full (" + std::to_string(max_data_bytes_ / 4) + " frames): the rest of the run is not written";
+  }
   std::vector<unsigned char> bytes(static_cast<size_t>(frames) * 4);
   for (int i = 0; i < frames * 2; ++i) {
     float s = std::clamp(interleaved[i], -1.0f, 1.0f);
@@ -54,14 +61,18 @@ void WavWriter::Write(const float* interleaved, int frames) {
     bytes[2 * i] = static_cast<unsigned char>(v);
     bytes[2 * i + 1] = static_cast<unsigned char>(v >> 8);
   }
-  std::fwrite(bytes.data(), 1, bytes.size(), file_);
-  frames_ += static_cast<uint64_t>(frames);
+  size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file_);
+  frames_ += written / 4;
+  if (written != bytes.size()) {
+    stop_reason_ = std::string("writing the WAV failed (") + std::strerror(errno) + "): the rest of the run is not written";
+    return false;
+  }
+  return stop_reason_.empty();
 }
 
 void WavWriter::Close() {
   if (!file_) return;
-  // A WAV holds at most 4 GiB of data; a longer run keeps its first part readable.
-  uint32_t data = static_cast<uint32_t>(std::min<uint64_t>(frames_ * 4, 0xffffffffull - 36));
+  uint32_t data = static_cast<uint32_t>(std::min<uint64_t>(frames_ * 4, kMaxDataBytes));
   std::fseek(file_, 4, SEEK_SET);
   Put32(file_, 36 + data);
   std::fseek(file_, 40, SEEK_SET);
