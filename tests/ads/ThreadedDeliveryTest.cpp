@@ -102,6 +102,9 @@ TEST_F(ThreadedDeliveryTest, ConsentFlowRunsToAFreshFormAcrossThreads) {
 }
 
 TEST_F(ThreadedDeliveryTest, AnswersAfterTheManagerIsGoneAreDropped) {
+  // The answers must come after the manager is gone: with the fixture's 2 ms a busy machine can
+  // queue them before the frame that destroys it, and that frame rightly delivers them.
+  network.SetLatency(100);
   Ads().InitAdsSdk();
   Ads().RequestRewardedAd();
   engine.Destroy(Ads().gameObject());
