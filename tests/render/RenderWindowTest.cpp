@@ -125,6 +125,21 @@ TEST_F(WindowTest, DrawsTheCameraViewAndWritesItAsPng) {
   EXPECT_FALSE(error.empty());
 }
 
+// Solid surfaces: the nearest shows whatever the order they are drawn in, and of two at the
+// same depth the one drawn first.
+TEST_F(WindowTest, TheNearestSurfaceShowsAndTheFirstDrawnWinsATie) {
+  AddCamera({0, 0, 0, 1});
+  AddBox({1, 0, 0, 1}, true, {0, 0, 0}, Vec3(2.0f));
+  AddBox({0, 1, 0, 1}, true, {0, 0, 0}, Vec3(2.0f));
+  AddBox({0, 0, 1, 1}, true, {0, 0, -1}, Vec3(0.2f));
+  Frame();
+  Rgb near = Pixel(160, 90), tie = Pixel(185, 90);
+  EXPECT_GT(near.b, 200);
+  EXPECT_LT(near.r + near.g, 60);
+  EXPECT_GT(tie.r, 200);
+  EXPECT_LT(tie.g + tie.b, 60);
+}
+
 TEST_F(WindowTest, NegativeOrthographicSizeDrawsLikeItsAbsoluteValue) {
   Camera* c = AddCamera({0, 0, 0, 1});
   c->orthographic = true;

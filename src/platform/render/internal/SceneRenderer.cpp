@@ -81,6 +81,7 @@ SceneRenderer::~SceneRenderer() {
 bool SceneRenderer::Init(std::string* error) {
   if (!lit_.Build(kLitVertex, kLitFragment, error)) return false;
   if (!shadow_.Build(kShadowVertex, kShadowFragment, error)) return false;
+  if (!depth_.Build(kDepthVertex, kShadowFragment, error)) return false;
   if (!sky_.Build(kSkyVertex, kSkyFragment, error)) return false;
   glGenVertexArrays(1, &skyVao_);
   return true;
@@ -281,6 +282,40 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
                               const Environment& env, const glm::mat4& lightViewProj, bool shadows) {
   glm::mat4 viewProj = view.projection * view.view;
   Frustum frustum(viewProj);
+  std::vector<const Item*> opaque;
+  std::vector<std::pair<float, const Item*>> seeThrough;
+  for (const Item& it : items) {
+    if (it.radius < view.minRadius || !frustum.Sees(it.centre, it.radius)) continue;
+    bool anyClear = false, anySolid = false;
+    for (const auto& m : it.materials) {
+      if (!m) continue;
+      bool clear = IsSeeThrough(*m);
+      anyClear |= clear;
+      anySolid |= !clear;
+    }
+    if (anyClear) seeThrough.emplace_back(glm::length(it.centre - view.position), &it);
+    if (anySolid) opaque.push_back(&it);
+  }
+
+  // Depth first: the costly lit program then runs once a pixel, for its nearest surface, in
+  // place of once for every surface drawn over it.
+  const bool prepass = !opaque.empty();
+  if (prepass) {
+    depth_.Use();
+    stats_.stateChanges += 1;
+    depth_.Set("uViewProj", viewProj);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    for (const Item* it : opaque) {
+      depth_.Set("uModel", it->model);
+      glBindVertexArray(it->mesh->vao);
+      stats_.stateChanges += 1;
+      glDrawElements(GL_TRIANGLES, it->mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+      stats_.drawCalls += 1;
+      stats_.triangles += it->mesh->indexCount / 3;
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  }
+
   lit_.Use();
   stats_.stateChanges += 1;
   lit_.Set("uViewProj", viewProj);
@@ -309,14 +344,18 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
   lit_.Set("uTexture", 0);
   glActiveTexture(GL_TEXTURE0);
 
-  std::vector<std::pair<float, const Item*>> seeThrough;
-  for (const Item& it : items) {
-    if (it.radius < view.minRadius || !frustum.Sees(it.centre, it.radius)) continue;
-    bool anyClear = false;
-    for (const auto& m : it.materials) anyClear |= m && IsSeeThrough(*m);
-    if (anyClear) seeThrough.emplace_back(glm::length(it.centre - view.position), &it);
-    DrawMaterials(it, false);
+  if (prepass) {
+    // The nearest surface passes, and of surfaces at the same depth only the first drawn (the
+    // stencil marks a shaded pixel): what drawing with "less" alone shows.
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    glStencilFunc(GL_EQUAL, 0, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
   }
+  for (const Item* it : opaque) DrawMaterials(*it, false);
+  glDisable(GL_STENCIL_TEST);
+  glDepthFunc(GL_LESS);
   if (!seeThrough.empty()) {
     std::stable_sort(seeThrough.begin(), seeThrough.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     glEnable(GL_BLEND);
@@ -355,6 +394,9 @@ void SceneRenderer::DrawMaterials(const Item& it, bool transparent) {
     glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     stats_.drawCalls += 1;
     stats_.triangles += it.mesh->indexCount / 3;
+    // Every material covers the whole mesh: the first solid one is what shows (a later one at
+    // the same depth never passed the depth test), so the rest are not drawn.
+    if (!transparent) break;
   }
 }
 
@@ -411,10 +453,10 @@ void SceneRenderer::DrawCamera(const Camera& camera, GLuint framebuffer, int wid
   if (clearColor) {
     // Clear in display colours: what the tone-mapped sky would show at the horizon.
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (camera.clearToSky) DrawSky(view, lights_, env);
   } else {
-    glClear(GL_DEPTH_BUFFER_BIT);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
   DrawItems(items_, view, lights_, env, lightViewProj, shadows);
   glFrontFace(GL_CCW);
@@ -493,7 +535,7 @@ void SceneRenderer::DrawPicture(Engine& engine, ModelPicture& pic) {
   glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
   glViewport(0, 0, w, h);
   glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);

@@ -101,7 +101,7 @@ class SceneRenderer {
   bool EnsureShadowMap(int size);
 
   GpuCache cache_;
-  Shader lit_, shadow_, sky_;
+  Shader lit_, shadow_, depth_, sky_;
   GLuint skyVao_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;

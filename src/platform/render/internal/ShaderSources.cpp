@@ -11,6 +11,7 @@ uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+invariant gl_Position;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -204,6 +205,17 @@ void main() { gl_Position = uLightViewProj * uModel * vec4(aPosition, 1.0); }
 
 const char* const kShadowFragment = R"(#version 330 core
 void main() {}
+)";
+
+const char* const kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+invariant gl_Position;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  gl_Position = uViewProj * world;
+}
 )";
 
 const char* const kSkyVertex = R"(#version 330 core

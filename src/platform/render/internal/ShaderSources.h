@@ -9,6 +9,9 @@ extern const char* const kLitFragment;
 // Depth only, from the light.
 extern const char* const kShadowVertex;
 extern const char* const kShadowFragment;
+// Depth only, from the camera: the lit vertex program's positions to the bit, so the lit pass
+// that follows shades only the nearest surface of each pixel.
+extern const char* const kDepthVertex;
 // The sky behind everything: a full-screen triangle at the far plane.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
