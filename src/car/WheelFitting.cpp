@@ -33,6 +33,7 @@ bool WheelFitting::Fit(int id, const std::string& carName) {
     wheel->transform()->localScale = Vec3(size);
     fitted[i] = wheel;
   }
+  if (reshape) reshape(fitted);
   return true;
 }
 

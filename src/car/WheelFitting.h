@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,12 +28,15 @@ struct WheelFitting {
   std::vector<std::shared_ptr<Prefab>> models;
   // Uniform scale of the fitted wheels: the car's tyre size, set when the car is built.
   float size = 1.0f;
+  // Called with the four new wheels after each fitting: gives them the car's tyre profile. Set
+  // by whoever builds the car; none keeps the set's own.
+  std::function<void(const std::array<Ref<GameObject>, 4>& wheels)> reshape;
 
   // Points the mounts at those under `car` (one stays empty when the car lacks it).
   void FindMounts(const GameObject& car);
   // Replaces the fitted instances with four copies of wheel model `id`: each placed as stored
   // in the model, local to its mount, the right-hand ones turned 180 degrees about their
-  // vertical axis, all scaled to `size`. An id with no model logs a warning and keeps the
+  // vertical axis, all scaled to `size`, then reshaped. An id with no model logs a warning and keeps the
   // wheels fitted now; false then.
   bool Fit(int id, const std::string& carName);
 };

@@ -45,6 +45,11 @@ GameObject* BuildCar(Engine& e, const std::string& name, const CarEntry& entry, 
   if (model.body) model.body->AddComponent<ObjectColor>()->material = model.paint;
   auto* fitted = model.root->AddComponent<WheelsGarageController>();
   fitted->fitting.size = model.wheelSize;
+  fitted->fitting.reshape = [sidewall = model.sidewall](const std::array<Ref<GameObject>, 4>& wheels) {
+    std::shared_ptr<Mesh> tyre;
+    for (const Ref<GameObject>& w : wheels)
+      if (GameObject* go = w.get()) tyre = WheelModelBuilder::FitProfile(*go, sidewall, tyre);
+  };
   for (int i = 0; i < 4; ++i)
     if (Transform* mount = model.wheelMounts[i]; mount && mount->childCount() > 0)
       fitted->fitting.fitted[i] = mount->GetChild(0)->gameObject();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -178,6 +179,50 @@ TEST_F(ModelsTest, FittedWheelsFaceOutwardsAtTheCarsSize) {
   }
   Box3 b = Bounds(car.wheelMounts[0]->GetChild(0)->gameObject());
   EXPECT_NEAR(b.size().y, shape.wheelRadius * 2, 0.02f);
+}
+
+// The fitted tyre's side wall over its radius, as drawn, and the rim's outer radius over the
+// tyre's: whatever set is fitted, the family decides the first and the rim fills the bead.
+std::pair<float, float> ProfileOf(Transform* wheel) {
+  const Mesh& tyre = *wheel->Find("Tyre")->gameObject()->GetComponent<MeshRenderer>()->mesh;
+  float rim = Bounds(wheel->Find("Rim")->gameObject()).size().y / Bounds(wheel->gameObject()).size().y;
+  return {WheelModelBuilder::SidewallOf(tyre), rim};
+}
+
+TEST_F(ModelsTest, TyreProfileFollowsTheFamilyWhateverSetIsFittedAndKeepsTheDiameter) {
+  std::map<A, float> sidewall;
+  for (A a : kArchetypes) {
+    CarBodyShape shape = CarBodyShape::ForArchetype(a);
+    // Sets of the smallest (0.62) and the largest (0.8) rims.
+    for (int set : {24, 29}) {
+      SCOPED_TRACE(std::string(CarBodyShape::ArchetypeName(a)) + " set " + std::to_string(set));
+      CarModel car = CarModelBuilder::Build(engine, "Car", shape, {1, 1, 1, 1});
+      CarModelBuilder::FitWheels(engine, car, WheelStyle::Preset(set));
+      Transform* wheel = car.wheelMounts[2]->GetChild(0);
+      auto [wall, rim] = ProfileOf(wheel);
+      EXPECT_NEAR(wall, shape.sidewall, 0.01f);
+      // The rim's lip sits just outside the bead, never inside the tread or short of the bead.
+      EXPECT_GT(rim, 1.0f - wall);
+      EXPECT_LT(rim, (1.0f - wall) * 1.1f);
+      EXPECT_NEAR(Bounds(wheel->gameObject()).size().y, shape.wheelRadius * 2, 0.02f);
+      // The four wheels share one tyre mesh.
+      EXPECT_EQ(car.wheelMounts[0]->GetChild(0)->Find("Tyre")->gameObject()->GetComponent<MeshRenderer>()->mesh,
+                wheel->Find("Tyre")->gameObject()->GetComponent<MeshRenderer>()->mesh);
+      sidewall[a] = wall;
+      engine.DestroyImmediate(car.root);
+    }
+  }
+  // Tall side walls on the off-roaders and the van, low profiles on the fast cars.
+  for (A tall : {A::Suv, A::Pickup, A::Van})
+    for (A low : {A::Supercar, A::Roadster, A::Muscle, A::Coupe}) EXPECT_GT(sidewall[tall], sidewall[low] * 1.3f);
+  EXPECT_GT(sidewall[A::Suv], sidewall[A::Sedan] * 1.2f);
+  EXPECT_LT(sidewall[A::Supercar], sidewall[A::Sedan] * 0.8f);
+  // The supercar's rims are the larger ones in metres too, though its tyres are no taller.
+  auto rimDiameter = [](A a) {
+    CarBodyShape s = CarBodyShape::ForArchetype(a);
+    return s.wheelRadius * 2 * (1 - s.sidewall);
+  };
+  EXPECT_GT(rimDiameter(A::Supercar), rimDiameter(A::Suv) * 1.15f);
 }
 
 TEST_F(ModelsTest, WheelIsDiameterOneWithItsFaceAtMinusX) {

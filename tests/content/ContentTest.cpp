@@ -13,7 +13,10 @@
 #include "content/CarPrefabs.h"
 #include "content/common/Catalogue.h"
 #include "content/Content.h"
+#include "car/WheelMapController.h"
 #include "content/models/CarBodyShape.h"
+#include "content/models/WheelModelBuilder.h"
+#include "garage/WheelsGarageController.h"
 #include "garage/CarPriceAndStats.h"
 #include "garage/GarageController.h"
 #include "platform/engine/Input.h"
@@ -164,6 +167,49 @@ TEST_F(ContentTest, EveryCatalogueCarCarriesItsTagPaintBodyWheelMountsAndStats) 
       EXPECT_NE(car->transform()->Find(mount), nullptr) << id << " " << mount;
     engine.DestroyImmediate(car);
   }
+}
+
+// A set bought in the wheel shop, and the wheels of the copy that drives, take the car's tyre
+// profile: the SUV's tall side walls and the supercar's low ones, at the car's diameter.
+TEST_F(ContentTest, WheelsFittedInTheShopAndOnTheRoadKeepTheFamilysTyreProfile) {
+  auto catalogue = engine.resources().Load<Catalogue>(kCatalogueResource);
+  auto cars = engine.resources().LoadAll<Prefab>("cars");
+  ASSERT_TRUE(catalogue);
+  auto sidewallOf = [](Transform* mount) {
+    EXPECT_GT(mount->childCount(), 0);
+    if (mount->childCount() == 0) return 0.0f;
+    Transform* tyre = mount->GetChild(mount->childCount() - 1)->Find("Tyre");
+    return tyre ? WheelModelBuilder::SidewallOf(*tyre->gameObject()->GetComponent<MeshRenderer>()->mesh) : 0.0f;
+  };
+  std::map<CarBodyShape::Archetype, float> seen;
+  for (size_t id = 0; id < cars.size(); ++id) {
+    CarBodyShape shape = CarPrefabs::BodyShape(*catalogue, static_cast<int>(id));
+    if (seen.count(shape.archetype)) continue;
+    SCOPED_TRACE(catalogue->cars[id].name);
+    GameObject* car = engine.Instantiate(cars[id]->name);
+    ASSERT_NE(car, nullptr);
+    auto* shop = car->GetComponent<WheelsGarageController>();
+    ASSERT_NE(shop, nullptr);
+    shop->fitting.models = engine.resources().LoadAll<Prefab>("wheels");
+    shop->fitting.FindMounts(*car);
+    ASSERT_TRUE(shop->fitting.Fit(29, car->name));
+    EXPECT_NEAR(sidewallOf(car->transform()->Find("Wheel Models/RR")), shape.sidewall, 0.01f);
+    engine.DestroyImmediate(car);
+
+    auto* driven = engine.Instantiate(cars[id]->name + "_Drive")->GetComponent<CarController>();
+    ASSERT_NE(driven, nullptr);
+    EXPECT_NEAR(sidewallOf(driven->wheelModels[0].get()), shape.sidewall, 0.01f);
+    auto* road = driven->GetComponent<WheelMapController>();
+    ASSERT_NE(road, nullptr);
+    road->fitting.models = engine.resources().LoadAll<Prefab>("wheels");
+    road->fitting.FindMounts(*driven->gameObject());
+    ASSERT_TRUE(road->fitting.Fit(24, driven->gameObject()->name));
+    EXPECT_NEAR(sidewallOf(driven->wheelModels[3].get()), shape.sidewall, 0.01f);
+    seen[shape.archetype] = shape.sidewall;
+    engine.DestroyImmediate(driven->gameObject());
+  }
+  EXPECT_EQ(seen.size(), 12u);
+  EXPECT_GT(seen[CarBodyShape::Archetype::Suv], seen[CarBodyShape::Archetype::Supercar] * 1.5f);
 }
 
 // Every object docs/scenes.md lists exists in its scene.

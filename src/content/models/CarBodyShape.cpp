@@ -121,6 +121,21 @@ CarBodyShape CarBodyShape::ForArchetype(Archetype a) {
     case Archetype::Supercar: s.tyreWidth = 1.3f; break;
     default: break;
   }
+  // Tyre profiles by family: tall side walls on the off-roaders and vans, large low-profile
+  // rims on the fast cars. Every wheel set fitted takes the car's profile at the car's diameter.
+  switch (a) {
+    case Archetype::Pickup: s.sidewall = 0.46f; break;
+    case Archetype::Suv: s.sidewall = 0.44f; break;
+    case Archetype::Van:
+    case Archetype::Rally: s.sidewall = 0.4f; break;
+    case Archetype::Hatchback: s.sidewall = 0.36f; break;
+    case Archetype::Convertible: s.sidewall = 0.32f; break;
+    case Archetype::Coupe:
+    case Archetype::Muscle: s.sidewall = 0.3f; break;
+    case Archetype::Roadster: s.sidewall = 0.28f; break;
+    case Archetype::Supercar: s.sidewall = 0.24f; break;
+    default: break;
+  }
   return s;
 }
 
@@ -170,7 +185,7 @@ CarBodyShape CarBodyShape::FromJson(const nlohmann::json& body) {
       {"tailDrop", &s.tailDrop},       {"roofTaper", &s.roofTaper},
       {"shoulder", &s.shoulder},       {"fenderFlare", &s.fenderFlare},
       {"spoiler", &s.spoiler},         {"grade", &s.grade},
-      {"tyreWidth", &s.tyreWidth},
+      {"tyreWidth", &s.tyreWidth},     {"sidewall", &s.sidewall},
   };
   for (const Field& f : fields) {
     auto it = body.find(f.key);
@@ -216,6 +231,7 @@ void CarBodyShape::Clamp() {
   spoiler = Fix(spoiler, 0.0f, 0.5f, d.spoiler);
   grade = Fix(grade, 0.0f, 1.0f, 0.0f);
   tyreWidth = Fix(tyreWidth, 0.8f, 1.4f, d.tyreWidth);
+  sidewall = Fix(sidewall, 0.15f, 0.55f, d.sidewall);
   lights = std::clamp(lights, 0, 3);
   grille = std::clamp(grille, 0, 3);
   mirrors = std::clamp(mirrors, 0, 2);

@@ -30,6 +30,7 @@ struct CarBodyShape {
   float shoulder = 0.06f;         // rounding of the body's top edges
   float fenderFlare = 0.0f;       // extra width over the wheels, each side
   float tyreWidth = 1.0f;         // the tyres' width against the standard (0.32 of the diameter), 0.8..1.4
+  float sidewall = 0.34f;         // the tyres' side wall height as a share of their outer radius, 0.15..0.55
   float spoiler = 0.0f;           // rear wing height above the boot lid; 0 none
   int lights = 0;                 // lamp design, 0..3
   int grille = 0;                 // 0 slats, 1 mesh, 2 split pair, 3 none (a slim intake)

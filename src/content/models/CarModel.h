@@ -21,6 +21,8 @@ struct CarModel {
   std::shared_ptr<Material> paint;
   // Uniform scale that makes a WheelModelBuilder wheel the size of this car's tyres.
   float wheelSize = 0.66f;
+  // The family's tyre profile: side wall height over the tyre's radius, whatever set is fitted.
+  float sidewall = 0.34f;
 };
 
 }  // namespace pl

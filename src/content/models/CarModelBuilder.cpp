@@ -7,6 +7,7 @@
 #include "content/models/MeshBuilder.h"
 #include "content/models/WheelModelBuilder.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/graphics/Mesh.h"
 #include "platform/engine/graphics/MeshRenderer.h"
 
 namespace pl {
@@ -622,6 +623,7 @@ CarModel CarModelBuilder::Build(Engine& engine, const std::string& name, const C
     car.paint->clearCoat = 1.0f;
   }
   car.wheelSize = WheelSize(b);
+  car.sidewall = b.sidewall;
 
   Parts parts;
   MeshBuilder stripes;
@@ -674,10 +676,12 @@ CarModel CarModelBuilder::Build(Engine& engine, const std::string& name, const C
 }
 
 void CarModelBuilder::FitWheels(Engine& engine, const CarModel& car, const WheelStyle& style) {
+  std::shared_ptr<Mesh> tyre;
   for (int i = 0; i < 4; ++i) {
     Transform* mount = car.wheelMounts[i];
     if (!mount) continue;
     GameObject* w = WheelModelBuilder::Build(engine, "Wheel", style, mount);
+    tyre = WheelModelBuilder::FitProfile(*w, car.sidewall, tyre);
     if (i % 2 == 1) w->transform()->localRotation = glm::angleAxis(kPi, Vec3(0, 1, 0));
     w->transform()->localScale = Vec3(car.wheelSize);
   }

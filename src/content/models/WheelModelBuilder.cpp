@@ -5,6 +5,7 @@
 
 #include "content/models/MeshBuilder.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/graphics/Mesh.h"
 #include "platform/engine/graphics/MeshRenderer.h"
 
 namespace pl {
@@ -78,7 +79,52 @@ void Spokes(const WheelStyle& s, float rimR, float face, MeshBuilder& rim, MeshB
   if (s.spokes == WheelStyle::Spokes::Disc) rim.CylinderX(face, face + 0.02f, rimR * 0.93f, {0, 0}, 40);
 }
 
+// The tyre's bead (innermost) and tread (outermost) radii round the axle.
+std::pair<float, float> Radii(const Mesh& tyre) {
+  float lo = 1e9f, hi = 0.0f;
+  for (const Vec3& v : tyre.vertices) {
+    float r = std::sqrt(v.y * v.y + v.z * v.z);
+    lo = std::min(lo, r);
+    hi = std::max(hi, r);
+  }
+  return {lo, hi};
+}
+
 }  // namespace
+
+float WheelModelBuilder::SidewallOf(const Mesh& tyre) {
+  auto [bead, tread] = Radii(tyre);
+  return tread > 0.0f ? (tread - bead) / tread : 0.0f;
+}
+
+std::shared_ptr<Mesh> WheelModelBuilder::FitProfile(GameObject& wheel, float sidewall, std::shared_ptr<Mesh> tyre) {
+  Transform* tyrePart = wheel.transform()->Find("Tyre");
+  auto* r = tyrePart ? tyrePart->gameObject()->GetComponent<MeshRenderer>() : nullptr;
+  if (!r || !r->mesh || r->mesh->vertices.empty()) return nullptr;
+  auto [bead, tread] = Radii(*r->mesh);
+  const float newBead = tread * (1.0f - std::clamp(sidewall, 0.15f, 0.55f));
+  if (!tyre) {
+    // Every point of the section keeps its depth below the tread in proportion, so the tread
+    // blocks stay whole and the side wall band moves with the wall.
+    const float s = (tread - newBead) / std::max(tread - bead, 1e-4f);
+    tyre = std::make_shared<Mesh>(*r->mesh);
+    tyre->gpu.reset();
+    ++tyre->version;
+    for (Vec3& v : tyre->vertices) {
+      float d = std::sqrt(v.y * v.y + v.z * v.z);
+      if (d < 1e-6f) continue;
+      float k = (tread - (tread - d) * s) / d;
+      v.y *= k;
+      v.z *= k;
+    }
+  }
+  r->mesh = tyre;
+  // The rim and the hub scale about the axle only: the spoke face keeps its depth in the tyre.
+  const float k = newBead / std::max(bead, 1e-4f);
+  for (const char* part : {"Rim", "Hub"})
+    if (Transform* t = wheel.transform()->Find(part)) t->localScale = {t->localScale.x, t->localScale.y * k, t->localScale.z * k};
+  return tyre;
+}
 
 GameObject* WheelModelBuilder::Build(Engine& engine, const std::string& name, const WheelStyle& style, Transform* parent) {
   GameObject* root = engine.CreateObject(name, parent);

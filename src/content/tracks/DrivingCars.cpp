@@ -32,6 +32,7 @@ void AddMapCarAppearance(GameObject* car, const DrivingCars::Body& body) {
   car->AddComponent<CarCustomizationMap>();
   auto* wheels = car->AddComponent<WheelMapController>();
   wheels->fitting.size = body.wheelSize;
+  wheels->fitting.reshape = body.reshapeWheels;
   for (int i = 0; i < 4; ++i)
     if (body.wheels[i]) wheels->fitting.fitted[i] = body.wheels[i]->gameObject();
 }
@@ -102,7 +103,10 @@ std::optional<DrivingCars::Body> DrivingCars::MakeBody(Engine& engine, int carId
   if (carId < static_cast<int>(garage.size())) body.model = engine.Instantiate(garage[carId]->name);
   body.wheelSize = setup->wheelRadius * 2.0f;
   if (body.model)
-    if (auto* shown = body.model->GetComponent<WheelsGarageController>()) body.wheelSize = shown->fitting.size;
+    if (auto* shown = body.model->GetComponent<WheelsGarageController>()) {
+      body.wheelSize = shown->fitting.size;
+      body.reshapeWheels = shown->fitting.reshape;
+    }
   const CarBodyShape shape = CarBodyShape::FromJson(entry.body);
   const float track = CarModelBuilder::TrackHalfWidth(shape);
   // Wheel collider mounts sit half the suspension travel above the model's wheel centres, so

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/engine/Ref.h"
 #include "platform/engine/Resources.h"
 #include "platform/vehicle/VehicleSetup.h"
 
@@ -27,6 +29,8 @@ class DrivingCars {
     VehicleSetup setup;  // catalogue numbers over the base, wheels and body fitted to the model
     std::array<Transform*, 4> wheels{};  // visible wheels FL, FR, RL, RR (null when the model has none)
     float wheelSize = 0.66f;  // uniform scale that gives a wheel set this car's tyre size
+    // Gives the wheel sets fitted on the road the family's tyre profile, as in the garage.
+    std::function<void(const std::array<Ref<GameObject>, 4>&)> reshapeWheels;
     Vec3 mountScale{1.0f};    // the model's wheel mounts' scale: the family's tyre width
   };
 
