@@ -235,11 +235,16 @@ TEST_F(ModelsTest, WheelIsDiameterOneWithItsFaceAtMinusX) {
     EXPECT_NEAR(b.size().x, 0.32f, 0.03f);
     Transform* rimPart = w->transform()->Find("Rim");
     ASSERT_NE(rimPart, nullptr);
+    // The rim and the metal behind it are one draw; the rim's own vertices wear the set's colour.
     const Mesh& m = *rimPart->gameObject()->GetComponent<MeshRenderer>()->mesh;
+    ASSERT_EQ(m.colors.size(), m.vertices.size());
     double sum = 0;
-    for (Vec3 v : m.vertices) sum += v.x;
-    EXPECT_LT(sum / m.vertices.size(), 0.0) << "the spokes should sit on the outer (-x) side";
-    EXPECT_EQ(rimPart->gameObject()->GetComponent<MeshRenderer>()->sharedMaterial()->color(), Color(1, 0, 0, 1));
+    int painted = 0;
+    for (size_t i = 0; i < m.vertices.size(); ++i)
+      if (m.colors[i] == Color(1, 0, 0, 1)) sum += m.vertices[i].x, ++painted;
+    ASSERT_GT(painted, 0);
+    EXPECT_LT(sum / painted, 0.0) << "the spokes should sit on the outer (-x) side";
+    EXPECT_EQ(w->transform()->childCount(), 2);
     engine.DestroyImmediate(w);
   }
 }

@@ -119,10 +119,9 @@ std::shared_ptr<Mesh> WheelModelBuilder::FitProfile(GameObject& wheel, float sid
     }
   }
   r->mesh = tyre;
-  // The rim and the hub scale about the axle only: the spoke face keeps its depth in the tyre.
+  // The rim scales about the axle only: the spoke face keeps its depth in the tyre.
   const float k = newBead / std::max(bead, 1e-4f);
-  for (const char* part : {"Rim", "Hub"})
-    if (Transform* t = wheel.transform()->Find(part)) t->localScale = {t->localScale.x, t->localScale.y * k, t->localScale.z * k};
+  if (Transform* t = wheel.transform()->Find("Rim")) t->localScale = {t->localScale.x, t->localScale.y * k, t->localScale.z * k};
   return tyre;
 }
 
@@ -133,8 +132,8 @@ GameObject* WheelModelBuilder::Build(Engine& engine, const std::string& name, co
   const float face = -kHalfWidth + std::clamp(style.dish, 0.0f, 0.12f) + 0.008f;
   const int seg = 24;
 
-  // Three parts, three draws: the tyre with its tread and side wall band, the rim, and the
-  // metal behind it (bolts, cap, disc, calliper, the disc wheel's holes); parts of one draw
+  // Two parts, two draws: the tyre with its tread and side wall band, and the metal: the rim
+  // with the bolts, cap, disc, calliper and the disc wheel's holes behind it. Parts of one draw
   // differ by their vertex colours.
   MeshBuilder tyre, rim, hub, holes;
   tyre.SetColor(style.tyreColor);
@@ -160,6 +159,7 @@ GameObject* WheelModelBuilder::Build(Engine& engine, const std::string& name, co
   tyre.SetColor({0.2f, 0.2f, 0.21f, 1});
   tyre.RevolveX({{0.455f, -kHalfWidth - 0.012f}, {0.435f, -kHalfWidth - 0.014f}, {0.415f, -kHalfWidth - 0.012f}}, seg);
   // Rim lip, dish and barrel, seen from the face.
+  rim.SetColor(style.rimColor);
   rim.RevolveX({{rimR * 1.04f, -kHalfWidth + 0.004f},
                 {rimR * 1.0f, -kHalfWidth - 0.002f},
                 {rimR * 0.95f, -kHalfWidth + 0.004f},
@@ -188,9 +188,9 @@ GameObject* WheelModelBuilder::Build(Engine& engine, const std::string& name, co
     hub.Beam(At(r, a - 0.28f, 0.033f), At(r, a + 0.28f, 0.033f), 0.075f, 0.085f, Vec3(1, 0, 0));
   }
 
+  rim.Append(hub);
   Part(engine, t, "Tyre", tyre, {1, 1, 1, 1}, 0.22f, 0.0f);
-  Part(engine, t, "Rim", rim, style.rimColor, 0.82f, 0.85f);
-  Part(engine, t, "Hub", hub, {1, 1, 1, 1}, 0.75f, 0.8f);
+  Part(engine, t, "Rim", rim, {1, 1, 1, 1}, 0.8f, 0.85f);
   return root;
 }
 

@@ -22,7 +22,7 @@ class WheelModelBuilder {
 
   // Gives a built wheel (or a copy of one) a car's tyre profile: its side wall becomes
   // `sidewall` of the wheel's radius, the tread stays where it is, so the wheel keeps its
-  // diameter, and the rim and the metal behind it grow or shrink to sit in the tyre's bead.
+  // diameter, and the rim with the metal behind it grows or shrinks to sit in the tyre's bead.
   // `tyre`, when given, is the tyre mesh a call for the same set and profile returned, shared
   // instead of building another. Returns the tyre mesh now fitted (null for a wheel without one).
   static std::shared_ptr<Mesh> FitProfile(GameObject& wheel, float sidewall, std::shared_ptr<Mesh> tyre = nullptr);
