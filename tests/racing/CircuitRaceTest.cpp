@@ -9,6 +9,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/graphics/Camera.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/vehicle/ChaseCamera.h"
 #include "platform/vehicle/WaypointsContainer.h"
 #include "racing/AiDriver.h"
@@ -236,6 +237,11 @@ TEST_F(WinterCircuit, TheSceneHoldsTheCircuitTheCarsAndTheScreens) {
   EXPECT_EQ(rm->maxLaps, 3);
   GameObject* probe = ai->transform()->Find(RaceCheckpoint::kOpponentCollider)->gameObject();
   EXPECT_TRUE(probe->GetComponent<Collider>()->isTrigger());
+  // The checkpoints see the opponent through its trigger; nothing else does (the land, the road,
+  // the barriers and the cars would only give it contact searches).
+  for (int layer = 0; layer < 32; ++layer)
+    EXPECT_EQ(PhysicsWorld::Of(engine)->GetIgnoreLayerCollision(probe->layer, layer), layer != RaceLayers::kCheckpoints)
+        << "layer " << layer;
   EXPECT_EQ(ai->gameObject()->layer, RaceLayers::kOpponent);
   EXPECT_EQ(rm->aiCar.get(), ai->gameObject());
   ASSERT_TRUE(PlayerCar());

@@ -43,6 +43,7 @@ AiDriver* OpponentCar::Build(Engine& e, const OpponentTuning& tuning, Vec3 posit
   box->SetCenter(s.bodyCenter);
 
   GameObject* probe = e.CreateObject(RaceCheckpoint::kOpponentCollider, root->transform());
+  probe->layer = RaceLayers::kOpponentProbe;
   auto* trigger = probe->AddComponent<BoxCollider>();
   trigger->SetSize(s.bodySize);
   trigger->SetCenter(s.bodyCenter);

@@ -4,6 +4,11 @@
 
 namespace pl {
 
-void RaceLayers::Install(Engine& engine) { PhysicsWorld::Install(engine).IgnoreLayerCollision(kOpponent, kCheckpoints); }
+void RaceLayers::Install(Engine& engine) {
+  PhysicsWorld& world = PhysicsWorld::Install(engine);
+  world.IgnoreLayerCollision(kOpponent, kCheckpoints);
+  for (int layer = 0; layer < 32; ++layer)
+    if (layer != kCheckpoints) world.IgnoreLayerCollision(kOpponentProbe, layer);
+}
 
 }  // namespace pl
