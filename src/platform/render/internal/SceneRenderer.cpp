@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -19,6 +21,17 @@ namespace {
 
 Vec3 Linear(Color c) { return glm::pow(glm::max(Vec3(c.r, c.g, c.b), Vec3(0.0f)), Vec3(2.2f)); }
 Vec3 Rgb(Color c) { return {c.r, c.g, c.b}; }
+
+// What a lit program is built with; a frame's program leaves out what none of its pixels use.
+enum LitFeature { kShadows = 1, kFog = 2, kStudio = 4, kSun = 8, kClouds = 16, kCoat = 32, kAllLit = 63 };
+
+std::string LitSource(int features) {
+  std::string src = "#version 330 core\n";
+  const std::pair<const char*, int> names[] = {{"SHADOWS", kShadows}, {"FOG", kFog},       {"STUDIO", kStudio},
+                                               {"SUN", kSun},         {"CLOUDS", kClouds}, {"COAT", kCoat}};
+  for (const auto& [name, bit] : names) src += std::string("#define ") + name + ((features & bit) ? " 1\n" : " 0\n");
+  return src + kLitFragment;
+}
 
 bool IsSeeThrough(const Material& m) { return m.HasProperty("_Color") && m.color().a < 0.995f; }
 
@@ -79,7 +92,11 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::Init(std::string* error) {
-  if (!lit_.Build(kLitVertex, kLitFragment, error)) return false;
+  lit_[kAllLit] = std::make_unique<Shader>();
+  if (!lit_[kAllLit]->Build(kLitVertex, LitSource(kAllLit).c_str(), error)) {
+    lit_[kAllLit].reset();
+    return false;
+  }
   if (!shadow_.Build(kShadowVertex, kShadowFragment, error)) return false;
   if (!depth_.Build(kDepthVertex, kShadowFragment, error)) return false;
   if (!sky_.Build(kSkyVertex, kSkyFragment, error)) return false;
@@ -110,6 +127,20 @@ bool SceneRenderer::EnsureShadowMap(int size) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   shadowSize_ = ok ? size : 0;
   return ok;
+}
+
+Shader& SceneRenderer::Lit(int features) {
+  std::unique_ptr<Shader>& s = lit_[features & kAllLit];
+  if (!s) {
+    s = std::make_unique<Shader>();
+    std::string error;
+    if (!s->Build(kLitVertex, LitSource(features).c_str(), &error)) {
+      Log::Warning("Renderer: a lit program variant did not build (" + error + "); drawing with the full one");
+      s.reset();
+      return *lit_[kAllLit];
+    }
+  }
+  return *s;
 }
 
 void SceneRenderer::Collect(const std::vector<MeshRenderer*>& renderers, std::vector<Item>& out) {
@@ -316,32 +347,43 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   }
 
-  lit_.Use();
-  stats_.stateChanges += 1;
-  lit_.Set("uViewProj", viewProj);
-  lit_.Set("uLightViewProj", lightViewProj);
-  lit_.Set("uCameraPos", view.position);
-  lit_.Set("uLightDir", lights.direction);
-  lit_.Set("uLightColor", lights.color * lights.intensity);
-  lit_.Set("uAmbient", lights.ambient);
-  int count = static_cast<int>(lights.points.size());
-  lit_.Set("uPointCount", count);
-  for (int i = 0; i < count; ++i) {
-    std::string idx = std::to_string(i);
-    lit_.Set(("uPointPos[" + idx + "]").c_str(), lights.points[i].first);
-    lit_.Set(("uPointColor[" + idx + "]").c_str(), lights.points[i].second);
+  // One program for the pass and one for lacquered materials, with what this view shows.
+  int features = (shadows ? kShadows : 0) | (env.fog ? kFog : 0) | (env.studio > 0.0f ? kStudio : 0) |
+                 (env.studio < 1.0f ? kSun : 0) | (env.clouds > 0.0f ? kClouds : 0);
+  Shader* programs[2] = {&Lit(features), &Lit(features | kCoat)};
+  for (Shader* p : programs) {
+    Shader& lit = *p;
+    lit.Use();
+    stats_.stateChanges += 1;
+    lit.Set("uViewProj", viewProj);
+    lit.Set("uLightViewProj", lightViewProj);
+    lit.Set("uCameraPos", view.position);
+    lit.Set("uLightDir", lights.direction);
+    lit.Set("uLightColor", lights.color * lights.intensity);
+    lit.Set("uAmbient", lights.ambient);
+    int count = static_cast<int>(lights.points.size());
+    lit.Set("uPointCount", count);
+    for (int i = 0; i < count; ++i) {
+      std::string idx = std::to_string(i);
+      lit.Set(("uPointPos[" + idx + "]").c_str(), lights.points[i].first);
+      lit.Set(("uPointColor[" + idx + "]").c_str(), lights.points[i].second);
+    }
+    lit.Set("uShadows", shadows ? 1 : 0);
+    lit.Set("uShadowTexel", Vec2(shadowSize_ > 0 ? 1.0f / shadowSize_ : 0.0f));
+    lit.Set("uFog", env.fog ? 1 : 0);
+    lit.Set("uFogColor", env.fogColor);
+    lit.Set("uFogRange", env.fogRange);
+    SetEnvironment(lit, lights, env);
+    lit.Set("uShadowMap", 1);
+    lit.Set("uTexture", 0);
   }
-  lit_.Set("uShadows", shadows ? 1 : 0);
-  lit_.Set("uShadowTexel", Vec2(shadowSize_ > 0 ? 1.0f / shadowSize_ : 0.0f));
-  lit_.Set("uFog", env.fog ? 1 : 0);
-  lit_.Set("uFogColor", env.fogColor);
-  lit_.Set("uFogRange", env.fogRange);
-  SetEnvironment(lit_, lights, env);
+  litPrograms_[0] = programs[0];
+  litPrograms_[1] = programs[1];
+  litNow_ = programs[1];
+  litModelFor_[0] = litModelFor_[1] = nullptr;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   stats_.stateChanges += 1;
-  lit_.Set("uShadowMap", 1);
-  lit_.Set("uTexture", 0);
   glActiveTexture(GL_TEXTURE0);
 
   if (prepass) {
@@ -373,20 +415,30 @@ void SceneRenderer::DrawMaterials(const Item& it, bool transparent) {
   for (const auto& m : it.materials) {
     if (!m || IsSeeThrough(*m) != transparent) continue;
     if (!bound) {
-      lit_.Set("uModel", it.model);
-      lit_.Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(it.model))));
       glBindVertexArray(it.mesh->vao);
       stats_.stateChanges += 1;
       bound = true;
     }
+    const int coat = m->clearCoat > 0.0f ? 1 : 0;
+    Shader& lit = *litPrograms_[coat];
+    if (&lit != litNow_) {
+      lit.Use();
+      litNow_ = &lit;
+      stats_.stateChanges += 1;
+    }
+    if (litModelFor_[coat] != &it) {
+      lit.Set("uModel", it.model);
+      lit.Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(it.model))));
+      litModelFor_[coat] = &it;
+    }
     Color c = m->HasProperty("_Color") ? m->color() : Color{1, 1, 1, 1};
-    lit_.Set("uColor", Vec4(c.r, c.g, c.b, transparent ? std::max(0.0f, c.a) : 1.0f));
-    lit_.Set("uMetallic", m->metallic);
-    lit_.Set("uSmoothness", m->smoothness);
-    lit_.Set("uClearCoat", m->clearCoat);
-    lit_.Set("uEmissive", m->emissive ? 1 : 0);
+    lit.Set("uColor", Vec4(c.r, c.g, c.b, transparent ? std::max(0.0f, c.a) : 1.0f));
+    lit.Set("uMetallic", m->metallic);
+    lit.Set("uSmoothness", m->smoothness);
+    lit.Set("uClearCoat", m->clearCoat);
+    lit.Set("uEmissive", m->emissive ? 1 : 0);
     GpuTexture* tex = m->mainTexture ? cache_.TextureFor(*m->mainTexture) : nullptr;
-    lit_.Set("uHasTexture", tex ? 1 : 0);
+    lit.Set("uHasTexture", tex ? 1 : 0);
     if (tex) {
       glBindTexture(GL_TEXTURE_2D, tex->texture);
       stats_.stateChanges += 1;

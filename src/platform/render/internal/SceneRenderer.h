@@ -96,12 +96,19 @@ class SceneRenderer {
   void DrawItems(const std::vector<Item>& items, const View& view, const Lights& lights, const Environment& env,
                  const glm::mat4& lightViewProj, bool shadows);
   void DrawMaterials(const Item& item, bool transparent);
+  // The lit program with these LitFeature bits (the one with every feature if it does not build).
+  Shader& Lit(int features);
   void DrawSky(const View& view, const Lights& lights, const Environment& env);
   void SetEnvironment(Shader& s, const Lights& lights, const Environment& env);
   bool EnsureShadowMap(int size);
 
   GpuCache cache_;
-  Shader lit_, shadow_, depth_, sky_;
+  // The lit program for each set of switches (LitFeature bits), built when first asked for.
+  std::unique_ptr<Shader> lit_[64];
+  Shader* litPrograms_[2] = {};      // this pass's: without and with the lacquer
+  Shader* litNow_ = nullptr;         // the one in use
+  const Item* litModelFor_[2] = {};  // the item each of this pass's two programs has uModel for
+  Shader shadow_, depth_, sky_;
   GLuint skyVao_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;

@@ -48,6 +48,7 @@ void main() {
   "  float up = d.y;\n"                                                                          \
   "  vec3 c = up > 0.0 ? mix(uEnvHorizon, uEnvTop, pow(clamp(up, 0.0, 1.0), 0.6))\n"             \
   "                    : mix(uEnvHorizon, uEnvBottom, pow(clamp(-up * 3.0, 0.0, 1.0), 0.7));\n"  \
+  "#if STUDIO\n"                                                                                \
   "  if (uStudio > 0.0 && up > 0.05) {\n"                                                        \
   "    vec2 p = d.xz / up;\n"                                                                    \
   "    float bars = 0.0;\n"                                                                      \
@@ -62,6 +63,8 @@ void main() {
   "    float band = exp(-pow((up - 0.1) / (0.035 + 0.08 * (1.0 - sharp)), 2.0));\n"              \
   "    c += vec3(0.75, 0.77, 0.8) * band * uStudio;\n"                                           \
   "  }\n"                                                                                        \
+  "#endif\n"                                                                                     \
+  "#if CLOUDS\n"                                                                                 \
   "  if (uClouds > 0.0 && up > 0.0) {\n"                                                         \
   "    vec2 p = d.xz / (up + 0.15) * 1.4;\n"                                                     \
   "    float n = noise2(p) * 0.55 + noise2(p * 2.3 + 7.0) * 0.3 + noise2(p * 5.1 + 3.0) * 0.15;\n" \
@@ -69,8 +72,11 @@ void main() {
   "    vec3 cloud = mix(vec3(0.62, 0.66, 0.72), vec3(1.05, 1.04, 1.02), smoothstep(0.4, 0.9, n));\n" \
   "    c = mix(c, cloud, cover * 0.92);\n"                                                        \
   "  }\n"                                                                                        \
+  "#endif\n"                                                                                     \
+  "#if SUN\n"                                                                                    \
   "  float s = max(dot(d, uSunDir), 0.0);\n"                                                     \
   "  c += uSunColor * (pow(s, 900.0) * 6.0 + pow(s, 12.0) * 0.12) * (1.0 - uStudio);\n"          \
+  "#endif\n"                                                                                     \
   "  return c;\n"                                                                                \
   "}\n"
 
@@ -81,7 +87,7 @@ void main() {
   "  return pow(t, vec3(1.0 / 2.2));\n"                                                          \
   "}\n"
 
-const char* const kLitFragment = "#version 330 core\n"
+const char* const kLitFragment =
     "in vec3 vWorld;\n"
     "in vec3 vNormal;\n"
     "in vec2 vUv;\n"
@@ -112,6 +118,9 @@ const char* const kLitFragment = "#version 330 core\n"
     PL_TONEMAP
     R"(
 float shadowAt(vec3 n, vec3 l) {
+#if !SHADOWS
+  return 1.0;
+#else
   if (uShadows == 0) return 1.0;
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
@@ -121,6 +130,7 @@ float shadowAt(vec3 n, vec3 l) {
     for (int x = -1; x <= 1; ++x)
       sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel * 1.2, p.z - bias));
   return sum / 9.0;
+#endif
 }
 
 vec3 srgbToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
@@ -176,22 +186,26 @@ void main() {
   color += environment(r, smooth_) * envF * smooth_ * smooth_ * occlusion;
 
   float alpha = base.a;
+#if COAT
   if (uClearCoat > 0.0) {
     // The lacquer: a mirror-sharp sky and a tight sun glint over the base, strongest at grazing angles.
     float coatF = 0.04 + 0.96 * pow(1.0 - ndv, 5.0);
     float glint = pow(max(dot(n, h), 0.0), 900.0) * 40.0 * ndl * shade;
     color += (environment(r, 1.0) * coatF * occlusion + lightColor * glint * 0.04) * uClearCoat;
   }
+#endif
   if (alpha < 0.995) {
     // Glass shows more of what it reflects, and less of what is behind it, at grazing angles.
     alpha = clamp(alpha + (1.0 - alpha) * pow(1.0 - ndv, 3.0) * 0.8, 0.0, 1.0);
   }
 
+#if FOG
   if (uFog != 0) {
     float dist = length(uCameraPos - vWorld);
     float fog = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
     color = mix(color, uFogColor, fog * fog);
   }
+#endif
   fragColor = vec4(tonemap(color), alpha);
 }
 )";
@@ -228,6 +242,7 @@ void main() {
 )";
 
 const char* const kSkyFragment = "#version 330 core\n"
+    "#define STUDIO 1\n#define CLOUDS 1\n#define SUN 1\n"
     "in vec2 vNdc;\n"
     "out vec4 fragColor;\n"
     "uniform mat4 uInvViewProj;\n"
