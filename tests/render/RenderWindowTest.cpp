@@ -334,7 +334,9 @@ TEST_F(WindowTest, AStillPictureIsPacedAtTheIdleRateAndMotionAtTheTarget) {
   uint64_t start = SDL_GetPerformanceCounter();
   Frame(9);
   double seconds = static_cast<double>(SDL_GetPerformanceCounter() - start) / SDL_GetPerformanceFrequency();
-  EXPECT_GE(seconds, 9.0 / 30.0 * 0.95) << "still frames wait for the idle rate";
+  // Frames keep to a schedule, so the first of the nine may already be part-way into its period:
+  // eight whole periods at 30 a second still tell the idle rate from the target's 0.15 s.
+  EXPECT_GE(seconds, 8.0 / 30.0) << "still frames wait for the idle rate";
 
   box->transform()->localPosition = {0.5f, 0, 0};
   Frame();
