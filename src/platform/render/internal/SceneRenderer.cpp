@@ -33,6 +33,9 @@ std::string LitSource(int features) {
   return src + kLitFragment;
 }
 
+// The most solid items in view that are laid down in depth first.
+constexpr size_t kDepthFirstItems = 96;
+
 bool IsSeeThrough(const Material& m) { return m.HasProperty("_Color") && m.color().a < 0.995f; }
 
 // The engine's cameras look along +z; GL's look along -z.
@@ -310,7 +313,7 @@ void SceneRenderer::DrawSky(const View& view, const Lights& lights, const Enviro
 }
 
 void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, const Lights& lights,
-                              const Environment& env, const glm::mat4& lightViewProj, bool shadows) {
+                              const Environment& env, const glm::mat4& lightViewProj, bool shadows, bool depthFirst) {
   glm::mat4 viewProj = view.projection * view.view;
   Frustum frustum(viewProj);
   std::vector<const Item*> opaque;
@@ -329,8 +332,10 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
   }
 
   // Depth first: the costly lit program then runs once a pixel, for its nearest surface, in
-  // place of once for every surface drawn over it.
-  const bool prepass = !opaque.empty();
+  // place of once for every surface drawn over it. For the screen's view, and while its solid
+  // items are few (a room, a menu's scene): a view of many small items (the maps) would pay a
+  // draw call each and gain little, and the overhead map views draw flat from above.
+  const bool prepass = depthFirst && !opaque.empty() && opaque.size() <= kDepthFirstItems;
   if (prepass) {
     depth_.Use();
     stats_.stateChanges += 1;
@@ -510,7 +515,7 @@ void SceneRenderer::DrawCamera(const Camera& camera, GLuint framebuffer, int wid
   } else {
     glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
-  DrawItems(items_, view, lights_, env, lightViewProj, shadows);
+  DrawItems(items_, view, lights_, env, lightViewProj, shadows, allowShadows);
   glFrontFace(GL_CCW);
 }
 
@@ -592,7 +597,7 @@ void SceneRenderer::DrawPicture(Engine& engine, ModelPicture& pic) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glFrontFace(GL_CCW);
-  DrawItems(items, view, lights, env, glm::mat4(1.0f), false);
+  DrawItems(items, view, lights, env, glm::mat4(1.0f), false, false);
 
   glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);

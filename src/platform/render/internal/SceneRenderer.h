@@ -94,7 +94,7 @@ class SceneRenderer {
   void ShadowPass(const std::vector<Item>& items, const Lights& lights, const View& view, glm::mat4* lightViewProj);
   // Opaque materials first, then see-through ones sorted farthest first with blending.
   void DrawItems(const std::vector<Item>& items, const View& view, const Lights& lights, const Environment& env,
-                 const glm::mat4& lightViewProj, bool shadows);
+                 const glm::mat4& lightViewProj, bool shadows, bool depthFirst);
   void DrawMaterials(const Item& item, bool transparent);
   // The lit program with these LitFeature bits (the one with every feature if it does not build).
   Shader& Lit(int features);
