@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "PhysicsFixture.h"
+#include "platform/physics/HeightfieldCollider.h"
 
 namespace pl::testing {
 namespace {
@@ -21,6 +23,28 @@ TEST_F(Wheels, CarSettlesOnItsSuspensionWithTheWheelsOnTheGround) {
     EXPECT_NEAR(pos.y, w->radius, 0.02f);
   }
   EXPECT_LT(glm::length(car->velocity()), 0.05f);
+}
+
+// The wheel rays leave a height grid out once they have hit something above its land there; where
+// the land rises through a road slab inside a cell, the wheel over it stands on the land.
+TEST_F(Wheels, AWheelStandsOnWhicheverOfTheRoadAndTheLandIsHigher) {
+  GameObject* land = engine.CreateObject("Land");
+  land->transform()->localPosition = {-3, 0, -3};
+  // One 6 m cell whose far right corner is 0.6 m up: the land there is 0.6 x the smaller of the
+  // two fractions across the cell.
+  land->AddComponent<HeightfieldCollider>()->SetHeights(2, 2, 6.0f, {0, 0, 0, 0.6f});
+  Box("Road", {0, 0.15f, 0}, {8, 0.3f, 8});
+  Rigidbody* car = Car("Car", {0, 0.9f, 0});
+  Steps(100);
+  for (const char* name : {"FL", "FR", "RL", "RR"}) {
+    SCOPED_TRACE(name);
+    WheelCollider* w = Wheel(car, name);
+    ASSERT_TRUE(w->isGrounded());
+    Vec3 p = w->contactPoint();
+    float landHeight = 0.6f * std::min((p.x + 3) / 6, (p.z + 3) / 6);
+    EXPECT_NEAR(p.y, std::max(landHeight, 0.3f), 2e-3f);
+  }
+  EXPECT_GT(Wheel(car, "FR")->contactPoint().y, 0.35f) << "the land, not the road, under the front right wheel";
 }
 
 TEST_F(Wheels, DriveTorqueMovesForwardAndTheRpmFollowsTheRollingDirection) {

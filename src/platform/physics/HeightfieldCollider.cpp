@@ -1,13 +1,52 @@
 #include "platform/physics/HeightfieldCollider.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include "platform/engine/Log.h"
+#include "platform/physics/internal/LandShape.h"
 #include "platform/physics/internal/Shape.h"
 
 namespace pl {
+
+namespace physics_detail {
+
+btScalar LandShape::HighestOver(const btVector3& lo, const btVector3& hi) const {
+  const btVector3& scale = getLocalScaling();
+  auto column = [&](btScalar x, btScalar half) { return x / scale.x() + half; };
+  btScalar x0 = std::floor(column(lo.x(), m_width * 0.5f)), x1 = std::ceil(column(hi.x(), m_width * 0.5f));
+  btScalar z0 = std::floor(lo.z() / scale.z() + m_length * 0.5f), z1 = std::ceil(hi.z() / scale.z() + m_length * 0.5f);
+  if (!(x1 >= 0 && z1 >= 0 && x0 <= m_width && z0 <= m_length)) return (m_maxHeight - m_localOrigin.y()) * scale.y();
+  int i0 = std::max(static_cast<int>(x0), 0), i1 = std::min(static_cast<int>(x1), m_heightStickWidth - 1);
+  int j0 = std::max(static_cast<int>(z0), 0), j1 = std::min(static_cast<int>(z1), m_heightStickLength - 1);
+  btScalar top = -BT_LARGE_FLOAT;
+  if (i1 == i0 + 1 && j1 == j0 + 1) {
+    // Within one cell the land is one of the planes through three of its corners, whichever
+    // way the cell is split; each plane is highest over the box at one of the box's corners.
+    const btScalar h00 = getRawHeightFieldValue(i0, j0), h10 = getRawHeightFieldValue(i1, j0);
+    const btScalar h01 = getRawHeightFieldValue(i0, j1), h11 = getRawHeightFieldValue(i1, j1);
+    const btScalar us[2] = {btMax(column(lo.x(), m_width * 0.5f) - i0, btScalar(0)),
+                            btMin(column(hi.x(), m_width * 0.5f) - i0, btScalar(1))};
+    const btScalar vs[2] = {btMax(lo.z() / scale.z() + m_length * 0.5f - j0, btScalar(0)),
+                            btMin(hi.z() / scale.z() + m_length * 0.5f - j0, btScalar(1))};
+    for (btScalar u : us)
+      for (btScalar v : vs) {
+        top = btMax(top, h00 + (h10 - h00) * u + (h01 - h00) * v);
+        top = btMax(top, h11 + (h01 - h11) * (1 - u) + (h10 - h11) * (1 - v));
+        top = btMax(top, h00 + (h11 - h01) * u + (h01 - h00) * v);
+        top = btMax(top, h00 + (h10 - h00) * u + (h11 - h10) * v);
+      }
+  } else {
+    for (int j = j0; j <= j1; ++j)
+      for (int i = i0; i <= i1; ++i) top = btMax(top, getRawHeightFieldValue(i, j));
+  }
+  return (top - m_localOrigin.y()) * scale.y();
+}
+
+}  // namespace physics_detail
+
 namespace {
 
 // Bullet reads the heights where they are: they live with the shape.
@@ -43,7 +82,7 @@ std::unique_ptr<physics_detail::Shape> HeightfieldCollider::CreateShape(Vec3 wor
   auto s = std::make_unique<HeightfieldShape>();
   s->heights.resize(heights_.size());
   for (size_t k = 0; k < heights_.size(); ++k) s->heights[k] = heights_[k] * worldScale.y;
-  auto shape = std::make_unique<btHeightfieldTerrainShape>(columns_, rows_, s->heights.data(), low_ * worldScale.y,
+  auto shape = std::make_unique<physics_detail::LandShape>(columns_, rows_, s->heights.data(), low_ * worldScale.y,
                                                            high_ * worldScale.y, 1, true);
   shape->setLocalScaling(btVector3(cell_ * worldScale.x, 1.0f, cell_ * worldScale.z));
   shape->buildAccelerator();

@@ -2,6 +2,7 @@
 
 #include <LinearMath/btAabbUtil2.h>
 
+#include "platform/physics/internal/LandShape.h"
 #include "platform/physics/internal/ObjectKind.h"
 
 namespace pl::physics_detail {
@@ -91,12 +92,26 @@ void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to, btVe
   fromT.setOrigin(from);
   toT.setIdentity();
   toT.setOrigin(to);
-  for (const Candidate& c : candidates_) {
-    if (!TestAabbAgainstAabb2(rayMin, rayMax, c.aabbMin, c.aabbMax)) continue;
-    btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(c.object), c.object->getCollisionShape(),
-                                    c.object->getWorldTransform(), ray);
-    if (ray.m_closestHitFraction == btScalar(0)) break;
-  }
+  // Height grids last: a ray that has already hit something above a grid's land there (the
+  // road over the land under it) has nothing closer to find in the grid.
+  for (int pass = 0; pass < 2; ++pass)
+    for (const Candidate& c : candidates_) {
+      const btCollisionShape* shape = c.object->getCollisionShape();
+      const bool grid = shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE;
+      if (grid != (pass == 1) || ray.m_closestHitFraction == btScalar(0)) continue;
+      if (!TestAabbAgainstAabb2(rayMin, rayMax, c.aabbMin, c.aabbMax)) continue;
+      if (grid && ray.hasHit())
+        if (auto* land = dynamic_cast<const LandShape*>(shape)) {
+          const btTransform toLand = c.object->getWorldTransform().inverse();
+          btVector3 a = toLand(from), b = toLand(ray.m_hitPointWorld);
+          btVector3 lo = a, hi = a;
+          lo.setMin(b);
+          hi.setMax(b);
+          if (lo.y() > land->HighestOver(lo, hi) + btScalar(1e-3)) continue;
+        }
+      btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(c.object), shape,
+                                      c.object->getWorldTransform(), ray);
+    }
   if (!ray.hasHit()) return nullptr;
   result.m_hitPointInWorld = ray.m_hitPointWorld;
   result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
