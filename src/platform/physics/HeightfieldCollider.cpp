@@ -19,8 +19,9 @@ btScalar LandShape::HighestOver(const btVector3& lo, const btVector3& hi) const 
   btScalar x0 = std::floor(column(lo.x(), m_width * 0.5f)), x1 = std::ceil(column(hi.x(), m_width * 0.5f));
   btScalar z0 = std::floor(lo.z() / scale.z() + m_length * 0.5f), z1 = std::ceil(hi.z() / scale.z() + m_length * 0.5f);
   if (!(x1 >= 0 && z1 >= 0 && x0 <= m_width && z0 <= m_length)) return (m_maxHeight - m_localOrigin.y()) * scale.y();
-  int i0 = std::max(static_cast<int>(x0), 0), i1 = std::min(static_cast<int>(x1), m_heightStickWidth - 1);
-  int j0 = std::max(static_cast<int>(z0), 0), j1 = std::min(static_cast<int>(z1), m_heightStickLength - 1);
+  // Clamped as floats first: a long ray's far corner may lie beyond what an int holds.
+  int i0 = static_cast<int>(btMax(x0, btScalar(0))), i1 = static_cast<int>(btMin(x1, m_width));
+  int j0 = static_cast<int>(btMax(z0, btScalar(0))), j1 = static_cast<int>(btMin(z1, m_length));
   btScalar top = -BT_LARGE_FLOAT;
   if (i1 == i0 + 1 && j1 == j0 + 1) {
     // Within one cell the land is one of the planes through three of its corners, whichever
