@@ -1,5 +1,6 @@
 #include "car/CarCustomizationMap.h"
 
+#include "car/PaintInstance.h"
 #include "car/TagSearch.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/graphics/MeshRenderer.h"
@@ -16,14 +17,10 @@ void CarCustomizationMap::Start() {
   paintedObject = body;
   MeshRenderer* renderer = body ? body->GetComponent<MeshRenderer>() : nullptr;
   if (!renderer) return;
-  std::shared_ptr<Material> paint = paintMaterial;
-  if (!paint && !renderer->sharedMaterials.empty()) paint = renderer->sharedMaterials.front();
-  if (!paint) return;
-  renderer->materials();  // makes the renderer's own instances
+  std::string wanted;
+  currentPaintMaterial = car::PaintInstance(*renderer, paintMaterial, wanted);
+  if (wanted.empty()) return;
   paintMaterials = renderer->sharedMaterials;
-  std::string wanted = paint->name + " (Instance)";
-  for (const std::shared_ptr<Material>& instance : paintMaterials)
-    if (instance && instance->name == wanted) currentPaintMaterial = instance;
   if (!currentPaintMaterial) {
     Log::Warning(gameObject()->name + ": the body has no \"" + wanted + "\" material; the car is not painted");
     return;

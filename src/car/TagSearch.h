@@ -8,7 +8,7 @@
 
 namespace pl::car {
 
-// Internal to pl_garage: the paint's body search shared by the garage and map cars.
+// The paint's body search shared by the garage, map and online cars.
 class TagSearch {
  public:
   // Appends every descendant of `parent` tagged `tag`, depth first in child order; `parent`

@@ -1,5 +1,7 @@
 #include "racing/online/OnlineCarLook.h"
 
+#include "car/PaintInstance.h"
+#include "car/TagSearch.h"
 #include "car/WheelMapController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -33,31 +35,20 @@ void OnlineCarLook::FindPaint() {
   paintedObject = bodyObject;
   MeshRenderer* renderer = bodyObject ? bodyObject->GetComponent<MeshRenderer>() : nullptr;
   if (!renderer) return;
-  std::shared_ptr<Material> paint = paintMaterial;
-  if (!paint && !renderer->sharedMaterials.empty()) paint = renderer->sharedMaterials.front();
-  if (!paint) return;
-  // The instances may exist already (another behaviour of the car asked first); names tell.
-  std::string wanted = paint->name.ends_with(" (Instance)") ? paint->name : paint->name + " (Instance)";
-  renderer->materials();
+  std::string wanted;
+  currentPaintMaterial = car::PaintInstance(*renderer, paintMaterial, wanted);
+  if (wanted.empty()) return;
   paintMaterials = renderer->sharedMaterials;
-  for (const std::shared_ptr<Material>& instance : paintMaterials)
-    if (instance && instance->name == wanted) currentPaintMaterial = instance;
   if (!currentPaintMaterial)
     Log::Warning(gameObject()->name + ": the body has no \"" + wanted + "\" material; the car is not painted");
 }
 
 GameObject* OnlineCarLook::FindTagged(const std::string& tag) {
-  paintedParts.clear();
-  CollectTagged(transform(), tag);
-  return paintedParts.empty() ? nullptr : paintedParts.front().get();
+  return car::TagSearch::FindTagged(*gameObject(), tag, paintedParts);
 }
 
 void OnlineCarLook::CollectTagged(Transform* parent, const std::string& tag) {
-  if (!parent) return;
-  for (Transform* child : parent->children()) {
-    if (child->gameObject()->CompareTag(tag)) paintedParts.emplace_back(child->gameObject());
-    CollectTagged(child, tag);
-  }
+  if (parent) car::TagSearch::CollectTagged(*parent, tag, paintedParts);
 }
 
 void OnlineCarLook::WriteCarState(CarSnapshot& car) {
