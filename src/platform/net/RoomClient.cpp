@@ -161,50 +161,37 @@ void RoomClient::Lost(const std::string& cause) {
   Notify([&](RoomListener& l) { l.OnDisconnected(cause); });
 }
 
-bool RoomClient::JoinRandomRoom(const RoomProperties& expected, int maxPlayers) {
-  if (!insideLobby()) {
-    Log::Warning(std::string("Room service: join random refused, the client is ") + ClientStateName(state_));
+bool RoomClient::BeginRoomRequest(const char* what, bool valid, bool creating, bool byId) {
+  if (!insideLobby() || !valid) {
+    Log::Warning(std::string("Room service: ") + what + " refused, the client is " + ClientStateName(state_));
     return false;
   }
-  creating_room_ = false;
-  joining_by_id_ = false;
+  creating_room_ = creating;
+  joining_by_id_ = byId;
   state_ = ClientState::Joining;
+  return true;
+}
+
+bool RoomClient::JoinRandomRoom(const RoomProperties& expected, int maxPlayers) {
+  if (!BeginRoomRequest("join random", true, false, false)) return false;
   Send(msg::JoinRandom{expected, maxPlayers});
   return true;
 }
 
 bool RoomClient::CreateRoom(const std::string& name, const RoomOptions& options) {
-  if (!insideLobby()) {
-    Log::Warning(std::string("Room service: create room refused, the client is ") + ClientStateName(state_));
-    return false;
-  }
-  creating_room_ = true;
-  joining_by_id_ = false;
-  state_ = ClientState::Joining;
+  if (!BeginRoomRequest("create room", true, true, false)) return false;
   Send(msg::CreateRoom{name, options});
   return true;
 }
 
 bool RoomClient::JoinRoom(const std::string& roomId) {
-  if (!insideLobby() || roomId.empty()) {
-    Log::Warning(std::string("Room service: join room refused, the client is ") + ClientStateName(state_));
-    return false;
-  }
-  creating_room_ = false;
-  joining_by_id_ = true;
-  state_ = ClientState::Joining;
+  if (!BeginRoomRequest("join room", !roomId.empty(), false, true)) return false;
   Send(msg::JoinRoom{Cut(roomId, NetLimits::kMaxRoomIdLength), roomId == room_id_ ? rejoin_token_ : std::string()});
   return true;
 }
 
 bool RoomClient::JoinRoomByCode(const std::string& code) {
-  if (!insideLobby() || code.empty()) {
-    Log::Warning(std::string("Room service: join by code refused, the client is ") + ClientStateName(state_));
-    return false;
-  }
-  creating_room_ = false;
-  joining_by_id_ = true;
-  state_ = ClientState::Joining;
+  if (!BeginRoomRequest("join by code", !code.empty(), false, true)) return false;
   Send(msg::JoinCode{Cut(code, NetLimits::kMaxRoomNameLength)});
   return true;
 }

@@ -149,6 +149,9 @@ class RoomClient : public EngineSystem {
   template <typename M>
   void Handle(const M& m);
   void Lost(const std::string& cause);
+  // Leaves the lobby for a room request; false, with the log line naming `what`, unless the client
+  // is in the lobby and the request `valid`.
+  bool BeginRoomRequest(const char* what, bool valid, bool creating, bool byId);
   void ClearRoom();
   GameObject* MakeCopy(const std::string& prefabPath, Vec3 position, Quat rotation, int viewId, int owner);
   void DestroyLocal(int viewId);
