@@ -4,6 +4,7 @@
 
 #include "content/common/UiKit.h"
 #include "content/tracks/OpponentCar.h"
+#include "content/tracks/PlateFit.h"
 #include "content/tracks/RaceHud.h"
 #include "content/tracks/TrackLayout.h"
 #include "content/tracks/TrackScenery.h"
@@ -92,6 +93,9 @@ void CircuitRaceScene::Build(Engine& e, const TrackLayout& t) {
   rm->raceTimeText->bold = true;
   rm->lapTimeText = UiKit::AddLabel(e, "LapTimeText", clocks, UiKit::kTop, {0, -62}, {230, 34}, "Lap Time: " + RaceClock::Text(0.0f), 20);
   rm->bestLapText = UiKit::AddLabel(e, "BestLapText", clocks, UiKit::kTop, {0, -98}, {230, 34}, "", 20);
+  auto* fit = clocks->gameObject()->AddComponent<PlateFit>();
+  fit->lastRow = rm->bestLapText;
+  fit->rowHeight = 36.0f;
   TrackUi::DrivingControls(e, h);
   RaceHud::Build(e, h, spawner, t);
 
