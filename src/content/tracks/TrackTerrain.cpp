@@ -35,6 +35,11 @@ float Hills(Vec2 p, uint32_t seed) {
   return n * 2.0f - 1.0f;
 }
 
+// Grid points whose all-of-the-road average is worked out together, lane by lane: each lane
+// does the same arithmetic in the same order as one point alone would.
+constexpr int kLanes = 8;
+using Lanes = float __attribute__((vector_size(kLanes * sizeof(float))));
+
 // The road surface sits this far above the land beside it, so the land never shows through.
 constexpr float kUnderRoad = 0.08f;
 constexpr float kShoulder = 3.0f;   // gravel strip beyond the road edge
@@ -54,10 +59,32 @@ TrackTerrain::TrackTerrain(const TrackLayout& track) : track_(track), line_(trac
   min_ = lo;
   max_ = lo + Vec2(static_cast<float>(columns_ - 1), static_cast<float>(rows_ - 1)) * cell_;
   FillBuckets();
-  heights_.resize(static_cast<size_t>(columns_) * rows_);
-  for (int j = 0; j < rows_; ++j)
-    for (int i = 0; i < columns_; ++i)
-      heights_[static_cast<size_t>(j) * columns_ + i] = Sample(min_ + Vec2(static_cast<float>(i), static_cast<float>(j)) * cell_);
+  const size_t points = static_cast<size_t>(columns_) * rows_;
+  heights_.resize(points);
+  edges_.resize(points);
+  std::vector<RoadPlace> roads(points);
+  std::vector<float> spreads(points, 0.0f);
+  std::vector<uint32_t> far;  // points where the land leaves the road's height
+  uint32_t hint = 0;
+  for (size_t n = 0; n < points; ++n) {
+    roads[n] = NearestRoad(GridPoint(n), &hint);
+    edges_[n] = roads[n].edge;
+    if (roads[n].edge > kLandStart) far.push_back(static_cast<uint32_t>(n));
+  }
+  for (size_t first = 0; first < far.size(); first += kLanes) {
+    Vec2 p[kLanes];
+    float out[kLanes];
+    const size_t count = std::min<size_t>(kLanes, far.size() - first);
+    for (size_t l = 0; l < kLanes; ++l) p[l] = GridPoint(far[first + std::min(l, count - 1)]);
+    Spread(p, out);
+    for (size_t l = 0; l < count; ++l) spreads[far[first + l]] = out[l];
+  }
+  for (size_t n = 0; n < points; ++n) heights_[n] = Sample(GridPoint(n), roads[n], spreads[n]);
+}
+
+Vec2 TrackTerrain::GridPoint(size_t n) const {
+  const int i = static_cast<int>(n % static_cast<size_t>(columns_)), j = static_cast<int>(n / static_cast<size_t>(columns_));
+  return min_ + Vec2(static_cast<float>(i), static_cast<float>(j)) * cell_;
 }
 
 namespace {
@@ -83,6 +110,13 @@ void TrackTerrain::FillBuckets() {
   bucketColumns_ = static_cast<int>(std::ceil((max_.x - min_.x) / kBucket)) + 1;
   bucketRows_ = static_cast<int>(std::ceil((max_.y - min_.y) / kBucket)) + 1;
   buckets_.assign(static_cast<size_t>(bucketColumns_) * bucketRows_, {});
+  // Each segment lies within `radius` of its midpoint; the radius is padded by a centimetre so
+  // that rounding never passes over a segment that could be the nearest.
+  reach_.resize(line_.size());
+  for (size_t s = 0; s + 1 < line_.size(); ++s) {
+    Vec2 a(line_[s].x, line_[s].z), b(line_[s + 1].x, line_[s + 1].z);
+    reach_[s] = {(a + b) * 0.5f, glm::distance(a, b) * 0.5f + 0.01f};
+  }
   const float halfDiagonal = kBucket * 0.5f * std::sqrt(2.0f);
   std::vector<float> toCentre(line_.size());
   for (int j = 0; j < bucketRows_; ++j)
@@ -118,14 +152,26 @@ TrackTerrain::RoadPlace TrackTerrain::ScanRoad(Vec2 xz) const {
   return out;
 }
 
-TrackTerrain::RoadPlace TrackTerrain::NearestRoad(Vec2 xz) const {
+TrackTerrain::RoadPlace TrackTerrain::NearestRoad(Vec2 xz) const { return NearestRoad(xz, nullptr); }
+
+TrackTerrain::RoadPlace TrackTerrain::NearestRoad(Vec2 xz, uint32_t* hint) const {
   if (buckets_.empty() || !(xz.x >= min_.x && xz.y >= min_.y && xz.x <= max_.x && xz.y <= max_.y)) return ScanRoad(xz);
   const int bi = std::min(static_cast<int>((xz.x - min_.x) / kBucket), bucketColumns_ - 1);
   const int bj = std::min(static_cast<int>((xz.y - min_.y) / kBucket), bucketRows_ - 1);
+  // A segment that cannot come nearer than `bound` is passed over: no nearer than the hinted
+  // segment (the last point's nearest, usually near this one too), then than the nearest so far.
+  float bound = 1e30f;
+  if (hint && *hint + 1 < line_.size()) {
+    float d, k;
+    if (ToSegment(line_, *hint, xz, &d, &k)) bound = d;
+  }
   // The candidates are in line order: the first of equally near segments wins, as in the scan.
   float best = 1e30f, bestK = 0.0f;
   size_t bestIndex = line_.size();
   for (uint32_t s : buckets_[static_cast<size_t>(bj) * bucketColumns_ + bi]) {
+    Vec2 m = xz - reach_[s].centre;
+    float r = std::min(bound, best) + reach_[s].radius;
+    if (r < 1e29f && glm::dot(m, m) > r * r) continue;
     float d, k;
     if (ToSegment(line_, s, xz, &d, &k) && d < best) {
       best = d;
@@ -134,30 +180,38 @@ TrackTerrain::RoadPlace TrackTerrain::NearestRoad(Vec2 xz) const {
     }
   }
   if (bestIndex >= line_.size()) return ScanRoad(xz);
+  if (hint) *hint = static_cast<uint32_t>(bestIndex);
   RoadPlace out;
   out.height = line_[bestIndex].y + (line_[bestIndex + 1].y - line_[bestIndex].y) * bestK;
   out.direction = DirectionOf(line_, bestIndex);
   out.edge = best - track_.roadWidth * 0.5f;
   return out;
 }
-float TrackTerrain::Sample(Vec2 p) const {
-  const TrackTerrainShape& shape = track_.terrain;
-  RoadPlace road = NearestRoad(p);
-  // Far from the road, heights follow all of it (weighted by nearness) rather than the nearest
-  // piece, so the land between two stretches at different heights has no step.
-  float weight = 0.0f, sum = 0.0f;
-  for (Vec3 q : line_) {
-    float d2 = glm::dot(Vec2(q.x, q.z) - p, Vec2(q.x, q.z) - p) + 400.0f;
-    float w = 1.0f / (d2 * d2);
+
+void TrackTerrain::Spread(const Vec2* p, float* out) const {
+  Lanes px, pz, weight{}, sum{};
+  for (int l = 0; l < kLanes; ++l) px[l] = p[l].x, pz[l] = p[l].y;
+  for (const Vec3& q : line_) {
+    Lanes dx = q.x - px, dz = q.z - pz;
+    Lanes d2 = (dx * dx + dz * dz) + 400.0f;
+    Lanes w = 1.0f / (d2 * d2);
     weight += w;
     sum += w * q.y;
   }
-  float spread = weight > 0.0f ? sum / weight : road.height;
+  for (int l = 0; l < kLanes; ++l) out[l] = weight[l] > 0.0f ? sum[l] / weight[l] : NAN;
+}
+
+float TrackTerrain::Sample(Vec2 p, const RoadPlace& road, float spread) const {
+  const TrackTerrainShape& shape = track_.terrain;
   float land = Smooth(kLandStart, kLandStart + 40.0f, road.edge);
-  float h = road.height + (spread - road.height) * land;
+  float h = road.height;
+  // Far from the road, heights follow all of it (weighted by nearness, `spread`) rather than the
+  // nearest piece, so the land between two stretches at different heights has no step. Near it
+  // the land keeps the road's height and has no hills.
+  if (land != 0.0f) h += ((std::isnan(spread) ? road.height : spread) - road.height) * land;
   h -= kUnderRoad + 0.3f * Smooth(0.0f, kShoulder, road.edge);
   h += shape.bank * std::exp(-std::pow((road.edge - 11.0f) / 3.5f, 2.0f)) * Smooth(kLandStart, kLandStart + 3.0f, road.edge);
-  h += shape.hills * Hills(p / shape.hillSize, shape.seed) * land;
+  if (land != 0.0f) h += shape.hills * Hills(p / shape.hillSize, shape.seed) * land;
   // The land's edge climbs, so its end never shows.
   Vec2 lo = glm::min(min_, max_), hi = glm::max(min_, max_);
   float toEdge = std::min({p.x - lo.x, hi.x - p.x, p.y - lo.y, hi.y - p.y});
@@ -197,7 +251,7 @@ std::vector<std::shared_ptr<Mesh>> TrackTerrain::Pieces(int cellsPerPiece, Color
           float dx = Vertex(std::min(i + 1, columns_ - 1), j) - Vertex(std::max(i - 1, 0), j);
           float dz = Vertex(i, std::min(j + 1, rows_ - 1)) - Vertex(i, std::max(j - 1, 0));
           float slope = std::sqrt(dx * dx + dz * dz) / (2.0f * cell_);
-          float edge = NearestRoad(xz).edge;
+          float edge = edges_[static_cast<size_t>(j) * columns_ + i];
           float tint = 0.93f + 0.14f * Noise(xz / 23.0f, shape.seed + 9);
           Color c{ground.r * tint, ground.g * tint, ground.b * tint, 1};
           float rock = Smooth(0.45f, 0.8f, slope);

@@ -39,9 +39,16 @@ class TrackTerrain {
   std::vector<std::shared_ptr<Mesh>> Pieces(int cellsPerPiece, Color ground) const;
 
  private:
-  float Sample(Vec2 xz) const;
+  // The land's height at grid point xz, given its nearest road and the all-of-the-road average
+  // height there (NaN for none; unused near the road).
+  float Sample(Vec2 xz, const RoadPlace& road, float spread) const;
+  // The all-of-the-road average for a handful of points at once.
+  void Spread(const Vec2* xz, float* out) const;
+  Vec2 GridPoint(size_t index) const;
   // The nearest centre-line segment to xz by a scan of all of them (outside the buckets).
   RoadPlace ScanRoad(Vec2 xz) const;
+  // NearestRoad with the segment nearest to a point close by as a hint; sets it to this point's.
+  RoadPlace NearestRoad(Vec2 xz, uint32_t* hint) const;
   void FillBuckets();
   float Vertex(int i, int j) const { return heights_[static_cast<size_t>(j) * columns_ + i]; }
 
@@ -51,12 +58,18 @@ class TrackTerrain {
   int columns_ = 0, rows_ = 0;
   float cell_ = 5.0f;
   std::vector<float> heights_;
+  std::vector<float> edges_;  // each grid point's NearestRoad edge
   // For each square bucket over the land's area, the centre line's segments that can be the
   // nearest to some point in it: NearestRoad tests only those instead of every segment (the
   // land's build asks for every grid point).
   static constexpr float kBucket = 24.0f;
   int bucketColumns_ = 0, bucketRows_ = 0;
   std::vector<std::vector<uint32_t>> buckets_;
+  struct Reach {
+    Vec2 centre;
+    float radius;
+  };
+  std::vector<Reach> reach_;  // a circle round each segment
 };
 
 }  // namespace pl
