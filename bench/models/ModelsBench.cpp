@@ -1,7 +1,8 @@
 // The cars as the garage builds them: for each body family, the heaviest catalogue car's
-// triangles and draw calls (one per part: body, glass, trim, lamps, ... and each wheel's parts,
-// wheel set 0 fitted), and the time to build one car's model beside the time to build its four
-// wheels alone. No window: counts come from the meshes, not the renderer.
+// triangles and draw calls (as the renderer draws each part: one draw for a mesh's solid
+// material slots together, one for its see-through ones; wheel set 0 fitted), and the time to
+// build one car's model beside the time to build its four wheels alone. No window: counts come
+// from the meshes and materials, not the renderer; depth and shadow passes are left out.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,6 +33,20 @@ struct Counts {
   size_t triangles = 0, bodyCalls = 0, wheelCalls = 0;
 };
 
+// A renderer's draws in the lit passes: a mesh with material slots draws its solid slots at
+// once and its see-through ones at once; a mesh without draws its first solid material and
+// each see-through one.
+size_t Draws(const pl::MeshRenderer& r) {
+  bool slotted = !r.mesh->slots.empty();
+  size_t solid = 0, clear = 0;
+  for (const auto& m : r.sharedMaterials) {
+    if (!m) continue;
+    (m->color().a < 0.995f ? clear : solid) += 1;
+  }
+  if (slotted) return (solid > 0 ? 1 : 0) + (clear > 0 ? 1 : 0);
+  return (solid > 0 ? 1 : 0) + clear;
+}
+
 Counts Count(pl::GameObject* car) {
   Counts c;
   for (pl::MeshRenderer* r : car->GetComponentsInChildren<pl::MeshRenderer>(true)) {
@@ -39,7 +54,7 @@ Counts Count(pl::GameObject* car) {
     bool wheel = false;
     for (pl::Transform* t = r->transform(); t; t = t->parent())
       if (t->gameObject()->name == "Wheel Models") wheel = true;
-    ++(wheel ? c.wheelCalls : c.bodyCalls);
+    (wheel ? c.wheelCalls : c.bodyCalls) += Draws(*r);
   }
   return c;
 }

@@ -81,15 +81,19 @@ void CarEffects::Start() {
 }
 
 void CarEffects::SetBrakeLamps(bool on) {
-  // The model's tail lamps as they are now (the shown model can change), each on its own
-  // material copy, dim until the brake goes on.
-  for (MeshRenderer* lamp : gameObject()->GetComponentsInChildren<MeshRenderer>(true)) {
-    if (lamp->gameObject()->name != "TailLights") continue;
-    Material* m = lamp->material();
-    auto it = tail_colors_.find(m);
-    if (it == tail_colors_.end()) it = tail_colors_.emplace(m, m->color()).first;
-    Color c = it->second;
-    m->SetColor(on ? Color(1.0f, 0.12f, 0.08f, 1) : Color(c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, 1));
+  // The model's tail lamps as they are now (the shown model can change): the "TailLight"
+  // material wherever it is, in the body's slots or a part of its own, each on its own copy,
+  // dim until the brake goes on. The body's other materials are left shared.
+  for (MeshRenderer* r : gameObject()->GetComponentsInChildren<MeshRenderer>(true)) {
+    for (size_t i = 0; i < r->sharedMaterials.size(); ++i) {
+      const Material* shared = r->sharedMaterials[i].get();
+      if (!shared || (shared->name != "TailLight" && shared->name != "TailLight (Instance)")) continue;
+      Material* m = r->materialAt(i);
+      auto it = tail_colors_.find(m);
+      if (it == tail_colors_.end()) it = tail_colors_.emplace(m, m->color()).first;
+      Color c = it->second;
+      m->SetColor(on ? Color(1.0f, 0.12f, 0.08f, 1) : Color(c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, 1));
+    }
   }
 }
 

@@ -24,7 +24,8 @@ class CarEffectsTest : public TrackFixture {
   }
   Color TailColor(CarController* car) {
     for (MeshRenderer* r : car->gameObject()->GetComponentsInChildren<MeshRenderer>())
-      if (r->gameObject()->name == "TailLights") return r->materials().front()->color();
+      for (const auto& m : r->sharedMaterials)
+        if (m->name.starts_with("TailLight")) return m->color();
     return {};
   }
 };
@@ -34,11 +35,17 @@ TEST_F(CarEffectsTest, BrakeLampsLightOnlyWhileBraking) {
   ASSERT_NE(car, nullptr);
   auto* fx = car->GetComponent<CarEffects>();
   ASSERT_NE(fx, nullptr);
-  // The test catalogue has no models: give the car a lamp.
-  GameObject* lamp = engine.CreateObject("TailLights", car->transform());
-  auto* r = lamp->AddComponent<MeshRenderer>();
-  r->mesh = Mesh::Primitive(Mesh::Kind::Box);
-  r->sharedMaterials = {std::make_shared<Material>("TailLight", Color(0.85f, 0.04f, 0.05f, 1))};
+  // The test catalogue has no models: give the car a body as the garage's models have it, the
+  // tail lamps one material slot of the painted body's mesh.
+  GameObject* body = engine.CreateObject("Body", car->transform());
+  auto* r = body->AddComponent<MeshRenderer>();
+  r->mesh = std::make_shared<Mesh>();
+  r->mesh->kind = Mesh::Kind::Triangles;
+  r->mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {1, 0, -1}, {0, 1, -1}};
+  r->mesh->indices = {0, 1, 2, 3, 4, 5};
+  r->mesh->slots = {0, 0, 0, 1, 1, 1};
+  auto paint = std::make_shared<Material>("CarPaint", Color(0.2f, 0.3f, 0.9f, 1));
+  r->sharedMaterials = {paint, std::make_shared<Material>("TailLight", Color(0.85f, 0.04f, 0.05f, 1))};
   car->brakeInput = 1.0f;
   Step(2);
   EXPECT_TRUE(fx->brakeLightsOn());
@@ -47,6 +54,9 @@ TEST_F(CarEffectsTest, BrakeLampsLightOnlyWhileBraking) {
   Step(2);
   EXPECT_FALSE(fx->brakeLightsOn());
   EXPECT_GT(lit.r, TailColor(car).r + 0.3f);
+  // The paint stays the material the garage's paint picker holds.
+  EXPECT_EQ(r->sharedMaterials[0], paint);
+  EXPECT_EQ(paint->color(), Color(0.2f, 0.3f, 0.9f, 1));
 }
 
 TEST_F(CarEffectsTest, ASlidingCarLeavesMarksAndSmokeAGrippingOneNone) {

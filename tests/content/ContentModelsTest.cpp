@@ -45,6 +45,23 @@ Box3 Bounds(GameObject* root) {
   return b;
 }
 
+// The triangles of one material slot of a packed mesh, on vertices of their own.
+Mesh SlotPart(const Mesh& m, uint8_t slot) {
+  Mesh out;
+  out.kind = Mesh::Kind::Triangles;
+  std::map<uint32_t, uint32_t> index;
+  for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+    if (m.slots.at(m.indices[i]) != slot) continue;
+    for (int k = 0; k < 3; ++k) {
+      uint32_t v = m.indices[i + k];
+      auto [it, added] = index.emplace(v, static_cast<uint32_t>(out.vertices.size()));
+      if (added) out.vertices.push_back(m.vertices[v]);
+      out.indices.push_back(it->second);
+    }
+  }
+  return out;
+}
+
 // Six times the enclosed volume: positive when every face winds outwards.
 double SignedVolume(const Mesh& m) {
   double v = 0;
@@ -71,11 +88,23 @@ TEST_F(ModelsTest, EveryArchetypeBuildsTheGameParts) {
     ASSERT_NE(car.body, nullptr);
     EXPECT_EQ(car.body->tag, "ColorBody");
     auto* r = car.body->GetComponent<MeshRenderer>();
-    ASSERT_EQ(r->sharedMaterials.size(), 1u);
-    EXPECT_EQ(r->sharedMaterials[0], car.paint);
+    EXPECT_EQ(r->sharedMaterials.at(0), car.paint);
     EXPECT_EQ(car.paint->name, "CarPaint");
     EXPECT_EQ(car.paint->color(), Color(0.2f, 0.4f, 0.9f, 1));
     EXPECT_EQ(engine.FindWithTag("ColorBody"), car.body);
+    // Every solid part is in the body's one mesh: each vertex in the slot of a material of its
+    // own, every material drawing some of it, and the glass apart.
+    std::set<std::string> kinds;
+    for (const auto& m : r->sharedMaterials) kinds.insert(m->name);
+    EXPECT_EQ(kinds.size(), r->sharedMaterials.size());
+    for (const char* part : {"CarTrim", "CarChrome", "HeadLight", "TailLight"}) EXPECT_TRUE(kinds.count(part)) << part;
+    EXPECT_FALSE(kinds.count("CarGlass"));
+    ASSERT_EQ(r->mesh->slots.size(), r->mesh->vertices.size());
+    std::set<uint8_t> used(r->mesh->slots.begin(), r->mesh->slots.end());
+    EXPECT_EQ(used.size(), r->sharedMaterials.size());
+    EXPECT_LT(*used.rbegin(), r->sharedMaterials.size());
+    EXPECT_LE(r->sharedMaterials.size(), static_cast<size_t>(Mesh::kMaxSlots));
+    const Mesh paint = SlotPart(*r->mesh, 0);
 
     // Mounts where the garage looks for them, at the axles, left side at -x.
     const char* names[4] = {"Wheel Models/FL", "Wheel Models/FR", "Wheel Models/RL", "Wheel Models/RR"};
@@ -101,13 +130,13 @@ TEST_F(ModelsTest, EveryArchetypeBuildsTheGameParts) {
     // The bonnet and boot cover the tyres: the body is higher than the tyre tops over both axles.
     for (float axle : {shape.wheelBase / 2, -shape.wheelBase / 2}) {
       float top = 0.0f;
-      for (Vec3 v : r->mesh->vertices)
+      for (Vec3 v : paint.vertices)
         if (std::abs(v.z - axle) < 0.1f) top = std::max(top, v.y);
       EXPECT_GT(top, 2 * shape.wheelRadius + 0.02f) << "axle at " << axle;
     }
 
     // Body and glass are closed and face outwards, or lighting would come out inside out.
-    EXPECT_GT(SignedVolume(*r->mesh), 0.0);
+    EXPECT_GT(SignedVolume(paint), 0.0);
     Transform* glass = car.root->transform()->Find("Glass");
     ASSERT_NE(glass, nullptr);
     EXPECT_GT(SignedVolume(*glass->gameObject()->GetComponent<MeshRenderer>()->mesh), 0.0);
@@ -148,7 +177,7 @@ TEST_F(ModelsTest, ClosedCabinsAreTintedGlassUnderARoofAndOpenCarsHaveNone) {
     // The painted body reaches the roof over the cabin on closed cars only.
     float roofZ = shape.length * (0.5f - (shape.roofStart + shape.roofEnd) * 0.5f);
     float top = 0.0f;
-    for (Vec3 v : car.body->GetComponent<MeshRenderer>()->mesh->vertices)
+    for (Vec3 v : SlotPart(*car.body->GetComponent<MeshRenderer>()->mesh, 0).vertices)
       if (std::abs(v.z - roofZ) < 0.3f) top = std::max(top, v.y);
     if (shape.openTop) EXPECT_LT(top, shape.height - 0.3f);
     else EXPECT_NEAR(top, shape.height, 0.02f);

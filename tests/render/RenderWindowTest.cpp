@@ -140,6 +140,57 @@ TEST_F(WindowTest, TheNearestSurfaceShowsAndTheFirstDrawnWinsATie) {
   EXPECT_LT(tie.g + tie.b, 60);
 }
 
+// A mesh whose vertices carry material slots: each part shows its own slot's material, the
+// solid slots in one draw, a see-through slot blended over them, a slot without a material not
+// at all; a material changed later shows on its part only.
+TEST_F(WindowTest, EachSlotOfAMeshDrawsInItsOwnMaterial) {
+  AddCamera({0, 0, 0, 1});
+  auto quad = [](Mesh& m, uint8_t slot, float x0, float x1, float y0, float y1, float z) {
+    uint32_t base = static_cast<uint32_t>(m.vertices.size());
+    for (Vec3 p : {Vec3(x0, y0, z), Vec3(x1, y0, z), Vec3(x1, y1, z), Vec3(x0, y1, z)}) {
+      m.vertices.push_back(p);
+      m.slots.push_back(slot);
+    }
+    m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  };
+  auto mesh = std::make_shared<Mesh>();
+  mesh->kind = Mesh::Kind::Triangles;
+  quad(*mesh, 1, 0.2f, 2.0f, -1.0f, 0.4f, 0.0f);   // screen right of the middle: slot 1
+  quad(*mesh, 0, -2.0f, -0.2f, -1.0f, 0.4f, 0.0f); // screen left: slot 0
+  quad(*mesh, 2, -0.5f, 0.5f, -0.5f, 0.0f, -1.0f); // in front of both, across the middle
+  quad(*mesh, 3, -2.0f, 2.0f, 0.6f, 1.2f, 0.0f);   // above: no material
+  GameObject* go = engine.CreateObject("Packed");
+  auto* r = go->AddComponent<MeshRenderer>();
+  r->mesh = mesh;
+  auto mat = [](Color c) {
+    auto m = std::make_shared<Material>("Part", c);
+    m->emissive = true;
+    return m;
+  };
+  r->sharedMaterials = {mat({1, 0, 0, 1}), mat({0, 1, 0, 1}), mat({0, 0, 1, 0.5f})};
+  Frame();
+  auto at = [&](float x, float y) { return Pixel(static_cast<int>(160 + x * 40), static_cast<int>(90 - y * 40)); };
+  Rgb left = at(-1.5f, -0.5f), right = at(1.5f, -0.5f), above = at(0.0f, 1.6f), glass = at(-0.3f, -0.3f);
+  EXPECT_GT(left.r, 200);
+  EXPECT_LT(left.g + left.b, 60);
+  EXPECT_GT(right.g, 200);
+  EXPECT_LT(right.r + right.b, 60);
+  EXPECT_LT(above.r + above.g + above.b, 10);
+  // Half blue over the red part.
+  EXPECT_GT(glass.b, 90);
+  EXPECT_GT(glass.r, 90);
+  EXPECT_LT(glass.b, 200);
+  // The depth pass, the solid slots and the see-through one.
+  EXPECT_EQ(window->stats().drawCalls, 3);
+
+  r->materials()[1]->SetColor({1, 1, 1, 1});
+  Frame();
+  Rgb white = at(1.5f, -0.5f), still = at(-1.5f, -0.5f);
+  EXPECT_GT(white.r + white.g + white.b, 700);
+  EXPECT_GT(still.r, 200);
+  EXPECT_LT(still.g + still.b, 60);
+}
+
 TEST_F(WindowTest, NegativeOrthographicSizeDrawsLikeItsAbsoluteValue) {
   Camera* c = AddCamera({0, 0, 0, 1});
   c->orthographic = true;

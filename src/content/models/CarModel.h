@@ -13,7 +13,9 @@ class Transform;
 // What CarModelBuilder made: the root, the painted body and the four wheel mounts.
 struct CarModel {
   GameObject* root = nullptr;
-  // Tagged "ColorBody"; its renderer's only material is `paint`.
+  // Tagged "ColorBody": every solid part in one mesh, each in its material's slot. Its
+  // renderer's first material is `paint`; then "CarTrim", "CarChrome", "HeadLight", "TailLight"
+  // and, on cars with livery stripes, "CarStripes".
   GameObject* body = nullptr;
   // "Wheel Models/FL", "FR", "RL", "RR" under the root, at the wheel centres, scaled along the
   // axle to the family's tyre width.

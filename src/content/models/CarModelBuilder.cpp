@@ -637,10 +637,7 @@ CarModel CarModelBuilder::Build(Engine& engine, const std::string& name, const C
   float lum = 0.3f * paint.r + 0.59f * paint.g + 0.11f * paint.b;
   Color stripe = lum < 0.45f ? Color{0.92f, 0.92f, 0.9f, 1} : Color{0.04f, 0.04f, 0.045f, 1};
 
-  Part(engine, root, "Body", parts.body, car.paint, &car.body);
-  car.body->tag = "ColorBody";
-  Part(engine, root, "Glass", parts.glass, Mat("CarGlass", {0.03f, 0.04f, 0.05f, 0.9f}, 0.97f, 0.0f));
-  // Black trim, the seats, the plates and the indicators differ only in colour: one draw.
+  // Black trim, the seats, the plates and the indicators differ only in colour: one material.
   MeshBuilder trim;
   trim.SetColor({0.03f, 0.03f, 0.035f, 1});
   trim.Append(parts.trim);
@@ -650,15 +647,32 @@ CarModel CarModelBuilder::Build(Engine& engine, const std::string& name, const C
   trim.Append(parts.plates);
   trim.SetColor({0.95f, 0.5f, 0.05f, 1});
   trim.Append(parts.indicators);
-  Part(engine, root, "Trim", trim, Mat("CarTrim", {1, 1, 1, 1}, 0.35f));
-  Part(engine, root, "Chrome", parts.chrome, Mat("CarChrome", {0.85f, 0.86f, 0.88f, 1}, 0.92f, 1.0f));
-  Part(engine, root, "HeadLights", parts.lamps, Mat("HeadLight", {1.0f, 0.97f, 0.88f, 1}, 0.9f, 0.0f, true));
-  Part(engine, root, "TailLights", parts.tails, Mat("TailLight", {0.85f, 0.04f, 0.05f, 1}, 0.9f, 0.0f, true));
+  std::shared_ptr<Material> stripeMaterial;
   if (!stripes.empty()) {
-    auto m = Mat("CarStripes", stripe, 0.8f, 0.1f);
-    m->clearCoat = 1.0f;
-    Part(engine, root, "Stripes", stripes, m);
+    stripeMaterial = Mat("CarStripes", stripe, 0.8f, 0.1f);
+    stripeMaterial->clearCoat = 1.0f;
   }
+  // Every solid part is one mesh and one draw: each part's vertices carry its material's slot,
+  // the paint first. The materials keep their names, so the paint and the tail lamps are found
+  // and changed as before; the glass is see-through and drawn on its own.
+  std::vector<std::shared_ptr<Material>> materials;
+  MeshBuilder solid;
+  auto pack = [&](MeshBuilder& part, std::shared_ptr<Material> m) {
+    if (part.empty()) return;
+    solid.SetSlot(static_cast<uint8_t>(materials.size()));
+    solid.Append(part);
+    materials.push_back(std::move(m));
+  };
+  pack(parts.body, car.paint);
+  pack(trim, Mat("CarTrim", {1, 1, 1, 1}, 0.35f));
+  pack(parts.chrome, Mat("CarChrome", {0.85f, 0.86f, 0.88f, 1}, 0.92f, 1.0f));
+  pack(parts.lamps, Mat("HeadLight", {1.0f, 0.97f, 0.88f, 1}, 0.9f, 0.0f, true));
+  pack(parts.tails, Mat("TailLight", {0.85f, 0.04f, 0.05f, 1}, 0.9f, 0.0f, true));
+  if (stripeMaterial) pack(stripes, stripeMaterial);
+  Part(engine, root, "Body", solid, car.paint, &car.body);
+  car.body->GetComponent<MeshRenderer>()->sharedMaterials = std::move(materials);
+  car.body->tag = "ColorBody";
+  Part(engine, root, "Glass", parts.glass, Mat("CarGlass", {0.03f, 0.04f, 0.05f, 0.9f}, 0.97f, 0.0f));
 
   GameObject* mounts = engine.CreateObject("Wheel Models", root);
   const float track = TrackHalfWidth(b);

@@ -13,9 +13,16 @@ void MeshBuilder::SetColor(Color c) {
   coloured_ = true;
 }
 
+void MeshBuilder::SetSlot(uint8_t slot) {
+  if (slots_.size() < vertices_.size()) slots_.resize(vertices_.size(), 0);
+  slot_ = slot;
+  slotted_ = true;
+}
+
 uint32_t MeshBuilder::Vertex(Vec3 p) {
   vertices_.push_back(p);
   if (coloured_) colors_.push_back(color_);
+  if (slotted_) slots_.push_back(slot_);
   return static_cast<uint32_t>(vertices_.size() - 1);
 }
 
@@ -205,6 +212,16 @@ void MeshBuilder::Append(const MeshBuilder& other) {
     if (other.coloured_) colors_.insert(colors_.end(), other.colors_.begin(), other.colors_.end());
     else colors_.resize(vertices_.size() + other.vertices_.size(), color_);
   }
+  // Like the colours: the other's own slots, else this builder's slot (parts are built apart
+  // and packed by slot).
+  if (other.slotted_ && !slotted_) {
+    slots_.resize(vertices_.size(), 0);
+    slotted_ = true;
+  }
+  if (slotted_) {
+    if (other.slotted_) slots_.insert(slots_.end(), other.slots_.begin(), other.slots_.end());
+    else slots_.resize(vertices_.size() + other.vertices_.size(), slot_);
+  }
   vertices_.insert(vertices_.end(), other.vertices_.begin(), other.vertices_.end());
   for (uint32_t i : other.indices_) indices_.push_back(base + i);
 }
@@ -215,11 +232,15 @@ std::shared_ptr<Mesh> MeshBuilder::Take() {
   mesh->vertices = std::move(vertices_);
   mesh->indices = std::move(indices_);
   if (coloured_) mesh->colors = std::move(colors_);
+  if (slotted_) mesh->slots = std::move(slots_);
   vertices_.clear();
   indices_.clear();
   colors_.clear();
   coloured_ = false;
   color_ = Color{1, 1, 1, 1};
+  slots_.clear();
+  slotted_ = false;
+  slot_ = 0;
   return mesh;
 }
 

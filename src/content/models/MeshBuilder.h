@@ -31,6 +31,10 @@ class MeshBuilder {
   // Vertices made from now on carry this colour, which tints the material's: one mesh and one
   // draw for parts that differ only in colour. A mesh never given a colour carries none.
   void SetColor(Color c);
+  // Vertices made or appended from now on draw with the renderer's material in this slot (its
+  // place in sharedMaterials): one mesh and one draw for parts of different materials. A mesh
+  // never given a slot carries none, and each of its renderer's materials covers all of it.
+  void SetSlot(uint8_t slot);
   void Triangle(uint32_t a, uint32_t b, uint32_t c);
   void Quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
 
@@ -72,6 +76,9 @@ class MeshBuilder {
   std::vector<Color> colors_;  // one a vertex once SetColor was called, else empty
   Color color_{1, 1, 1, 1};
   bool coloured_ = false;
+  std::vector<uint8_t> slots_;  // one a vertex once SetSlot was called, else empty
+  uint8_t slot_ = 0;
+  bool slotted_ = false;
 };
 
 }  // namespace pl

@@ -2,18 +2,21 @@
 
 namespace pl {
 
-std::vector<Material*> MeshRenderer::materials() {
+Material* MeshRenderer::materialAt(size_t i) {
+  if (i >= sharedMaterials.size()) return nullptr;
   instanced_.resize(sharedMaterials.size(), false);
-  std::vector<Material*> out;
-  for (size_t i = 0; i < sharedMaterials.size(); ++i) {
-    if (!instanced_[i] && sharedMaterials[i]) {
-      auto copy = std::make_shared<Material>(*sharedMaterials[i]);
-      copy->name = sharedMaterials[i]->name + " (Instance)";
-      sharedMaterials[i] = copy;
-      instanced_[i] = true;
-    }
-    out.push_back(sharedMaterials[i].get());
+  if (!instanced_[i] && sharedMaterials[i]) {
+    auto copy = std::make_shared<Material>(*sharedMaterials[i]);
+    copy->name = sharedMaterials[i]->name + " (Instance)";
+    sharedMaterials[i] = copy;
+    instanced_[i] = true;
   }
+  return sharedMaterials[i].get();
+}
+
+std::vector<Material*> MeshRenderer::materials() {
+  std::vector<Material*> out;
+  for (size_t i = 0; i < sharedMaterials.size(); ++i) out.push_back(materialAt(i));
   return out;
 }
 

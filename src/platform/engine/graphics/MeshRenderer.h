@@ -20,6 +20,9 @@ class MeshRenderer : public Component {
 
   Material* material();
   std::vector<Material*> materials();
+  // This renderer's own copy of the material in slot `index` alone (null past the last), made
+  // the first time it is asked for, like material().
+  Material* materialAt(size_t index);
   Material* sharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials.front().get(); }
 
  private:

@@ -147,12 +147,36 @@ void Triangles(Geometry& g, const Mesh& m) {
   }
   g.vertices.reserve(m.vertices.size());
   bool uvs = m.uvs.size() == m.vertices.size(), colors = m.colors.size() == m.vertices.size();
+  bool slots = !m.slots.empty() && m.slots.size() == m.vertices.size();
   for (size_t i = 0; i < m.vertices.size(); ++i) {
     float len = glm::length(normals[i]);
     Vec3 n = len > 1e-12f ? normals[i] / len : Vec3(0, 1, 0);
     const Vec3& p = m.vertices[i];
     Vec4 c = colors ? Vec4(m.colors[i].r, m.colors[i].g, m.colors[i].b, m.colors[i].a) : Vec4(1.0f);
-    g.vertices.push_back({p, n, uvs ? m.uvs[i] : Vec2(p.x, p.z), c});
+    g.vertices.push_back({p, n, uvs ? m.uvs[i] : Vec2(p.x, p.z), c, slots ? static_cast<float>(m.slots[i]) : 0.0f});
+  }
+  if (!slots) return;
+  // Group the triangles by slot, keeping their order within each, so that a pass can draw the
+  // slots it wants as runs. Slots past the last a draw can read are left out.
+  std::vector<std::vector<uint32_t>> bySlot;
+  for (size_t t = 0; t + 2 < g.indices.size(); t += 3) {
+    uint8_t slot = m.slots[g.indices[t]];
+    if (slot >= Mesh::kMaxSlots) {
+      ++g.droppedTriangles;
+      continue;
+    }
+    if (bySlot.size() <= slot) bySlot.resize(slot + 1);
+    for (int k = 0; k < 3; ++k) {
+      uint32_t v = g.indices[t + k];
+      // The shader takes the slot from one vertex of the three: make them agree.
+      g.vertices[v].slot = static_cast<float>(slot);
+      bySlot[slot].push_back(v);
+    }
+  }
+  g.indices.clear();
+  for (const auto& run : bySlot) {
+    g.slotRuns.push_back({static_cast<uint32_t>(g.indices.size()), static_cast<uint32_t>(run.size())});
+    g.indices.insert(g.indices.end(), run.begin(), run.end());
   }
 }
 

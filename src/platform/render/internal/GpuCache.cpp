@@ -26,7 +26,10 @@ GpuCache::GpuCache() : token_(std::make_shared<int>(0)) {}
 std::shared_ptr<GpuMesh> GpuCache::Upload(const Mesh& mesh) {
   Geometry g = BuildGeometry(mesh);
   if (g.droppedTriangles > 0) {
-    if (dropped_ == 0) Log::Warning("Renderer: a mesh has triangles with indices past its vertices; they are not drawn");
+    if (dropped_ == 0)
+      Log::Warning(
+          "Renderer: a mesh has triangles with indices past its vertices or material slots past the last one; they "
+          "are not drawn");
     dropped_ += g.droppedTriangles;
   }
   auto gm = std::make_shared<GpuMesh>();
@@ -35,6 +38,7 @@ std::shared_ptr<GpuMesh> GpuCache::Upload(const Mesh& mesh) {
   gm->boundsMin = g.boundsMin;
   gm->boundsMax = g.boundsMax;
   gm->indexCount = static_cast<GLsizei>(g.indices.size());
+  gm->slotRuns = std::move(g.slotRuns);
   glGenVertexArrays(1, &gm->vao);
   glGenBuffers(1, &gm->vbo);
   glGenBuffers(1, &gm->ebo);
@@ -54,6 +58,8 @@ std::shared_ptr<GpuMesh> GpuCache::Upload(const Mesh& mesh) {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Geometry::Vertex, uv)));
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Geometry::Vertex, color)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Geometry::Vertex, slot)));
   glBindVertexArray(0);
   return gm;
 }

@@ -5,9 +5,11 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/engine/Math.h"
 #include "platform/engine/graphics/Mesh.h"
+#include "platform/render/internal/Geometry.h"
 #include "platform/engine/ui/Texture.h"
 
 namespace pl::render {
@@ -15,6 +17,8 @@ namespace pl::render {
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ebo = 0;
   GLsizei indexCount = 0;
+  // Per material slot, its run of indices (see Geometry::slotRuns); empty without slots.
+  std::vector<Geometry::Run> slotRuns;
   Vec3 boundsMin{0.0f}, boundsMax{0.0f};
   uint32_t version = 0;
   std::weak_ptr<void> owner;

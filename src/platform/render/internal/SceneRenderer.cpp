@@ -279,9 +279,7 @@ void SceneRenderer::ShadowPass(const std::vector<Item>& items, const Lights& lig
     shadow_.Set("uModel", it.model);
     glBindVertexArray(it.mesh->vao);
     stats_.stateChanges += 1;
-    glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-    stats_.drawCalls += 1;
-    stats_.triangles += it.mesh->indexCount / 3;
+    DrawRuns(it, kAnyPass);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -321,12 +319,7 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
   for (const Item& it : items) {
     if (it.radius < view.minRadius || !frustum.Sees(it.centre, it.radius)) continue;
     bool anyClear = false, anySolid = false;
-    for (const auto& m : it.materials) {
-      if (!m) continue;
-      bool clear = IsSeeThrough(*m);
-      anyClear |= clear;
-      anySolid |= !clear;
-    }
+    Passes(it, &anySolid, &anyClear);
     if (anyClear) seeThrough.emplace_back(glm::length(it.centre - view.position), &it);
     if (anySolid) opaque.push_back(&it);
   }
@@ -345,9 +338,7 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
       depth_.Set("uModel", it->model);
       glBindVertexArray(it->mesh->vao);
       stats_.stateChanges += 1;
-      glDrawElements(GL_TRIANGLES, it->mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-      stats_.drawCalls += 1;
-      stats_.triangles += it->mesh->indexCount / 3;
+      DrawRuns(*it, kSolidPass);
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   }
@@ -415,7 +406,103 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
   glBindVertexArray(0);
 }
 
+void SceneRenderer::Passes(const Item& it, bool* solid, bool* seeThrough) {
+  *solid = *seeThrough = false;
+  const auto& runs = it.mesh->slotRuns;
+  for (size_t i = 0; i < it.materials.size(); ++i) {
+    const auto& m = it.materials[i];
+    if (!m || (!runs.empty() && (i >= runs.size() || runs[i].count == 0))) continue;
+    (IsSeeThrough(*m) ? *seeThrough : *solid) = true;
+  }
+}
+
+int SceneRenderer::DrawRuns(const Item& it, Pass pass) {
+  const auto& runs = it.mesh->slotRuns;
+  auto draw = [&](uint32_t first, uint32_t count) {
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
+    stats_.drawCalls += 1;
+    stats_.triangles += static_cast<int>(count / 3);
+  };
+  if (runs.empty()) {
+    draw(0, static_cast<uint32_t>(it.mesh->indexCount));
+    return 1;
+  }
+  int calls = 0;
+  uint32_t first = 0, count = 0;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const Material* m = i < it.materials.size() ? it.materials[i].get() : nullptr;
+    bool wanted = m && runs[i].count > 0 && (pass == kAnyPass || IsSeeThrough(*m) == (pass == kSeeThroughPass));
+    if (!wanted) continue;
+    if (count > 0 && first + count == runs[i].first) {
+      count += runs[i].count;
+      continue;
+    }
+    if (count > 0) draw(first, count), ++calls;
+    first = runs[i].first;
+    count = runs[i].count;
+  }
+  if (count > 0) draw(first, count), ++calls;
+  return calls;
+}
+
+void SceneRenderer::UseLit(const Item& it, const Material* const* slots, int count, bool transparent) {
+  bool coat = false;
+  GpuTexture* tex = nullptr;
+  for (int i = 0; i < count; ++i) {
+    if (!slots[i]) continue;
+    coat |= slots[i]->clearCoat > 0.0f;
+    if (!tex && slots[i]->mainTexture) tex = cache_.TextureFor(*slots[i]->mainTexture);
+  }
+  Shader& lit = *litPrograms_[coat ? 1 : 0];
+  if (&lit != litNow_) {
+    lit.Use();
+    litNow_ = &lit;
+    stats_.stateChanges += 1;
+  }
+  if (litModelFor_[coat ? 1 : 0] != &it) {
+    lit.Set("uModel", it.model);
+    lit.Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(it.model))));
+    litModelFor_[coat ? 1 : 0] = &it;
+  }
+  Vec4 colors[Mesh::kMaxSlots], surfaces[Mesh::kMaxSlots];
+  for (int i = 0; i < count; ++i) {
+    const Material* m = slots[i];
+    if (!m) {
+      colors[i] = surfaces[i] = Vec4(0.0f);
+      continue;
+    }
+    Color c = m->HasProperty("_Color") ? m->color() : Color{1, 1, 1, 1};
+    colors[i] = Vec4(c.r, c.g, c.b, transparent ? std::max(0.0f, c.a) : 1.0f);
+    // A draw binds one texture: a slot with another one draws untextured.
+    bool textured = tex && m->mainTexture && cache_.TextureFor(*m->mainTexture) == tex;
+    surfaces[i] = Vec4(m->metallic, m->smoothness, m->clearCoat, (m->emissive ? 1.0f : 0.0f) + (textured ? 2.0f : 0.0f));
+  }
+  lit.Set("uSlotColor", colors, count);
+  lit.Set("uSlotSurface", surfaces, count);
+  if (tex) {
+    glBindTexture(GL_TEXTURE_2D, tex->texture);
+    stats_.stateChanges += 1;
+  }
+}
+
 void SceneRenderer::DrawMaterials(const Item& it, bool transparent) {
+  if (!it.mesh->slotRuns.empty()) {
+    // One draw for every slot of this pass, each triangle in its own slot's material.
+    const Material* slots[Mesh::kMaxSlots] = {};
+    const int count = static_cast<int>(std::min<size_t>({it.materials.size(), it.mesh->slotRuns.size(), Mesh::kMaxSlots}));
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+      const Material* m = it.materials[i].get();
+      if (m && IsSeeThrough(*m) == transparent && it.mesh->slotRuns[i].count > 0) slots[i] = m, any = true;
+    }
+    if (!any) return;
+    glBindVertexArray(it.mesh->vao);
+    stats_.stateChanges += 1;
+    UseLit(it, slots, count, transparent);
+    DrawRuns(it, transparent ? kSeeThroughPass : kSolidPass);
+    return;
+  }
   bool bound = false;
   for (const auto& m : it.materials) {
     if (!m || IsSeeThrough(*m) != transparent) continue;
@@ -424,33 +511,9 @@ void SceneRenderer::DrawMaterials(const Item& it, bool transparent) {
       stats_.stateChanges += 1;
       bound = true;
     }
-    const int coat = m->clearCoat > 0.0f ? 1 : 0;
-    Shader& lit = *litPrograms_[coat];
-    if (&lit != litNow_) {
-      lit.Use();
-      litNow_ = &lit;
-      stats_.stateChanges += 1;
-    }
-    if (litModelFor_[coat] != &it) {
-      lit.Set("uModel", it.model);
-      lit.Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(it.model))));
-      litModelFor_[coat] = &it;
-    }
-    Color c = m->HasProperty("_Color") ? m->color() : Color{1, 1, 1, 1};
-    lit.Set("uColor", Vec4(c.r, c.g, c.b, transparent ? std::max(0.0f, c.a) : 1.0f));
-    lit.Set("uMetallic", m->metallic);
-    lit.Set("uSmoothness", m->smoothness);
-    lit.Set("uClearCoat", m->clearCoat);
-    lit.Set("uEmissive", m->emissive ? 1 : 0);
-    GpuTexture* tex = m->mainTexture ? cache_.TextureFor(*m->mainTexture) : nullptr;
-    lit.Set("uHasTexture", tex ? 1 : 0);
-    if (tex) {
-      glBindTexture(GL_TEXTURE_2D, tex->texture);
-      stats_.stateChanges += 1;
-    }
-    glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-    stats_.drawCalls += 1;
-    stats_.triangles += it.mesh->indexCount / 3;
+    const Material* one = m.get();
+    UseLit(it, &one, 1, transparent);
+    DrawRuns(it, kAnyPass);
     // Every material covers the whole mesh: the first solid one is what shows (a later one at
     // the same depth never passed the depth test), so the rest are not drawn.
     if (!transparent) break;

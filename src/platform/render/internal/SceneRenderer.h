@@ -96,6 +96,16 @@ class SceneRenderer {
   void DrawItems(const std::vector<Item>& items, const View& view, const Lights& lights, const Environment& env,
                  const glm::mat4& lightViewProj, bool shadows, bool depthFirst);
   void DrawMaterials(const Item& item, bool transparent);
+  // Which passes an item draws in: opaque (solid) and see-through.
+  static void Passes(const Item& item, bool* solid, bool* seeThrough);
+  // Draws the item's index runs of the materials that belong to `pass` (kSolidPass,
+  // kSeeThroughPass, or kAnyPass for every slot with a material), merging runs that touch: the
+  // whole mesh for a mesh without slots. Returns the draw calls made.
+  enum Pass { kSolidPass, kSeeThroughPass, kAnyPass };
+  int DrawRuns(const Item& item, Pass pass);
+  // Makes the lit program for `item` current with these materials in its slots (null: the slot
+  // is not drawn by this call).
+  void UseLit(const Item& item, const Material* const* slots, int count, bool transparent);
   // The lit program with these LitFeature bits (the one with every feature if it does not build).
   Shader& Lit(int features);
   void DrawSky(const View& view, const Lights& lights, const Environment& env);

@@ -7,6 +7,7 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+layout(location = 4) in float aSlot;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
@@ -17,8 +18,10 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vLight;
 out vec4 vColor;
+flat out int vSlot;
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
+  vSlot = int(aSlot + 0.5);
   vWorld = world.xyz;
   vNormal = uNormalMatrix * aNormal;
   vUv = aUv;
@@ -93,13 +96,12 @@ const char* const kLitFragment =
     "in vec2 vUv;\n"
     "in vec4 vLight;\n"
     "in vec4 vColor;\n"
+    "flat in int vSlot;\n"
     "out vec4 fragColor;\n"
-    "uniform vec4 uColor;\n"
-    "uniform float uMetallic;\n"
-    "uniform float uSmoothness;\n"
-    "uniform float uClearCoat;\n"
-    "uniform int uEmissive;\n"
-    "uniform int uHasTexture;\n"
+    // Each material slot of the draw: its colour, and metallic, smoothness, clear coat and
+    // flags (1 emissive, 2 textured).
+    "uniform vec4 uSlotColor[8];\n"
+    "uniform vec4 uSlotSurface[8];\n"
     "uniform sampler2D uTexture;\n"
     "uniform vec3 uCameraPos;\n"
     "uniform vec3 uLightDir;\n"
@@ -136,10 +138,13 @@ float shadowAt(vec3 n, vec3 l) {
 vec3 srgbToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 
 void main() {
-  vec4 base = uColor * vColor;
-  if (uHasTexture != 0) base *= texture(uTexture, vUv);
+  int slot = clamp(vSlot, 0, 7);
+  vec4 surface = uSlotSurface[slot];
+  int flags = int(surface.w + 0.5);
+  vec4 base = uSlotColor[slot] * vColor;
+  if ((flags & 2) != 0) base *= texture(uTexture, vUv);
   vec3 albedo = srgbToLinear(base.rgb);
-  if (uEmissive != 0) {
+  if ((flags & 1) != 0) {
     fragColor = vec4(tonemap(albedo * 2.2), base.a);
     return;
   }
@@ -147,8 +152,8 @@ void main() {
   if (!gl_FrontFacing) n = -n;
   vec3 v = normalize(uCameraPos - vWorld);
   vec3 l = normalize(-uLightDir);
-  float smooth_ = clamp(uSmoothness, 0.0, 1.0);
-  float metal = clamp(uMetallic, 0.0, 1.0);
+  float smooth_ = clamp(surface.y, 0.0, 1.0);
+  float metal = clamp(surface.x, 0.0, 1.0);
   vec3 f0 = mix(vec3(0.04), albedo, metal);
   vec3 diffuseColor = albedo * (1.0 - metal);
   float shininess = exp2(10.0 * smooth_ + 1.0);
@@ -187,11 +192,11 @@ void main() {
 
   float alpha = base.a;
 #if COAT
-  if (uClearCoat > 0.0) {
+  if (surface.z > 0.0) {
     // The lacquer: a mirror-sharp sky and a tight sun glint over the base, strongest at grazing angles.
     float coatF = 0.04 + 0.96 * pow(1.0 - ndv, 5.0);
     float glint = pow(max(dot(n, h), 0.0), 900.0) * 40.0 * ndl * shade;
-    color += (environment(r, 1.0) * coatF * occlusion + lightColor * glint * 0.04) * uClearCoat;
+    color += (environment(r, 1.0) * coatF * occlusion + lightColor * glint * 0.04) * surface.z;
   }
 #endif
   if (alpha < 0.995) {
