@@ -100,7 +100,7 @@ pl::NetMessage Message(Reader& r, const std::string& lastId) {
   using namespace pl;
   int actor = r.Byte() % 5;
   int view = actor * 1000 + r.Byte() % 3;
-  switch (r.Byte() % 14) {
+  switch (r.Byte() % 15) {
     case 0: return msg::Welcome{};
     case 1: return msg::LobbyJoined{};
     case 2: {
@@ -126,6 +126,7 @@ pl::NetMessage Message(Reader& r, const std::string& lastId) {
     case 10: return msg::RejoinToken{r.Byte() % 2 ? lastId : r.Text(6), r.Text(8)};
     case 11: return msg::JoinFailed{static_cast<msg::JoinFailed::Op>(r.Byte() % 3), r.Byte(), r.Text(6)};
     case 12: return msg::ServerFeatures{r.Byte()};
+    case 13: return msg::TickRate{static_cast<uint8_t>(r.Byte() | 1)};
     default: {
       msg::Snapshots m{r.Byte(), r.Byte(), 0, 1, {}};
       for (int i = 0, n = r.Byte() % 16; i < n; ++i) m.entries.push_back(r.Byte());

@@ -476,7 +476,11 @@ void RoomServer::On(Peer& peer, const msg::ClientFeatures& m) {
   if (peer.stage != Stage::Greeted) return Refuse(peer, m, "features come right after the greeting");
   peer.features = m.bits;
   peer.snapshots = (m.bits & msg::ClientFeatures::kSnapshots) != 0;
-  if (peer.snapshots) SendTo(peer.id, msg::ServerFeatures{msg::ClientFeatures::kSnapshots});
+  if (!peer.snapshots) return;
+  SendTo(peer.id, msg::ServerFeatures{msg::ClientFeatures::kSnapshots});
+  // Told the tick rate, the game times its car states to meet the ticks.
+  if (m.bits & msg::ClientFeatures::kPacedStates)
+    SendTo(peer.id, msg::TickRate{static_cast<uint8_t>(std::clamp(limits_.ticksPerSecond, 1, 255))});
 }
 
 void RoomServer::On(Peer& peer, const msg::DatagramKey& m) {

@@ -274,6 +274,7 @@ struct Options {
   int tickRate = 20;
   bool isolate = true;
   bool datagrams = true;
+  bool paced = true;
   std::string server = PITLANE_SERVER_PROGRAM;
   std::string only;  // "relay", "plain", "snapshots" or empty for all three
 };
@@ -302,6 +303,7 @@ Result Measure(const Options& o, const Network& n, const std::string& name, cons
     plan.statesPerSecond = o.rate;
     plan.snapshots = snapshots;
     plan.datagrams = o.datagrams;
+    plan.paced = o.paced;
     threads.emplace_back([&, plan, t] { tallies[static_cast<size_t>(t)] = RunLoadPlayers(plan, phase, joined); });
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -409,6 +411,7 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"relay", "plain", "snapshots"}));
   app.add_flag("!--no-netns", o.isolate, "Measure on loopback instead of a network namespace of the run's own");
   app.add_flag("!--no-datagrams", o.datagrams, "Snapshot players take their snapshots on the link, one send each");
+  app.add_flag("!--no-pacing", o.paced, "Snapshot players send their car states when due, not timed to meet the ticks");
   CLI11_PARSE(app, argc, argv);
   if (o.servers > 1 && o.only.empty()) o.only = "snapshots";
   signal(SIGPIPE, SIG_IGN);

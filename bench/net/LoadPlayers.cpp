@@ -15,12 +15,14 @@
 #include "platform/net/NetMessage.h"
 #include "platform/net/SnapshotEntry.h"
 #include "platform/net/SnapshotReceiver.h"
+#include "platform/net/StatePacer.h"
 
 namespace pl::bench {
 namespace {
 
 constexpr const char* kVersion = "loadgen-1";
 constexpr const char* kCarPrefab = "NetworkedVehicles/Car";
+constexpr double kPacingLead = 0.003;
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -42,6 +44,7 @@ struct Player {
   double nextSend = 0;
   double retryAt = 0;
   SnapshotReceiver receiver;
+  StatePacer pacer;
   std::map<int, uint8_t> lastSequence;  // by sender's view id
 };
 
@@ -156,7 +159,8 @@ class Players {
     if (!p) return;
     if (e.type == ENET_EVENT_TYPE_CONNECT) {
       Send(*p, msg::Hello{kRoomProtocolVersion, kVersion, "P" + std::to_string(p->index)}, true);
-      uint32_t features = msg::ClientFeatures::kRoomIds | (plan_.snapshots ? msg::ClientFeatures::kSnapshots : 0u);
+      uint32_t features = msg::ClientFeatures::kRoomIds | (plan_.snapshots ? msg::ClientFeatures::kSnapshots : 0u) |
+                          (plan_.snapshots && plan_.paced ? msg::ClientFeatures::kPacedStates : 0u);
       if (plan_.snapshots && plan_.datagrams) {
         features |= msg::ClientFeatures::kDatagrams;
         p->datagramKey = (static_cast<uint64_t>(random_()) << 32 | random_()) | 1;
@@ -190,6 +194,7 @@ class Players {
   void On(Player& p, const msg::ServerFeatures& m, double, bool) {
     p.snapshots = (m.bits & msg::ClientFeatures::kSnapshots) != 0;
   }
+  void On(Player& p, const msg::TickRate& m, double, bool) { p.pacer.SetTickRate(m.ticksPerSecond); }
   void On(Player& p, const msg::LobbyJoined&, double, bool) { JoinRandom(p); }
   void JoinRandom(Player& p) {
     p.stage = Player::Stage::Joining;
@@ -226,6 +231,7 @@ class Players {
     Received(p, m.viewId, static_cast<uint8_t>(car->gear), latency, -1, measuring);
   }
   void On(Player& p, const msg::Snapshots& m, double now, bool measuring) {
+    p.pacer.Arrived(m.tick, now);
     auto cars = p.receiver.Receive(m, now);
     if (!cars) return;
     // The server stamps its send time on the steady clock this process shares with it.
@@ -254,8 +260,11 @@ class Players {
     double period = 1.0 / plan_.statesPerSecond;
     for (Player& p : players_) {
       if (p.stage != Player::Stage::InRoom || now < p.nextSend) continue;
-      p.nextSend += period;
-      if (p.nextSend <= now) p.nextSend = now + period;
+      // Like the game: aimed at the server's ticks once it told their rate. This loop wakes each
+      // millisecond, so a little lead is enough.
+      double roundTrip = p.peer ? p.peer->roundTripTime / 1000.0 : 0.0;
+      p.nextSend = p.pacer.Next(p.nextSend, period, roundTrip, kPacingLead);
+      if (p.nextSend <= now) p.nextSend = p.pacer.Next(now, period, roundTrip, kPacingLead);
       CarSnapshot car = Driving(p, now);
       ++p.sequence;
       int viewId = p.actor * 1000 + 1;

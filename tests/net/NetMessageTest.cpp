@@ -41,6 +41,7 @@ std::vector<NetMessage> OneOfEach() {
       msg::RejoinToken{"r-5f3a", "t-77aa"},
       msg::JoinCode{"1500"},
       msg::DatagramKey{0x0123456789abcdefull},
+      msg::TickRate{20},
   };
 }
 

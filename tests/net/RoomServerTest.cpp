@@ -557,6 +557,22 @@ TEST_F(RoomServerSnapshotsTest, OnceEveryoneHoldsATickOnlyWhatChangedTravels) {
   EXPECT_EQ(d->TakeOf<msg::Snapshots>().size(), 1u);
 }
 
+TEST_F(RoomServerSnapshotsTest, AGameThatPacesItsStatesIsToldTheTickRateAndAnOlderOneIsNot) {
+  for (uint32_t features : {kSnap | msg::ClientFeatures::kPacedStates, kSnap}) {
+    RawPeer p(net);
+    p.Send(msg::Hello{kRoomProtocolVersion, "v1", "Ed"});
+    p.Send(msg::ClientFeatures{features});
+    server.Poll();
+    auto rates = p.TakeOf<msg::TickRate>();
+    if (features & msg::ClientFeatures::kPacedStates) {
+      ASSERT_EQ(rates.size(), 1u);
+      EXPECT_EQ(rates[0].ticksPerSecond, 20);
+    } else {
+      EXPECT_TRUE(rates.empty());
+    }
+  }
+}
+
 TEST_F(RoomServerSnapshotsTest, PackedStatesAreCheckedLikeEveryOther) {
   struct Case {
     const char* what;

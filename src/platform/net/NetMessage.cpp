@@ -183,6 +183,7 @@ struct Writer {
     w.U32(static_cast<uint32_t>(m.key));
     w.U32(static_cast<uint32_t>(m.key >> 32));
   }
+  void operator()(const msg::TickRate& m) { w.U8(m.ticksPerSecond); }
   void operator()(const msg::RejoinToken& m) {
     w.Str(Cut(m.roomId, L::kMaxRoomIdLength));
     w.Str(Cut(m.token, L::kMaxTokenLength));
@@ -326,6 +327,11 @@ NetMessage Read(msg::DatagramKey, ByteReader& r) {
   uint64_t high = r.U32();
   return msg::DatagramKey{low | high << 32};
 }
+NetMessage Read(msg::TickRate, ByteReader& r) {
+  msg::TickRate m{r.U8()};
+  if (m.ticksPerSecond == 0) r.Fail();
+  return m;
+}
 NetMessage Read(msg::JoinCode, ByteReader& r) { return msg::JoinCode{r.Str(L::kMaxRoomNameLength)}; }
 NetMessage Read(msg::RejoinToken, ByteReader& r) {
   msg::RejoinToken m;
@@ -348,7 +354,7 @@ constexpr const char* kNames[] = {"Hello",    "Welcome",   "JoinLobby",    "Lobb
                                   "JoinFailed", "RoomJoined", "LeaveRoom",  "RoomLeft",    "PlayerJoined",
                                   "PlayerLeft", "SetName",   "Instantiate", "Destroy",     "State",       "ClientFeatures",
                                   "Redirect",   "JoinRoom",  "RoomIdentity", "ServerClosing", "ServerFeatures", "PackedState",
-                                  "Snapshots",  "SnapshotAck", "RejoinToken", "JoinCode", "DatagramKey"};
+                                  "Snapshots",  "SnapshotAck", "RejoinToken", "JoinCode", "DatagramKey", "TickRate"};
 static_assert(std::size(kNames) == std::variant_size_v<NetMessage>, "name every message");
 
 }  // namespace

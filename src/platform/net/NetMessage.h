@@ -103,7 +103,17 @@ struct ClientFeatures {
   // kSnapshots: car states gathered per server tick, quantised, one Snapshots datagram a tick.
   // kRejoinTokens: takes a RejoinToken with each joined room and presents it to come back.
   // kDatagrams: takes its snapshots as datagrams outside the link, keyed (see DatagramKey).
-  enum : uint32_t { kRedirects = 1, kRoomIds = 2, kServerClosing = 4, kSnapshots = 8, kRejoinTokens = 16, kDatagrams = 32 };
+  // kPacedStates: with snapshots, times its car states to reach the server just before a tick
+  // (see TickRate), so one datagram a tick carries every room-mate's new state.
+  enum : uint32_t {
+    kRedirects = 1,
+    kRoomIds = 2,
+    kServerClosing = 4,
+    kSnapshots = 8,
+    kRejoinTokens = 16,
+    kDatagrams = 32,
+    kPacedStates = 64,
+  };
   uint32_t bits = 0;
 };
 // Instead of JoinFailed for a join-random, to a client that understands it: the seat is held
@@ -174,6 +184,13 @@ struct DatagramKey {
 struct JoinCode {
   std::string code;
 };
+// After ServerFeatures, to a client that declared kPacedStates: the server's snapshot ticks a
+// second. The client learns each tick's moment from the snapshots' arrivals and sends its car
+// state to arrive just before every k-th tick (k = ticks a second over its states a second,
+// counted on the tick numbers), as its room-mates at the same rate do.
+struct TickRate {
+  uint8_t ticksPerSecond = 0;
+};
 }  // namespace msg
 
 // The position of each alternative is its kind byte on the wire (index + 1): append only.
@@ -183,7 +200,7 @@ using NetMessage = std::variant<msg::Hello, msg::Welcome, msg::JoinLobby, msg::L
                                 msg::State, msg::ClientFeatures, msg::Redirect, msg::JoinRoom, msg::RoomIdentity,
                                 msg::ServerClosing, msg::ServerFeatures, msg::PackedState, msg::Snapshots,
                                 msg::SnapshotAck, msg::RejoinToken, msg::JoinCode,
-                                msg::DatagramKey>;
+                                msg::DatagramKey, msg::TickRate>;
 
 // Error codes of JoinFailed.
 enum class JoinError : int32_t {

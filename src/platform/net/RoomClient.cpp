@@ -333,6 +333,7 @@ void RoomClient::ClearRoom() {
   views_.clear();
   sequences_.clear();
   snapshot_receiver_.Clear();
+  pacer_.Clear();
   players_.clear();
   room_name_.clear();
   room_options_ = {};
@@ -388,13 +389,14 @@ void RoomClient::Service() {
     switch (event.kind) {
       case TransportEvent::Kind::Connected: {
         snapshots_ = false;
+        pacer_.SetTickRate(0);
         Send(msg::Hello{kRoomProtocolVersion, game_version_, nick_name_});
         // Snapshots may come as datagrams outside the link, under a key of this connection's.
         uint64_t key = settings_.snapshots ? DatagramKey() : 0;
         bool datagrams = key != 0 && transport_->AcceptDatagrams(key);
         Send(msg::ClientFeatures{msg::ClientFeatures::kRedirects | msg::ClientFeatures::kRoomIds |
                                  msg::ClientFeatures::kServerClosing | msg::ClientFeatures::kRejoinTokens |
-                                 (settings_.snapshots ? msg::ClientFeatures::kSnapshots : 0u) |
+                                 (settings_.snapshots ? msg::ClientFeatures::kSnapshots | msg::ClientFeatures::kPacedStates : 0u) |
                                  (datagrams ? msg::ClientFeatures::kDatagrams : 0u)});
         if (datagrams) Send(msg::DatagramKey{key});
         break;
@@ -614,9 +616,14 @@ void RoomClient::Handle(const msg::ServerFeatures& m) {
   if (settings_.snapshots && isConnected()) snapshots_ = (m.bits & msg::ClientFeatures::kSnapshots) != 0;
 }
 
+void RoomClient::Handle(const msg::TickRate& m) {
+  if (snapshots_) pacer_.SetTickRate(m.ticksPerSecond);
+}
+
 void RoomClient::Handle(const msg::Snapshots& m) {
   if (!inRoom() || !snapshots_) return;
   double now = engine_.time().realtimeSinceStartup();
+  pacer_.Arrived(m.tick, now);
   auto cars = snapshot_receiver_.Receive(m, now);
   if (!cars) {
     Log::Warning("Room service: a snapshot from the server is refused (malformed entries)");
@@ -644,8 +651,12 @@ void RoomClient::SendStates() {
   double now = engine_.time().realtimeSinceStartup();
   if (now < next_send_) return;
   double period = 1.0 / settings_.serializationRate;
-  next_send_ += period;
-  if (next_send_ <= now) next_send_ = now + period;  // after a long pause, no burst to catch up
+  // Sent in the first frame on or after the aimed moment: aimed a frame and a little early.
+  double lead = 0.004 + std::min(0.05, static_cast<double>(engine_.time().unscaledDeltaTime()));
+  double roundTrip = transport_ ? transport_->roundTripTime() / 1000.0 : 0.0;
+  next_send_ = pacer_.Next(next_send_, period, roundTrip, lead);
+  // After a long pause, no burst to catch up.
+  if (next_send_ <= now) next_send_ = pacer_.Next(now, period, roundTrip, lead);
   NetMessageInfo info{actor_, now};
   for (auto& [id, ref] : views_) {
     NetworkView* v = ref.get();

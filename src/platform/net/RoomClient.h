@@ -16,6 +16,7 @@
 #include "platform/net/RoomOptions.h"
 #include "platform/net/RoomSettings.h"
 #include "platform/net/SnapshotReceiver.h"
+#include "platform/net/StatePacer.h"
 #include "platform/net/Transport.h"
 
 namespace pl {
@@ -144,6 +145,7 @@ class RoomClient : public EngineSystem {
   void Handle(const msg::ServerFeatures& m);
   void Handle(const msg::Snapshots& m);
   void Handle(const msg::RejoinToken& m);
+  void Handle(const msg::TickRate& m);
   bool Reconnect(const std::string& host, uint16_t port);
   void RedirectFailed();
   template <typename M>
@@ -192,6 +194,7 @@ class RoomClient : public EngineSystem {
   double next_send_ = 0.0;
   bool snapshots_ = false;
   SnapshotReceiver snapshot_receiver_;
+  StatePacer pacer_;  // meets the server's ticks with the car states, once it told its rate
   std::map<int, uint8_t> sequences_;  // per owned view, the running count of sent states
   double last_ack_ = 0.0;
   std::vector<Listener> listeners_;
