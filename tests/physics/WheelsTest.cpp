@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "PhysicsFixture.h"
 #include "platform/physics/HeightfieldCollider.h"
+#include "platform/physics/MeshCollider.h"
 
 namespace pl::testing {
 namespace {
@@ -45,6 +47,41 @@ TEST_F(Wheels, AWheelStandsOnWhicheverOfTheRoadAndTheLandIsHigher) {
     EXPECT_NEAR(p.y, std::max(landHeight, 0.3f), 2e-3f);
   }
   EXPECT_GT(Wheel(car, "FR")->contactPoint().y, 0.35f) << "the land, not the road, under the front right wheel";
+}
+
+// The wheel rays test a mesh's triangles near the car rather than walking its whole tree per ray:
+// on a bumpy mesh that is turned and moved, every wheel still stands where a ray down from its
+// mount meets the mesh, on the triangle under it (a missed or wrongly ordered triangle shows as a
+// wheel on another height or slope, or not grounded).
+TEST_F(Wheels, AWheelStandsWhereARayFromItsMountMeetsABumpyTurnedMesh) {
+  std::vector<Vec3> vertices;
+  std::vector<uint32_t> indices;
+  const int cells = 14;
+  for (int j = 0; j <= cells; ++j)
+    for (int i = 0; i <= cells; ++i)
+      vertices.push_back({i - cells * 0.5f, 0.12f * std::sin(i * 1.3f) * std::cos(j * 0.9f), j - cells * 0.5f});
+  for (uint32_t j = 0; j < cells; ++j)
+    for (uint32_t i = 0; i < cells; ++i) {
+      uint32_t a = j * (cells + 1) + i, b = a + 1, c = a + cells + 1, d = c + 1;
+      indices.insert(indices.end(), {a, c, d, a, d, b});
+    }
+  GameObject* ground = engine.CreateObject("Bumps");
+  ground->transform()->localPosition = {2, 0.5f, -1};
+  ground->transform()->SetLocalEulerAngles({0, 35, 0});
+  ground->AddComponent<MeshCollider>()->SetTriangles(vertices, indices);
+  Rigidbody* car = Car("Car", {2, 1.5f, -1});
+  Drive(car, 0.0f, 5000.0f);
+  Steps(150);
+  for (const char* name : {"FL", "FR", "RL", "RR"}) {
+    SCOPED_TRACE(name);
+    WheelCollider* w = Wheel(car, name);
+    ASSERT_TRUE(w->isGrounded());
+    Vec3 mount = w->transform()->position(), down = -car->transform()->up();
+    RaycastHit hit;
+    ASSERT_TRUE(world.Raycast(mount, down, 0.64f, &hit));
+    EXPECT_LT(glm::distance(w->contactPoint(), hit.point), 2e-3f);
+    EXPECT_LT(glm::distance(w->contactNormal(), hit.normal), 1e-3f);
+  }
 }
 
 TEST_F(Wheels, DriveTorqueMovesForwardAndTheRpmFollowsTheRollingDirection) {

@@ -21,6 +21,7 @@ class Ref {
     if (target) {
       slot_ = target->slot();
       generation_ = target->generation();
+      target_ = target;
     }
   }
   template <typename U, typename = std::enable_if_t<std::is_base_of_v<T, U>>>
@@ -28,7 +29,10 @@ class Ref {
 
   T* get() const {
     if (generation_ == 0) return nullptr;
-    return dynamic_cast<T*>(ResolveSlot(slot_, generation_));
+    Object* found = ResolveSlot(slot_, generation_);
+    // The object the handle was made from, still in its slot: no type check needed.
+    if (found && found == static_cast<Object*>(target_)) return target_;
+    return dynamic_cast<T*>(found);
   }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
@@ -36,7 +40,7 @@ class Ref {
 
   // True when this handle was ever set, even if its target is gone now.
   bool assigned() const { return generation_ != 0; }
-  void reset() { slot_ = 0; generation_ = 0; }
+  void reset() { *this = Ref(); }
 
   friend bool operator==(const Ref& a, const Ref& b) {
     return a.slot_ == b.slot_ && a.generation_ == b.generation_;
@@ -46,6 +50,7 @@ class Ref {
  private:
   uint32_t slot_ = 0;
   uint32_t generation_ = 0;
+  T* target_ = nullptr;  // where the object was, compared with what the slot holds, never read alone
 };
 
 }  // namespace pl
