@@ -88,8 +88,9 @@ void PerFamily(benchmark::State& state) {
                        .unit = "triangles", .goal = pl::bench::Goal::ValueAtMost(10000)});
     pl::bench::Report({.benchmark = "models_bench", .measure = "draw calls: " + family,
                        .value = double(c.bodyCalls + c.wheelCalls), .unit = "calls",
-                       .configuration = std::to_string(c.bodyCalls) + " body parts, " + std::to_string(c.wheelCalls) +
-                                        " wheel parts"});
+                       .goal = pl::bench::Goal::ValueAtMost(6),
+                       .configuration = std::to_string(c.bodyCalls) + " body draws, " + std::to_string(c.wheelCalls) +
+                                        " wheel draws"});
   }
   state.counters["most triangles"] = double(most);
 }

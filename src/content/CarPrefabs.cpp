@@ -46,9 +46,9 @@ GameObject* BuildCar(Engine& e, const std::string& name, const CarEntry& entry, 
   auto* fitted = model.root->AddComponent<WheelsGarageController>();
   fitted->fitting.size = model.wheelSize;
   fitted->fitting.reshape = [sidewall = model.sidewall](const std::array<Ref<GameObject>, 4>& wheels) {
-    std::shared_ptr<Mesh> tyre;
+    std::shared_ptr<Mesh> fitted;
     for (const Ref<GameObject>& w : wheels)
-      if (GameObject* go = w.get()) tyre = WheelModelBuilder::FitProfile(*go, sidewall, tyre);
+      if (GameObject* go = w.get()) fitted = WheelModelBuilder::FitProfile(*go, sidewall, fitted);
   };
   for (int i = 0; i < 4; ++i)
     if (Transform* mount = model.wheelMounts[i]; mount && mount->childCount() > 0)

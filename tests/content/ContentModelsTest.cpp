@@ -213,9 +213,10 @@ TEST_F(ModelsTest, FittedWheelsFaceOutwardsAtTheCarsSize) {
 // The fitted tyre's side wall over its radius, as drawn, and the rim's outer radius over the
 // tyre's: whatever set is fitted, the family decides the first and the rim fills the bead.
 std::pair<float, float> ProfileOf(Transform* wheel) {
-  const Mesh& tyre = *wheel->Find("Tyre")->gameObject()->GetComponent<MeshRenderer>()->mesh;
-  float rim = Bounds(wheel->Find("Rim")->gameObject()).size().y / Bounds(wheel->gameObject()).size().y;
-  return {WheelModelBuilder::SidewallOf(tyre), rim};
+  const Mesh& m = *WheelModelBuilder::PartOf(*wheel->gameObject())->mesh;
+  float rim = WheelModelBuilder::RadiusOf(m, WheelModelBuilder::kRimSlot) /
+              WheelModelBuilder::RadiusOf(m, WheelModelBuilder::kTyreSlot);
+  return {WheelModelBuilder::SidewallOf(m), rim};
 }
 
 TEST_F(ModelsTest, TyreProfileFollowsTheFamilyWhateverSetIsFittedAndKeepsTheDiameter) {
@@ -234,9 +235,9 @@ TEST_F(ModelsTest, TyreProfileFollowsTheFamilyWhateverSetIsFittedAndKeepsTheDiam
       EXPECT_GT(rim, 1.0f - wall);
       EXPECT_LT(rim, (1.0f - wall) * 1.1f);
       EXPECT_NEAR(Bounds(wheel->gameObject()).size().y, shape.wheelRadius * 2, 0.02f);
-      // The four wheels share one tyre mesh.
-      EXPECT_EQ(car.wheelMounts[0]->GetChild(0)->Find("Tyre")->gameObject()->GetComponent<MeshRenderer>()->mesh,
-                wheel->Find("Tyre")->gameObject()->GetComponent<MeshRenderer>()->mesh);
+      // The four wheels share one fitted mesh.
+      EXPECT_EQ(WheelModelBuilder::PartOf(*car.wheelMounts[0]->GetChild(0)->gameObject())->mesh,
+                WheelModelBuilder::PartOf(*wheel->gameObject())->mesh);
       sidewall[a] = wall;
       engine.DestroyImmediate(car.root);
     }
@@ -262,18 +263,29 @@ TEST_F(ModelsTest, WheelIsDiameterOneWithItsFaceAtMinusX) {
     EXPECT_NEAR(b.size().y, 1.0f, 0.02f);
     EXPECT_NEAR(b.size().z, 1.0f, 0.02f);
     EXPECT_NEAR(b.size().x, 0.32f, 0.03f);
-    Transform* rimPart = w->transform()->Find("Rim");
-    ASSERT_NE(rimPart, nullptr);
-    // The rim and the metal behind it are one draw; the rim's own vertices wear the set's colour.
-    const Mesh& m = *rimPart->gameObject()->GetComponent<MeshRenderer>()->mesh;
+    // One part: the tyre and the metal in their material slots; the rim's own vertices wear the
+    // set's colour.
+    EXPECT_EQ(w->transform()->childCount(), 1);
+    MeshRenderer* part = WheelModelBuilder::PartOf(*w);
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->sharedMaterials.size(), 2u);
+    EXPECT_GT(part->sharedMaterials[WheelModelBuilder::kRimSlot]->metallic, 0.5f);
+    EXPECT_EQ(part->sharedMaterials[WheelModelBuilder::kTyreSlot]->metallic, 0.0f);
+    const Mesh& m = *part->mesh;
     ASSERT_EQ(m.colors.size(), m.vertices.size());
+    ASSERT_EQ(m.slots.size(), m.vertices.size());
     double sum = 0;
     int painted = 0;
-    for (size_t i = 0; i < m.vertices.size(); ++i)
-      if (m.colors[i] == Color(1, 0, 0, 1)) sum += m.vertices[i].x, ++painted;
+    for (size_t i = 0; i < m.vertices.size(); ++i) {
+      if (m.colors[i] != Color(1, 0, 0, 1)) continue;
+      EXPECT_EQ(m.slots[i], WheelModelBuilder::kRimSlot);
+      sum += m.vertices[i].x, ++painted;
+    }
     ASSERT_GT(painted, 0);
     EXPECT_LT(sum / painted, 0.0) << "the spokes should sit on the outer (-x) side";
-    EXPECT_EQ(w->transform()->childCount(), 2);
+    // The tread is the tyre's: its outermost vertices are in the tyre's slot.
+    EXPECT_NEAR(WheelModelBuilder::RadiusOf(m, WheelModelBuilder::kTyreSlot), 0.5f, 0.01f);
+    EXPECT_LT(WheelModelBuilder::RadiusOf(m, WheelModelBuilder::kRimSlot), 0.45f);
     engine.DestroyImmediate(w);
   }
 }

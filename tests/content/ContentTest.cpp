@@ -178,8 +178,8 @@ TEST_F(ContentTest, WheelsFittedInTheShopAndOnTheRoadKeepTheFamilysTyreProfile) 
   auto sidewallOf = [](Transform* mount) {
     EXPECT_GT(mount->childCount(), 0);
     if (mount->childCount() == 0) return 0.0f;
-    Transform* tyre = mount->GetChild(mount->childCount() - 1)->Find("Tyre");
-    return tyre ? WheelModelBuilder::SidewallOf(*tyre->gameObject()->GetComponent<MeshRenderer>()->mesh) : 0.0f;
+    MeshRenderer* wheel = WheelModelBuilder::PartOf(*mount->GetChild(mount->childCount() - 1)->gameObject());
+    return wheel ? WheelModelBuilder::SidewallOf(*wheel->mesh) : 0.0f;
   };
   std::map<CarBodyShape::Archetype, float> seen;
   for (size_t id = 0; id < cars.size(); ++id) {

@@ -690,12 +690,12 @@ CarModel CarModelBuilder::Build(Engine& engine, const std::string& name, const C
 }
 
 void CarModelBuilder::FitWheels(Engine& engine, const CarModel& car, const WheelStyle& style) {
-  std::shared_ptr<Mesh> tyre;
+  std::shared_ptr<Mesh> fitted;
   for (int i = 0; i < 4; ++i) {
     Transform* mount = car.wheelMounts[i];
     if (!mount) continue;
     GameObject* w = WheelModelBuilder::Build(engine, "Wheel", style, mount);
-    tyre = WheelModelBuilder::FitProfile(*w, car.sidewall, tyre);
+    fitted = WheelModelBuilder::FitProfile(*w, car.sidewall, fitted);
     if (i % 2 == 1) w->transform()->localRotation = glm::angleAxis(kPi, Vec3(0, 1, 0));
     w->transform()->localScale = Vec3(car.wheelSize);
   }

@@ -17,15 +17,11 @@ constexpr float kHalfWidth = 0.16f;  // the tyre is 0.32 wide for a diameter of 
 // A point on the wheel face: radius r at angle a, at axle position x.
 Vec3 At(float r, float a, float x) { return {x, r * std::cos(a), r * std::sin(a)}; }
 
-void Part(Engine& e, Transform* parent, const char* name, MeshBuilder& mb, Color c, float smooth, float metal) {
-  if (mb.empty()) return;
-  GameObject* go = e.CreateObject(name, parent);
-  auto* r = go->AddComponent<MeshRenderer>();
-  r->mesh = mb.Take();
-  auto m = std::make_shared<Material>(std::string("Wheel") + name, c);
+std::shared_ptr<Material> Surface(const char* name, float smooth, float metal) {
+  auto m = std::make_shared<Material>(name, Color{1, 1, 1, 1});
   m->smoothness = smooth;
   m->metallic = metal;
-  r->sharedMaterials = {m};
+  return m;
 }
 
 void Spokes(const WheelStyle& s, float rimR, float face, MeshBuilder& rim, MeshBuilder& holes) {
@@ -79,10 +75,14 @@ void Spokes(const WheelStyle& s, float rimR, float face, MeshBuilder& rim, MeshB
   if (s.spokes == WheelStyle::Spokes::Disc) rim.CylinderX(face, face + 0.02f, rimR * 0.93f, {0, 0}, 40);
 }
 
-// The tyre's bead (innermost) and tread (outermost) radii round the axle.
-std::pair<float, float> Radii(const Mesh& tyre) {
+// The bead (innermost) and tread (outermost) radii round the axle of a wheel's tyre: the
+// vertices in its slot, or all of a mesh without slots.
+std::pair<float, float> TyreRadii(const Mesh& wheel) {
   float lo = 1e9f, hi = 0.0f;
-  for (const Vec3& v : tyre.vertices) {
+  const bool slotted = wheel.slots.size() == wheel.vertices.size();
+  for (size_t i = 0; i < wheel.vertices.size(); ++i) {
+    if (slotted && wheel.slots[i] != WheelModelBuilder::kTyreSlot) continue;
+    const Vec3& v = wheel.vertices[i];
     float r = std::sqrt(v.y * v.y + v.z * v.z);
     lo = std::min(lo, r);
     hi = std::max(hi, r);
@@ -92,37 +92,55 @@ std::pair<float, float> Radii(const Mesh& tyre) {
 
 }  // namespace
 
-float WheelModelBuilder::SidewallOf(const Mesh& tyre) {
-  auto [bead, tread] = Radii(tyre);
+float WheelModelBuilder::SidewallOf(const Mesh& wheel) {
+  auto [bead, tread] = TyreRadii(wheel);
   return tread > 0.0f ? (tread - bead) / tread : 0.0f;
 }
 
-std::shared_ptr<Mesh> WheelModelBuilder::FitProfile(GameObject& wheel, float sidewall, std::shared_ptr<Mesh> tyre) {
-  Transform* tyrePart = wheel.transform()->Find("Tyre");
-  auto* r = tyrePart ? tyrePart->gameObject()->GetComponent<MeshRenderer>() : nullptr;
+float WheelModelBuilder::RadiusOf(const Mesh& wheel, uint8_t slot) {
+  float r = 0.0f;
+  for (size_t i = 0; i < wheel.vertices.size() && i < wheel.slots.size(); ++i)
+    if (wheel.slots[i] == slot) r = std::max(r, std::hypot(wheel.vertices[i].y, wheel.vertices[i].z));
+  return r;
+}
+
+MeshRenderer* WheelModelBuilder::PartOf(GameObject& wheel) {
+  Transform* part = wheel.transform()->Find(kPartName);
+  return part ? part->gameObject()->GetComponent<MeshRenderer>() : nullptr;
+}
+
+std::shared_ptr<Mesh> WheelModelBuilder::FitProfile(GameObject& wheel, float sidewall, std::shared_ptr<Mesh> fitted) {
+  MeshRenderer* r = PartOf(wheel);
   if (!r || !r->mesh || r->mesh->vertices.empty()) return nullptr;
-  auto [bead, tread] = Radii(*r->mesh);
-  const float newBead = tread * (1.0f - std::clamp(sidewall, 0.15f, 0.55f));
-  if (!tyre) {
-    // Every point of the section keeps its depth below the tread in proportion, so the tread
-    // blocks stay whole and the side wall band moves with the wall.
+  if (!fitted) {
+    const Mesh& built = *r->mesh;
+    auto [bead, tread] = TyreRadii(built);
+    const float newBead = tread * (1.0f - std::clamp(sidewall, 0.15f, 0.55f));
+    // Every point of the tyre's section keeps its depth below the tread in proportion, so the
+    // tread blocks stay whole and the side wall band moves with the wall.
     const float s = (tread - newBead) / std::max(tread - bead, 1e-4f);
-    tyre = std::make_shared<Mesh>(*r->mesh);
-    tyre->gpu.reset();
-    ++tyre->version;
-    for (Vec3& v : tyre->vertices) {
+    // The rim scales about the axle only: the spoke face keeps its depth in the tyre.
+    const float k = newBead / std::max(bead, 1e-4f);
+    fitted = std::make_shared<Mesh>(built);
+    fitted->gpu.reset();
+    ++fitted->version;
+    const bool slotted = fitted->slots.size() == fitted->vertices.size();
+    for (size_t i = 0; i < fitted->vertices.size(); ++i) {
+      Vec3& v = fitted->vertices[i];
+      if (slotted && fitted->slots[i] != kTyreSlot) {
+        v.y *= k;
+        v.z *= k;
+        continue;
+      }
       float d = std::sqrt(v.y * v.y + v.z * v.z);
       if (d < 1e-6f) continue;
-      float k = (tread - (tread - d) * s) / d;
-      v.y *= k;
-      v.z *= k;
+      float t = (tread - (tread - d) * s) / d;
+      v.y *= t;
+      v.z *= t;
     }
   }
-  r->mesh = tyre;
-  // The rim scales about the axle only: the spoke face keeps its depth in the tyre.
-  const float k = newBead / std::max(bead, 1e-4f);
-  if (Transform* t = wheel.transform()->Find("Rim")) t->localScale = {t->localScale.x, t->localScale.y * k, t->localScale.z * k};
-  return tyre;
+  r->mesh = fitted;
+  return fitted;
 }
 
 GameObject* WheelModelBuilder::Build(Engine& engine, const std::string& name, const WheelStyle& style, Transform* parent) {
@@ -132,9 +150,9 @@ GameObject* WheelModelBuilder::Build(Engine& engine, const std::string& name, co
   const float face = -kHalfWidth + std::clamp(style.dish, 0.0f, 0.12f) + 0.008f;
   const int seg = 24;
 
-  // Two parts, two draws: the tyre with its tread and side wall band, and the metal: the rim
-  // with the bolts, cap, disc, calliper and the disc wheel's holes behind it. Parts of one draw
-  // differ by their vertex colours.
+  // One part, one draw, in two material slots: the tyre with its tread and side wall band, and
+  // the metal: the rim with the bolts, cap, disc, calliper and the disc wheel's holes behind it.
+  // Parts of one slot differ by their vertex colours.
   MeshBuilder tyre, rim, hub, holes;
   tyre.SetColor(style.tyreColor);
   // The tyre's section from the inner bead round the tread to the outer bead.
@@ -189,8 +207,15 @@ GameObject* WheelModelBuilder::Build(Engine& engine, const std::string& name, co
   }
 
   rim.Append(hub);
-  Part(engine, t, "Tyre", tyre, {1, 1, 1, 1}, 0.22f, 0.0f);
-  Part(engine, t, "Rim", rim, {1, 1, 1, 1}, 0.8f, 0.85f);
+  MeshBuilder wheel;
+  wheel.SetSlot(kTyreSlot);
+  wheel.Append(tyre);
+  wheel.SetSlot(kRimSlot);
+  wheel.Append(rim);
+  GameObject* part = engine.CreateObject(kPartName, t);
+  auto* r = part->AddComponent<MeshRenderer>();
+  r->mesh = wheel.Take();
+  r->sharedMaterials = {Surface("WheelTyre", 0.22f, 0.0f), Surface("WheelRim", 0.8f, 0.85f)};
   return root;
 }
 
