@@ -404,7 +404,8 @@ TEST_F(WindowTest, AStillPictureIsPacedAtTheIdleRateAndMotionAtTheTarget) {
 }
 
 // A frame that shows what the last one showed is not drawn again; one where only a colour
-// changed draws the scene but keeps the shadow map; a moved caster redraws it.
+// changed draws the scene but keeps the shadow map; a moved caster, or a camera moved further
+// than a shadow texel, redraws it.
 TEST_F(WindowTest, OnlyWhatChangedIsDrawnAgain) {
   AddCamera({0, 0, 0, 1}, {0, 10, -6});
   GameObject* floor = AddBox({0.8f, 0.8f, 0.8f, 1}, false, {0, 0, 0}, {20, 0.1f, 20});
@@ -424,6 +425,19 @@ TEST_F(WindowTest, OnlyWhatChangedIsDrawnAgain) {
   EXPECT_EQ(window->stats().shadowPasses, 0) << "no caster moved";
   EXPECT_NE(Frame0(), first);
   block->transform()->localPosition = {1, 3, 0};
+  Frame();
+  EXPECT_EQ(window->stats().shadowPasses, 1);
+
+  // The map follows the camera in whole texels: a millimetre's move draws the scene with the
+  // same map, a few metres' move draws the map again.
+  Transform* camera = engine.FindWithTag("MainCamera")->transform();
+  camera->localPosition.x = 0.01f;  // off a texel's edge (x = 0 is one)
+  Frame();
+  camera->localPosition.x += 0.001f;
+  Frame();
+  EXPECT_FALSE(window->stats().sceneReused);
+  EXPECT_EQ(window->stats().shadowPasses, 0) << "the camera moved less than a texel";
+  camera->localPosition.x += 3.0f;
   Frame();
   EXPECT_EQ(window->stats().shadowPasses, 1);
 }

@@ -244,12 +244,15 @@ void SceneRenderer::ShadowPass(const std::vector<Item>& items, const Lights& lig
   Vec3 focus = view.position + view.forward * radius * 0.8f;
   Vec3 dir = lights.direction;
   Vec3 up = std::abs(dir.y) > 0.95f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-  glm::mat4 lightView = glm::lookAt(focus - dir * 60.0f, focus, up);
-  // Snap the focus to whole shadow texels so the edges keep still while the camera moves.
+  // The light's axes depend on its direction only; the focus is snapped to whole shadow texels
+  // in them (and its depth to whole metres), so shadow edges keep still while the camera moves
+  // and a camera that moves less than a texel keeps the same map.
+  glm::mat4 axes = glm::lookAt(Vec3(0.0f), dir, up);
   float texel = 2.0f * radius / static_cast<float>(size);
-  Vec4 f = lightView * Vec4(focus, 1.0f);
-  Vec2 snap(std::floor(f.x / texel) * texel - f.x, std::floor(f.y / texel) * texel - f.y);
-  glm::mat4 proj = glm::ortho(-radius + snap.x, radius + snap.x, -radius + snap.y, radius + snap.y, 1.0f, 140.0f);
+  Vec3 f = Vec3(axes * Vec4(focus, 1.0f));
+  Vec3 snapped(std::floor(f.x / texel) * texel, std::floor(f.y / texel) * texel, std::floor(f.z));
+  glm::mat4 lightView = glm::translate(glm::mat4(1.0f), Vec3(0.0f, 0.0f, -60.0f) - snapped) * axes;
+  glm::mat4 proj = glm::ortho(-radius, radius, -radius, radius, 1.0f, 140.0f);
   *lightViewProj = proj * lightView;
 
   // Nothing that casts a shadow moved, nor the light's view: the map from before still holds.
