@@ -19,7 +19,8 @@
 namespace pl::render {
 namespace {
 
-Vec3 Linear(Color c) { return glm::pow(glm::max(Vec3(c.r, c.g, c.b), Vec3(0.0f)), Vec3(2.2f)); }
+Vec3 Linear(Vec3 c) { return glm::pow(glm::max(c, Vec3(0.0f)), Vec3(2.2f)); }
+Vec3 Linear(Color c) { return Linear(Vec3(c.r, c.g, c.b)); }
 Vec3 Rgb(Color c) { return {c.r, c.g, c.b}; }
 
 // What a lit program is built with; a frame's program leaves out what none of its pixels use.
@@ -357,15 +358,18 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
     lit.Set("uViewProj", viewProj);
     lit.Set("uLightViewProj", lightViewProj);
     lit.Set("uCameraPos", view.position);
-    lit.Set("uLightDir", lights.direction);
-    lit.Set("uLightColor", lights.color * lights.intensity);
-    lit.Set("uAmbient", lights.ambient);
+    // What is the same for every pixel is worked out here, once, in linear light.
+    lit.Set("uToLight", glm::normalize(-lights.direction));
+    lit.Set("uLightColor", Linear(lights.color * lights.intensity));
+    Vec3 ambient = Linear(lights.ambient);
+    lit.Set("uHemiLow", ambient * 0.45f);
+    lit.Set("uHemiHigh", ambient * 1.15f);
     int count = static_cast<int>(lights.points.size());
     lit.Set("uPointCount", count);
     for (int i = 0; i < count; ++i) {
       std::string idx = std::to_string(i);
       lit.Set(("uPointPos[" + idx + "]").c_str(), lights.points[i].first);
-      lit.Set(("uPointColor[" + idx + "]").c_str(), lights.points[i].second);
+      lit.Set(("uPointColor[" + idx + "]").c_str(), Linear(lights.points[i].second));
     }
     lit.Set("uShadows", shadows ? 1 : 0);
     lit.Set("uShadowTexel", Vec2(shadowSize_ > 0 ? 1.0f / shadowSize_ : 0.0f));
@@ -469,20 +473,27 @@ void SceneRenderer::UseLit(const Item& it, const Material* const* slots, int cou
     litModelFor_[coat ? 1 : 0] = &it;
   }
   Vec4 colors[Mesh::kMaxSlots], surfaces[Mesh::kMaxSlots];
+  Vec2 highlights[Mesh::kMaxSlots];
   for (int i = 0; i < count; ++i) {
     const Material* m = slots[i];
     if (!m) {
       colors[i] = surfaces[i] = Vec4(0.0f);
+      highlights[i] = Vec2(0.0f);
       continue;
     }
     Color c = m->HasProperty("_Color") ? m->color() : Color{1, 1, 1, 1};
     colors[i] = Vec4(c.r, c.g, c.b, transparent ? std::max(0.0f, c.a) : 1.0f);
     // A draw binds one texture: a slot with another one draws untextured.
     bool textured = tex && m->mainTexture && cache_.TextureFor(*m->mainTexture) == tex;
-    surfaces[i] = Vec4(m->metallic, m->smoothness, m->clearCoat, (m->emissive ? 1.0f : 0.0f) + (textured ? 2.0f : 0.0f));
+    const float smooth = std::clamp(m->smoothness, 0.0f, 1.0f);
+    surfaces[i] = Vec4(std::clamp(m->metallic, 0.0f, 1.0f), smooth, m->clearCoat,
+                       (m->emissive ? 1.0f : 0.0f) + (textured ? 2.0f : 0.0f));
+    const float shininess = std::exp2(10.0f * smooth + 1.0f);
+    highlights[i] = Vec2(shininess, (shininess + 8.0f) / 25.13f);
   }
   lit.Set("uSlotColor", colors, count);
   lit.Set("uSlotSurface", surfaces, count);
+  lit.Set("uSlotHighlight", highlights, count);
   if (tex) {
     glBindTexture(GL_TEXTURE_2D, tex->texture);
     stats_.stateChanges += 1;

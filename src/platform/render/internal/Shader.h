@@ -28,6 +28,7 @@ class Shader {
   void Set(const char* name, Vec3 v) { glUniform3f(Loc(name), v.x, v.y, v.z); }
   void Set(const char* name, Vec4 v) { glUniform4f(Loc(name), v.x, v.y, v.z, v.w); }
   // The first `count` elements of an array uniform.
+  void Set(const char* name, const Vec2* v, int count) { glUniform2fv(Loc(name), count, &v[0].x); }
   void Set(const char* name, const Vec4* v, int count) { glUniform4fv(Loc(name), count, &v[0].x); }
   void Set(const char* name, const glm::mat4& m);
   void Set(const char* name, const glm::mat3& m);

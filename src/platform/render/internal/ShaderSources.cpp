@@ -49,8 +49,9 @@ void main() {
   "}\n"                                                                                          \
   "vec3 environment(vec3 d, float sharp) {\n"                                                    \
   "  float up = d.y;\n"                                                                          \
-  "  vec3 c = up > 0.0 ? mix(uEnvHorizon, uEnvTop, pow(clamp(up, 0.0, 1.0), 0.6))\n"             \
-  "                    : mix(uEnvHorizon, uEnvBottom, pow(clamp(-up * 3.0, 0.0, 1.0), 0.7));\n"  \
+  "  bool above = up > 0.0;\n"                                                                   \
+  "  float t = pow(clamp(above ? up : -up * 3.0, 0.0, 1.0), above ? 0.6 : 0.7);\n"               \
+  "  vec3 c = mix(uEnvHorizon, above ? uEnvTop : uEnvBottom, t);\n"                              \
   "#if STUDIO\n"                                                                                \
   "  if (uStudio > 0.0 && up > 0.05) {\n"                                                        \
   "    vec2 p = d.xz / up;\n"                                                                    \
@@ -63,7 +64,8 @@ void main() {
   "    c += bars * uStudio * vec3(2.4, 2.45, 2.5);\n"                                            \
   "  }\n"                                                                                        \
   "  if (uStudio > 0.0) {\n"                                                                     \
-  "    float band = exp(-pow((up - 0.1) / (0.035 + 0.08 * (1.0 - sharp)), 2.0));\n"              \
+  "    float x = (up - 0.1) / (0.035 + 0.08 * (1.0 - sharp));\n"                                  \
+  "    float band = exp(-x * x);\n"                                                               \
   "    c += vec3(0.75, 0.77, 0.8) * band * uStudio;\n"                                           \
   "  }\n"                                                                                        \
   "#endif\n"                                                                                     \
@@ -102,11 +104,14 @@ const char* const kLitFragment =
     // flags (1 emissive, 2 textured).
     "uniform vec4 uSlotColor[8];\n"
     "uniform vec4 uSlotSurface[8];\n"
+    // Each slot's highlight: its exponent and that exponent's normalisation.
+    "uniform vec2 uSlotHighlight[8];\n"
     "uniform sampler2D uTexture;\n"
     "uniform vec3 uCameraPos;\n"
-    "uniform vec3 uLightDir;\n"
+    "uniform vec3 uToLight;\n"
     "uniform vec3 uLightColor;\n"
-    "uniform vec3 uAmbient;\n"
+    "uniform vec3 uHemiLow;\n"
+    "uniform vec3 uHemiHigh;\n"
     "uniform int uPointCount;\n"
     "uniform vec3 uPointPos[4];\n"
     "uniform vec3 uPointColor[4];\n"
@@ -151,24 +156,24 @@ void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 v = normalize(uCameraPos - vWorld);
-  vec3 l = normalize(-uLightDir);
-  float smooth_ = clamp(surface.y, 0.0, 1.0);
-  float metal = clamp(surface.x, 0.0, 1.0);
+  vec3 l = uToLight;
+  float smooth_ = surface.y;
+  float metal = surface.x;
   vec3 f0 = mix(vec3(0.04), albedo, metal);
   vec3 diffuseColor = albedo * (1.0 - metal);
-  float shininess = exp2(10.0 * smooth_ + 1.0);
+  vec2 highlight = uSlotHighlight[slot];
+  float shininess = highlight.x;
   float ndv = clamp(dot(n, v), 0.0, 1.0);
 
-  vec3 ambient = srgbToLinear(uAmbient);
-  vec3 hemi = mix(ambient * 0.45, ambient * 1.15, n.y * 0.5 + 0.5);
+  vec3 hemi = mix(uHemiLow, uHemiHigh, n.y * 0.5 + 0.5);
   vec3 color = diffuseColor * hemi;
 
   float ndl = max(dot(n, l), 0.0);
   float shade = shadowAt(n, l);
   vec3 h = normalize(l + v);
   vec3 fresnel = f0 + (1.0 - f0) * pow(1.0 - max(dot(h, v), 0.0), 5.0);
-  float norm = (shininess + 8.0) / 25.13;
-  vec3 lightColor = srgbToLinear(uLightColor);
+  float norm = highlight.y;
+  vec3 lightColor = uLightColor;
   // A broad second lobe gives lacquered surfaces their sheen around the sharp highlight.
   float sheen = 0.12 * smooth_ * smooth_ * pow(max(dot(n, h), 0.0), 24.0);
   color += (diffuseColor + fresnel * norm * pow(max(dot(n, h), 0.0), shininess) + vec3(sheen)) * lightColor * ndl * shade;
@@ -181,7 +186,7 @@ void main() {
     float pndl = max(dot(n, pl), 0.0);
     vec3 ph = normalize(pl + v);
     // Point lights cast no shadows of their own; the key light's shadow stands in for them.
-    vec3 pc = srgbToLinear(uPointColor[i]) * att * mix(0.25, 1.0, shade);
+    vec3 pc = uPointColor[i] * att * mix(0.25, 1.0, shade);
     color += (diffuseColor + f0 * norm * pow(max(dot(n, ph), 0.0), shininess)) * pc * pndl;
   }
 
