@@ -16,13 +16,21 @@ class Marker : public Behaviour {
 class FindObject : public testing::SceneFixture {
  protected:
   // The answer a full search gives, without the remembered one.
-  Marker* Searched(bool includeInactive) {
-    auto all = engine.FindObjectsOfType<Marker>(includeInactive);
+  std::vector<Marker*> Searched(bool includeInactive) {
+    std::vector<Marker*> all;
+    for (GameObject* go : engine.AllObjects())
+      if (go->alive() && (includeInactive || go->activeInHierarchy()))
+        for (Marker* m : go->GetComponents<Marker>()) all.push_back(m);
+    return all;
+  }
+  Marker* First(bool includeInactive) {
+    auto all = Searched(includeInactive);
     return all.empty() ? nullptr : all.front();
   }
 };
 
-// FindObjectOfType remembers its answer; every change to what it reads must show at once.
+// FindObjectOfType and FindObjectsOfType remember their answers; every change to what they read
+// must show at once.
 TEST_F(FindObject, TheRememberedAnswerFollowsEveryChange) {
   GameObject* holder = engine.CreateObject("Holder");
   GameObject* a = nullptr;
@@ -44,11 +52,15 @@ TEST_F(FindObject, TheRememberedAnswerFollowsEveryChange) {
   };
   for (const Change& c : changes) {
     SCOPED_TRACE(c.what);
-    (void)engine.FindObjectOfType<Marker>();  // remember the answer before the change
-    (void)engine.FindObjectOfType<Marker>(true);
+    for (bool inactive : {false, true}) {  // remember the answers before the change
+      (void)engine.FindObjectOfType<Marker>(inactive);
+      (void)engine.FindObjectsOfType<Marker>(inactive);
+    }
     c.apply();
-    EXPECT_EQ(engine.FindObjectOfType<Marker>(), Searched(false));
-    EXPECT_EQ(engine.FindObjectOfType<Marker>(true), Searched(true));
+    for (bool inactive : {false, true}) {
+      EXPECT_EQ(engine.FindObjectOfType<Marker>(inactive), First(inactive)) << inactive;
+      EXPECT_EQ(engine.FindObjectsOfType<Marker>(inactive), Searched(inactive)) << inactive;
+    }
   }
 }
 

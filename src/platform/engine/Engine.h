@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
@@ -150,6 +151,21 @@ class Engine {
     void* found = nullptr;
     uint32_t slot = 0, generation = 0;
   };
+  // The last answer of FindObjectsOfType per type, good while the hierarchy is unchanged.
+  struct FoundObjects {
+    uint64_t version = 0;
+    std::vector<void*> found;
+  };
+  // Memos are keyed by the type's type_info object: a type with two of them (across shared
+  // libraries) only costs a second memo.
+  struct TypeKey {
+    const std::type_info* type;
+    bool includeInactive;
+    bool operator==(const TypeKey& o) const { return type == o.type && includeInactive == o.includeInactive; }
+  };
+  struct TypeKeyHash {
+    size_t operator()(const TypeKey& k) const { return std::hash<const void*>()(k.type) ^ (k.includeInactive ? 1u : 0u); }
+  };
   void Register(Object* object);
   void Unregister(Object* object);
   void RunPendingStarts();
@@ -199,7 +215,8 @@ class Engine {
   std::map<std::string, PrefabFactory> prefabs_;
   std::map<std::type_index, void*> services_;
   uint64_t hierarchy_version_ = 1;
-  mutable std::map<std::pair<std::type_index, bool>, FoundObject> found_;
+  mutable std::unordered_map<TypeKey, FoundObject, TypeKeyHash> found_;
+  mutable std::unordered_map<TypeKey, FoundObjects, TypeKeyHash> found_all_;
   std::vector<EngineSystem*> systems_;
   std::vector<std::unique_ptr<EngineSystem>> owned_systems_;
 
@@ -223,7 +240,7 @@ class Engine {
 template <typename T>
 T* Engine::FindObjectOfType(bool includeInactive) const {
   // Game code asks this every frame; the search over every object runs once per change.
-  FoundObject& memo = found_[{std::type_index(typeid(T)), includeInactive}];
+  FoundObject& memo = found_[{&typeid(T), includeInactive}];
   if (memo.version == hierarchy_version_ && (!memo.found || Resolve(memo.slot, memo.generation)))
     return static_cast<T*>(memo.found);
   T* result = nullptr;
@@ -241,12 +258,21 @@ T* Engine::FindObjectOfType(bool includeInactive) const {
 
 template <typename T>
 std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
+  // Asked every frame too: objects made, destroyed, switched or moved all change the version.
+  FoundObjects& memo = found_all_[{&typeid(T), includeInactive}];
   std::vector<T*> out;
+  if (memo.version == hierarchy_version_) {
+    out.reserve(memo.found.size());
+    for (void* t : memo.found) out.push_back(static_cast<T*>(t));
+    return out;
+  }
   for (const auto& go : objects_) {
     if (!go->alive()) continue;
     if (!includeInactive && !go->activeInHierarchy()) continue;
     for (T* t : go->GetComponents<T>()) out.push_back(t);
   }
+  memo.version = hierarchy_version_;
+  memo.found.assign(out.begin(), out.end());
   return out;
 }
 
