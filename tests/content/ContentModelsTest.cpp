@@ -185,6 +185,93 @@ TEST_F(ModelsTest, ClosedCabinsAreTintedGlassUnderARoofAndOpenCarsHaveNone) {
   }
 }
 
+// The body's surface seen straight along z at (x, y): the nearest point from the front (or
+// from behind, `facing` -1). NaN where the ray misses.
+float BodyDepth(const Mesh& body, float x, float y, float facing) {
+  float best = NAN;
+  for (size_t i = 0; i + 2 < body.indices.size(); i += 3) {
+    Vec3 a = body.vertices[body.indices[i]], b = body.vertices[body.indices[i + 1]], c = body.vertices[body.indices[i + 2]];
+    float det = (b.y - c.y) * (a.x - c.x) + (c.x - b.x) * (a.y - c.y);
+    if (std::abs(det) < 1e-9f) continue;
+    float l0 = ((b.y - c.y) * (x - c.x) + (c.x - b.x) * (y - c.y)) / det;
+    float l1 = ((c.y - a.y) * (x - c.x) + (a.x - c.x) * (y - c.y)) / det;
+    if (l0 < 0 || l1 < 0 || l0 + l1 > 1) continue;
+    float z = l0 * a.z + l1 * b.z + (1 - l0 - l1) * c.z;
+    if (std::isnan(best) || z * facing > best * facing) best = z;
+  }
+  return best;
+}
+
+TEST_F(ModelsTest, LampsLieInTheCurvedEndsAndNothingStandsOffTheCar) {
+  for (A a : kArchetypes)
+    for (float grade : {0.0f, 1.0f}) {
+      SCOPED_TRACE(std::string(CarBodyShape::ArchetypeName(a)) + " grade " + std::to_string(grade));
+      CarBodyShape shape = CarBodyShape::ForArchetype(a);
+      shape.grade = grade;
+      CarModel car = CarModelBuilder::Build(engine, "Car", shape, {0.5f, 0.5f, 0.5f, 1});
+      // Every part within the car's box: no panel flung off where it overhangs the body.
+      for (MeshRenderer* r : car.root->GetComponentsInChildren<MeshRenderer>(true))
+        for (Vec3 v : r->mesh->vertices) {
+          ASSERT_LT(std::abs(v.x), shape.width * 0.5f + 0.15f) << r->gameObject()->name;
+          ASSERT_LT(std::abs(v.z), shape.length * 0.5f + 0.2f) << r->gameObject()->name << " at " << v.x << ", " << v.y;
+          ASSERT_GT(v.y, -0.01f) << r->gameObject()->name;
+          ASSERT_LT(v.y, shape.height + 0.5f) << r->gameObject()->name;
+        }
+      // The head and tail lamps sit on the ends' curved faces, following them: neither proud of
+      // them on a flat plate nor sunk into them.
+      const Mesh& body = *car.body->GetComponent<MeshRenderer>()->mesh;
+      float innerX = 1e9f, outerX = 0.0f;
+      for (const char* part : {"HeadLights", "TailLights"}) {
+        const Mesh& lamps = *car.root->transform()->Find(part)->gameObject()->GetComponent<MeshRenderer>()->mesh;
+        const float facing = part[0] == 'H' ? 1.0f : -1.0f;
+        for (Vec3 v : lamps.vertices) {
+          if (v.z * facing < shape.length * 0.3f) continue;  // a lamp elsewhere (none today)
+          float d = BodyDepth(body, v.x, v.y, facing);
+          ASSERT_FALSE(std::isnan(d)) << part << " at " << v.x << ", " << v.y;
+          float out = (v.z - d) * facing;
+          EXPECT_GT(out, -0.01f) << part << " at " << v.x << ", " << v.y;
+          EXPECT_LT(out, 0.05f) << part << " at " << v.x << ", " << v.y;
+          if (facing > 0) innerX = std::min(innerX, std::abs(v.x)), outerX = std::max(outerX, std::abs(v.x));
+        }
+      }
+      // The nose's corners sweep back, and the headlamps with them: their outer ends lie further
+      // back than their inner ends.
+      const Mesh& head = *car.root->transform()->Find("HeadLights")->gameObject()->GetComponent<MeshRenderer>()->mesh;
+      float inner = -1e9f, outer = -1e9f, band = (outerX - innerX) * 0.2f;
+      for (Vec3 v : head.vertices) {
+        if (std::abs(v.x) < innerX + band) inner = std::max(inner, v.z);
+        if (std::abs(v.x) > outerX - band) outer = std::max(outer, v.z);
+      }
+      EXPECT_LT(outer, inner - 0.01f);
+      engine.DestroyImmediate(car.root);
+    }
+}
+
+TEST_F(ModelsTest, ASupercarsEngineCoverIsPaintedWhereOthersHaveGlass) {
+  for (A a : {A::Supercar, A::Coupe}) {
+    SCOPED_TRACE(CarBodyShape::ArchetypeName(a));
+    CarBodyShape shape = CarBodyShape::ForArchetype(a);
+    CarModel car = CarModelBuilder::Build(engine, "Car", shape, {1, 1, 1, 1});
+    const Mesh& glass = *car.root->transform()->Find("Glass")->gameObject()->GetComponent<MeshRenderer>()->mesh;
+    float back = 1e9f;
+    for (Vec3 v : glass.vertices) back = std::min(back, v.z);
+    // The glass's back edge over the length behind the roof to the deck.
+    float roofEnd = shape.length * (0.5f - shape.roofEnd), deck = shape.length * (0.5f - shape.cabinEnd);
+    float share = (roofEnd - back) / (roofEnd - deck);
+    if (a == A::Supercar) {
+      EXPECT_LT(share, 0.4f);
+      // Painted panel over the engine, up at the glass's height.
+      float top = 0.0f;
+      for (Vec3 v : car.body->GetComponent<MeshRenderer>()->mesh->vertices)
+        if (std::abs(v.z - (roofEnd + deck) * 0.5f) < 0.1f && std::abs(v.x) < 0.2f) top = std::max(top, v.y);
+      EXPECT_GT(top, shape.height * 0.8f);
+    } else {
+      EXPECT_GT(share, 0.9f);
+    }
+    engine.DestroyImmediate(car.root);
+  }
+}
+
 TEST_F(ModelsTest, SharedPaintIsKeptAsGiven) {
   auto shared = std::make_shared<Material>("Fleet", Color{1, 1, 0, 1});
   CarModel a = CarModelBuilder::Build(engine, "A", CarBodyShape{}, {1, 0, 0, 1}, nullptr, shared);

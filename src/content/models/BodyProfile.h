@@ -84,6 +84,22 @@ class BodyProfile {
                  : a == A::Sedan || a == A::Muscle          ? 1.5f
                                                             : 1.1f;
 
+    // The ends' rounded edges and how far their corners sweep back in plan.
+    struct Ends {
+      A a;
+      float frontRound, frontSweep, rearRound, rearSweep;
+    };
+    static constexpr Ends kEnds[] = {
+        {A::Sedan, 0.07f, 0.12f, 0.06f, 0.08f},     {A::Coupe, 0.07f, 0.15f, 0.06f, 0.1f},
+        {A::Hatchback, 0.08f, 0.13f, 0.07f, 0.06f}, {A::Wagon, 0.07f, 0.12f, 0.05f, 0.05f},
+        {A::Suv, 0.06f, 0.09f, 0.05f, 0.04f},       {A::Pickup, 0.05f, 0.08f, 0.03f, 0.0f},
+        {A::Roadster, 0.06f, 0.17f, 0.06f, 0.1f},   {A::Supercar, 0.05f, 0.2f, 0.05f, 0.1f},
+        {A::Muscle, 0.05f, 0.07f, 0.04f, 0.04f},    {A::Van, 0.08f, 0.11f, 0.04f, 0.02f},
+        {A::Rally, 0.08f, 0.11f, 0.07f, 0.06f},     {A::Convertible, 0.07f, 0.14f, 0.06f, 0.08f},
+    };
+    for (const Ends& e : kEnds)
+      if (e.a == a) frontRound_ = e.frontRound, frontSweep_ = e.frontSweep, rearRound_ = e.rearRound, rearSweep_ = e.rearSweep;
+
     top_.Add(0.0f, nose);
     if (sFront < b.cabinStart - 0.02f) {
       // A supercar's bonnet rises in a straight wedge; the others round up to the scuttle.
@@ -109,6 +125,16 @@ class BodyProfile {
   }
 
   float Z(float s) const { return b_.length * 0.5f - s * b_.length; }
+  // Z(s) for a point x off the middle: the nose's and tail's corners sweep back in plan.
+  float PlanZ(float s, float x) const {
+    float fn = std::max(0.0f, 1.0f - s * b_.length / kSweepLength);
+    float fr = std::max(0.0f, 1.0f - std::max(0.0f, bodyEnd_ - s) * b_.length / kSweepLength);
+    float xn = x / std::max(0.3f, HalfWidth(0.0f)), xr = x / std::max(0.3f, HalfWidth(bodyEnd_));
+    return Z(s) - frontSweep_ * xn * xn * fn * fn + rearSweep_ * xr * xr * fr * fr;
+  }
+  // Radius of the rounded edge round the nose's and the tail's faces.
+  float frontRound() const { return frontRound_; }
+  float rearRound() const { return rearRound_; }
   float S(float z) const { return (b_.length * 0.5f - z) / b_.length; }
   float sill() const { return sill_; }
   float belt() const { return belt_; }
@@ -174,6 +200,7 @@ class BodyProfile {
   }
 
   static constexpr float kRoofPanel = 0.04f;
+  static constexpr float kSweepLength = 0.55f;
 
   float GlassHalfWidth(float s) const { return HalfWidth(s) * (1.0f - tumble_) - b_.shoulder * 0.6f - 0.02f; }
   float RoofHalfWidth(float s) const { return std::max(0.1f, GlassHalfWidth(s) - b_.roofTaper); }
@@ -183,6 +210,7 @@ class BodyProfile {
   ProfileCurve top_;
   float sill_, belt_, arch_, bodyEnd_, bedFloor_;
   float noseLength_, noseTaper_, tumble_, rearPower_;
+  float frontRound_ = 0.06f, frontSweep_ = 0.1f, rearRound_ = 0.05f, rearSweep_ = 0.05f;
   bool deck_;
 };
 

@@ -51,15 +51,6 @@ std::vector<Vec2> BodySection(const BodyProfile& p, const CarBodyShape& b, float
           {0.0f, yb}};
 }
 
-std::vector<Vec3> BodyRing(const BodyProfile& p, const CarBodyShape& b, float s) {
-  std::vector<Vec2> right = BodySection(p, b, s);
-  float z = p.Z(s);
-  std::vector<Vec3> ring;
-  for (const Vec2& q : right) ring.push_back({q.x, q.y, z});
-  for (size_t i = right.size() - 2; i >= 1; --i) ring.push_back({-right[i].x, right[i].y, z});
-  return ring;
-}
-
 // A point of the glasshouse: u runs 0 (roof centre) through 0.3 (the roof's edge) to 1 (the
 // glass foot at the belt).
 Vec3 GlassAt(const BodyProfile& p, float s, float u, float sign) {
@@ -159,18 +150,234 @@ struct Parts {
   MeshBuilder body, glass, trim, chrome, lamps, tails, plates, seats, indicators;
 };
 
-void BuildShell(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
-  const int stations = 40;
-  const float end = p.bodyEnd();
+// One ring of the shell at s, drawn in by `inset` all round (the ends' rounded edges) and scaled
+// towards the section's middle by (kx, ky) (the faces of the nose and tail), on the plan sweep.
+std::vector<Vec3> ShellRing(const BodyProfile& p, const CarBodyShape& b, float s, float inset, float kx, float ky) {
+  std::vector<Vec2> right = BodySection(p, b, s);
+  const float yt = p.Top(s), yb = p.Bottom(s), w = p.HalfWidth(s);
+  const float yc = (yt + yb) * 0.5f, hh = (yt - yb) * 0.5f;
+  const float fx = kx * std::max(0.3f, (w - inset) / w), fy = ky * std::max(0.3f, (hh - inset) / hh);
+  std::vector<Vec3> ring;
+  auto add = [&](Vec2 q, float sign) {
+    float x = sign * q.x * fx;
+    ring.push_back({x, yc + (q.y - yc) * fy, p.PlanZ(s, x)});
+  };
+  for (const Vec2& q : right) add(q, 1.0f);
+  for (size_t i = right.size() - 2; i >= 1; --i) add(right[i], -1.0f);
+  return ring;
+}
+
+// The nose or the tail as seen from straight ahead or behind: the depth of the body's outer
+// surface on a grid over (x, y), so that lamps, grilles, bumpers and plates can be laid on the
+// curved ends and follow them.
+class EndSurface {
+ public:
+  // `facing` is +1 for the nose (the surface seen from +z), -1 for the tail.
+  EndSurface(float halfWidth, float top, float facing) : facing_(facing) {
+    x0_ = -halfWidth - 0.1f;
+    nx_ = static_cast<int>((2.0f * halfWidth + 0.2f) / kCell) + 2;
+    ny_ = static_cast<int>((top + 0.1f) / kCell) + 2;
+    depth_.assign(static_cast<size_t>(nx_ * ny_), kNone);
+  }
+
+  void Add(Vec3 a, Vec3 b, Vec3 c) {
+    float minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
+    float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+    int i0 = std::max(0, static_cast<int>(std::ceil((minX - x0_) / kCell))), i1 = std::min(nx_ - 1, static_cast<int>((maxX - x0_) / kCell));
+    int j0 = std::max(0, static_cast<int>(std::ceil(minY / kCell))), j1 = std::min(ny_ - 1, static_cast<int>(maxY / kCell));
+    float det = (b.y - c.y) * (a.x - c.x) + (c.x - b.x) * (a.y - c.y);
+    if (std::abs(det) < 1e-10f) return;
+    for (int j = j0; j <= j1; ++j)
+      for (int i = i0; i <= i1; ++i) {
+        float x = x0_ + i * kCell, y = j * kCell;
+        float l0 = ((b.y - c.y) * (x - c.x) + (c.x - b.x) * (y - c.y)) / det;
+        float l1 = ((c.y - a.y) * (x - c.x) + (a.x - c.x) * (y - c.y)) / det;
+        float l2 = 1.0f - l0 - l1;
+        if (l0 < -1e-4f || l1 < -1e-4f || l2 < -1e-4f) continue;
+        float z = facing_ * (l0 * a.z + l1 * b.z + l2 * c.z);
+        float& d = depth_[static_cast<size_t>(j * nx_ + i)];
+        if (z > d) d = z;
+      }
+  }
+  // A closed end ring, fanned from its centre as the loft caps it.
+  void AddCap(const std::vector<Vec3>& ring) {
+    Vec3 c(0.0f);
+    for (const Vec3& q : ring) c += q;
+    c /= static_cast<float>(ring.size());
+    for (size_t j = 0; j < ring.size(); ++j) Add(c, ring[j], ring[(j + 1) % ring.size()]);
+  }
+  void AddRings(const std::vector<std::vector<Vec3>>& rings, size_t from, size_t to) {
+    for (size_t r = from; r + 1 < std::min(to, rings.size()); ++r)
+      for (size_t j = 0, n = rings[r].size(); j < n; ++j) {
+        const Vec3 &a = rings[r][j], &b = rings[r][(j + 1) % n], &c = rings[r + 1][(j + 1) % n], &d = rings[r + 1][j];
+        Add(a, b, c);
+        Add(a, c, d);
+      }
+  }
+
+  // The surface point at (x, y), `lift` out along its normal.
+  Vec3 At(float x, float y, float lift = 0.0f) const {
+    const float h = kCell;
+    float dx = (Depth(x + h, y) - Depth(x - h, y)) / (2.0f * h), dy = (Depth(x, y + h) - Depth(x, y - h)) / (2.0f * h);
+    Vec3 n = glm::normalize(Vec3(-dx, -dy, 1.0f));
+    n.z *= facing_;
+    return Vec3(x, y, facing_ * Depth(x, y)) + n * lift;
+  }
+
+ private:
+  static constexpr float kCell = 0.02f, kNone = -1e9f;
+  // The depth at a grid node. Past the body's outline it is the nearest nodes' within a few
+  // cells, so that a panel's edge overhanging the outline stays on the surface.
+  float Node(int i, int j) const {
+    i = std::clamp(i, 0, nx_ - 1), j = std::clamp(j, 0, ny_ - 1);
+    float d = depth_[static_cast<size_t>(j * nx_ + i)];
+    for (int r = 1; r <= 6 && d <= kNone * 0.5f; ++r) {
+      float sum = 0.0f;
+      int n = 0;
+      for (int dj = -r; dj <= r; ++dj)
+        for (int di = -r; di <= r; di += (std::abs(dj) == r ? 1 : 2 * r)) {
+          int a = i + di, c = j + dj;
+          if (a < 0 || c < 0 || a >= nx_ || c >= ny_) continue;
+          float v = depth_[static_cast<size_t>(c * nx_ + a)];
+          if (v > kNone * 0.5f) sum += v, ++n;
+        }
+      if (n > 0) d = sum / n;
+    }
+    return d;
+  }
+  float Depth(float x, float y) const {
+    float fx = (x - x0_) / kCell, fy = y / kCell;
+    int i = static_cast<int>(std::floor(fx)), j = static_cast<int>(std::floor(fy));
+    float tx = fx - i, ty = fy - j;
+    float d[4] = {Node(i, j), Node(i + 1, j), Node(i, j + 1), Node(i + 1, j + 1)};
+    float w[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
+    float sum = 0.0f, weight = 0.0f, best = kNone;
+    for (int k = 0; k < 4; ++k) {
+      best = std::max(best, d[k]);
+      if (d[k] > kNone * 0.5f) sum += d[k] * w[k], weight += w[k];
+    }
+    return weight > 1e-4f ? sum / weight : best;
+  }
+  float facing_, x0_ = 0.0f;
+  int nx_ = 0, ny_ = 0;
+  std::vector<float> depth_;
+};
+
+// A panel laid on an end surface: `outline(s, u)` gives its (x, y) over [0, 1] x [0, 1]. Its face
+// stands `lift + thick` out of the surface; with `walls` its edges drop to just under the surface
+// (hard edges), without them it is a skin only (a lens laid on its housing). Its underside is
+// never seen and is left out.
+template <typename Outline>
+void Decal(MeshBuilder& out, const EndSurface& e, const Outline& outline, int ns, int nu, float lift, float thick,
+           bool walls = true) {
+  std::vector<Vec2> q;
+  for (int i = 0; i <= ns; ++i)
+    for (int j = 0; j <= nu; ++j) q.push_back(outline(static_cast<float>(i) / ns, static_cast<float>(j) / nu));
+  auto idx = [&](int i, int j) { return static_cast<size_t>(i * (nu + 1) + j); };
+  std::vector<Vec3> top, bottom;
+  for (const Vec2& pt : q) {
+    top.push_back(e.At(pt.x, pt.y, lift + thick));
+    bottom.push_back(e.At(pt.x, pt.y, lift - 0.004f));
+  }
+  // Which way the outline runs as seen from outside.
+  Vec3 n = e.At(q[idx(ns / 2, nu / 2)].x, q[idx(ns / 2, nu / 2)].y, 1.0f) - e.At(q[idx(ns / 2, nu / 2)].x, q[idx(ns / 2, nu / 2)].y, 0.0f);
+  float turn = 0.0f;
+  for (int i = 0; i < ns; ++i)
+    for (int j = 0; j < nu; ++j)
+      turn += glm::dot(glm::cross(top[idx(i + 1, j)] - top[idx(i, j)], top[idx(i, j + 1)] - top[idx(i, j)]), n);
+  const bool flip = turn < 0.0f;
+  std::vector<uint32_t> v;
+  for (const Vec3& pt : top) v.push_back(out.Vertex(pt));
+  for (int i = 0; i < ns; ++i)
+    for (int j = 0; j < nu; ++j) {
+      uint32_t a = v[idx(i, j)], b = v[idx(i + 1, j)], c = v[idx(i + 1, j + 1)], d = v[idx(i, j + 1)];
+      if (flip) out.Quad(a, d, c, b);
+      else out.Quad(a, b, c, d);
+    }
+  if (!walls) return;
+  // The edges, once round the outline.
+  std::vector<size_t> loop;
+  for (int i = 0; i < ns; ++i) loop.push_back(idx(i, 0));
+  for (int j = 0; j < nu; ++j) loop.push_back(idx(ns, j));
+  for (int i = ns; i > 0; --i) loop.push_back(idx(i, nu));
+  for (int j = nu; j > 0; --j) loop.push_back(idx(0, j));
+  for (size_t k = 0; k < loop.size(); ++k) {
+    size_t a = loop[k], b = loop[(k + 1) % loop.size()];
+    if (glm::length(top[a] - top[b]) < 1e-4f) continue;
+    uint32_t at = out.Vertex(top[a]), ab = out.Vertex(bottom[a]), bb = out.Vertex(bottom[b]), bt = out.Vertex(top[b]);
+    if (flip) out.Quad(at, bt, bb, ab);
+    else out.Quad(at, ab, bb, bt);
+  }
+}
+
+// Outlines for decals. A bilinear patch through four corners (s along a->b, u along a->c).
+auto Patch(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
+  return [=](float s, float u) { return (a * (1 - s) + b * s) * (1 - u) + (c * (1 - s) + d * s) * u; };
+}
+// A rounded shape of half sizes (rx, ry): an ellipse at `square` 1, nearer a box as it falls
+// towards 0.
+auto Oval(Vec2 c, float rx, float ry, float square = 1.0f) {
+  return [=](float s, float u) {
+    float t = kPi * s, y = std::pow(std::max(0.0f, std::sin(t)), square);
+    float x = -std::cos(t);
+    x = (x < 0 ? -1.0f : 1.0f) * std::pow(std::abs(x), square);
+    return Vec2(c.x + rx * x, c.y + ry * (2.0f * u - 1.0f) * y);
+  };
+}
+// A blade from a to b, `ha` high at a and `hb` at b, its ends rounded: the swept lamps.
+auto Blade(Vec2 a, Vec2 b, float ha, float hb, float lean = 0.0f) {
+  return [=](float s, float u) {
+    Vec2 c = a + (b - a) * s;
+    float h = (ha + (hb - ha) * s) * std::pow(std::max(0.0f, 1.0f - std::pow(2.0f * s - 1.0f, 6.0f)), 0.5f);
+    float v = 2.0f * u - 1.0f;
+    return Vec2(c.x + lean * v * h, c.y + v * h);
+  };
+}
+// A frame round a rounded box: s runs round it, u from the inner edge (centre ci, half sizes
+// ai, bi) to the outer one (centre co, half sizes ao, bo).
+auto Frame(Vec2 ci, float ai, float bi, Vec2 co, float ao, float bo, float square = 0.35f) {
+  return [=](float s, float u) {
+    float t = 2.0f * kPi * s, cx = std::cos(t), cy = std::sin(t);
+    float dx = (cx < 0 ? -1.0f : 1.0f) * std::pow(std::abs(cx), square), dy = (cy < 0 ? -1.0f : 1.0f) * std::pow(std::abs(cy), square);
+    return Vec2(ci.x + ai * dx, ci.y + bi * dy) * (1.0f - u) + Vec2(co.x + ao * dx, co.y + bo * dy) * u;
+  };
+}
+auto Frame(Vec2 c, float ai, float bi, float ao, float bo, float square = 0.35f) { return Frame(c, ai, bi, c, ao, bo, square); }
+
+struct Ends {
+  std::unique_ptr<EndSurface> front, rear;
+};
+
+void BuildShell(const BodyProfile& p, const CarBodyShape& b, Parts& out, Ends& ends) {
+  const float end = p.bodyEnd(), L = b.length;
+  const float rf = p.frontRound(), rr = p.rearRound();
   std::vector<std::vector<Vec3>> rings;
+  // The nose's face from its middle out, then round its edge.
+  for (Vec2 k : {Vec2(0.3f, 0.15f), Vec2(0.68f, 0.6f)}) rings.push_back(ShellRing(p, b, 0.0f, rf, k.x, k.y));
+  for (float a : {0.0f, 0.6f, 1.1f}) rings.push_back(ShellRing(p, b, rf * (1.0f - std::cos(a)) / L, rf * (1.0f - std::sin(a)), 1, 1));
+  const size_t noseRings = rings.size() + 8;
+  const int stations = 28;
+  const float s0 = rf / L, s1 = end - rr / L;
   for (int i = 0; i <= stations; ++i) {
     float t = static_cast<float>(i) / stations;
-    // Denser near the ends, where the body rounds off.
     float s = 0.5f - 0.5f * std::cos(t * kPi);
-    s = (0.6f * s + 0.4f * t) * end;
-    rings.push_back(BodyRing(p, b, s));
+    rings.push_back(ShellRing(p, b, s0 + (0.4f * s + 0.6f * t) * (s1 - s0), 0.0f, 1, 1));
   }
+  const size_t tailFrom = rings.size() - 9;
+  for (float a : {1.1f, 0.6f, 0.0f}) rings.push_back(ShellRing(p, b, end - rr * (1.0f - std::cos(a)) / L, rr * (1.0f - std::sin(a)), 1, 1));
+  for (Vec2 k : {Vec2(0.68f, 0.6f), Vec2(0.3f, 0.15f)}) rings.push_back(ShellRing(p, b, end, rr, k.x, k.y));
   out.body.Loft(rings, true, true);
+
+  // The ends' details all sit below the bonnet's and the boot's tops.
+  const float w = b.width * 0.5f + b.fenderFlare, top = std::min(b.height, p.belt() + 0.25f);
+  ends.front = std::make_unique<EndSurface>(w, top, 1.0f);
+  ends.front->AddCap(rings.front());
+  ends.front->AddRings(rings, 0, noseRings);
+  ends.rear = std::make_unique<EndSurface>(w, top, -1.0f);
+  if (!b.bed) {
+    ends.rear->AddCap(rings.back());
+    ends.rear->AddRings(rings, tailFrom, rings.size());
+  }
 }
 
 void BuildBed(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
@@ -214,9 +421,12 @@ void BuildBed(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
 // along the window line. Open cars keep only the windscreen in its frame.
 void BuildCabin(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
   const float c0 = b.cabinStart, c1 = b.cabinEnd, r0 = b.roofStart, r1 = b.roofEnd;
-  const float glassEnd = b.openTop ? c0 + (r0 - c0) * 0.7f : c1;
+  // A mid-engined car's glass stops at a small back window; the engine cover behind it is painted.
+  const bool engineCover = b.archetype == A::Supercar && !b.openTop && c1 - r1 > 0.12f;
+  const float coverStart = r1 + 0.05f;
+  const float glassEnd = b.openTop ? c0 + (r0 - c0) * 0.7f : engineCover ? coverStart + 0.01f : c1;
   std::vector<std::vector<Vec3>> glassRings;
-  const int gs = 16;
+  const int gs = 12;
   for (int i = 0; i <= gs; ++i) {
     float s = c0 + (glassEnd - c0) * static_cast<float>(i) / gs;
     glassRings.push_back(GlassRing(p, s));
@@ -228,11 +438,20 @@ void BuildCabin(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
   for (float sign : {-1.0f, 1.0f}) {
     auto glass = [&](float s, float u) { return GlassAt(p, s, u, sign); };
     // Windscreen pillars, and for open cars the frame's top rail.
-    Skin(out.body, glass, c0, b.openTop ? glassEnd : r0 + 0.01f, 0.25f, 0.37f, 8, 2, 0.012f, cy);
+    Skin(out.body, glass, c0, b.openTop ? glassEnd : r0 + 0.01f, 0.25f, 0.37f, 5, 2, 0.012f, cy);
     if (b.openTop) continue;
     float sideEnd = SideGlassEnd(b);
     // The rear pillar covers the side back from where the side glass ends.
-    Skin(out.body, glass, sideEnd, c1, 0.26f, 1.0f, 8, 4, 0.012f, cy);
+    Skin(out.body, glass, sideEnd, engineCover ? coverStart + 0.01f : c1, 0.26f, 1.0f, engineCover ? 2 : 6, 3, 0.012f, cy);
+    if (engineCover) {
+      Skin(out.body, glass, coverStart, c1, 0.0f, 1.0f, 5, 3, 0.012f, cy);
+      // Louvres across the cover, in black.
+      const int louvres = 4 + static_cast<int>(b.grade * 2.5f);
+      for (int k = 0; k < louvres; ++k) {
+        float s = coverStart + (c1 - coverStart) * (0.18f + 0.6f * k / std::max(1, louvres - 1));
+        Skin(out.trim, glass, s - 0.006f, s + 0.006f, 0.03f, 0.62f, 1, 2, 0.02f, cy);
+      }
+    }
     // A black window line at the belt and a black centre pillar on four-door bodies.
     Skin(chromeLine ? out.chrome : out.trim, glass, c0 + 0.01f, sideEnd, 0.94f, 1.0f, 10, 1, 0.01f, cy);
     const bool fourDoor = b.archetype == A::Sedan || b.archetype == A::Hatchback || b.archetype == A::Wagon ||
@@ -256,8 +475,8 @@ void BuildCabin(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
   // The roof panel: a slab over the top of the glass with a rounded edge.
   std::vector<std::vector<Vec3>> roof;
   const float s0 = r0 - 0.03f, s1 = std::min(c1 - 0.005f, r1 + 0.03f);
-  for (int i = 0; i <= 10; ++i) {
-    float s = s0 + (s1 - s0) * static_cast<float>(i) / 10.0f;
+  for (int i = 0; i <= 7; ++i) {
+    float s = s0 + (s1 - s0) * static_cast<float>(i) / 7.0f;
     float y = p.RoofLine(s);
     float wt = p.RoofHalfWidth(s) + 0.014f;
     float z = p.Z(s);
@@ -268,90 +487,330 @@ void BuildCabin(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
   out.body.Loft(roof, true, true);
 }
 
+// How the family draws its lamps.
+enum class LampStyle { Everyday, Swept, Round, Square, Rally };
+LampStyle LampsOf(const CarBodyShape& b) {
+  switch (b.archetype) {
+    case A::Coupe:
+    case A::Roadster:
+    case A::Supercar: return LampStyle::Swept;
+    case A::Muscle:
+    case A::Convertible: return LampStyle::Round;
+    case A::Van:
+    case A::Suv:
+    case A::Pickup: return LampStyle::Square;
+    case A::Rally: return LampStyle::Rally;
+    default: return LampStyle::Everyday;
+  }
+}
+
+// The nose: headlamp units laid in the face's curve, the grille in its raised surround, the
+// bumper standing out of the face round its lower intake, the plate and the indicators.
+void BuildNose(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurface& e) {
+  MeshBuilder &body = out.body, &trim = out.trim, &chrome = out.chrome, &lamps = out.lamps;
+  const float g = b.grade, rf = p.frontRound();
+  const float yb = p.Bottom(0.0f) + rf * 0.9f, yt = p.Top(0.0f), w = p.HalfWidth(0.0f);
+  const float h = yt - yb;
+  const LampStyle style = LampsOf(b);
+  const bool sporty = Sporty(b), tall = style == LampStyle::Square;
+  const bool chromed = !sporty && g >= 0.5f;
+  MeshBuilder& bright = chromed ? chrome : trim;
+
+  // The bumper: from the face's foot up to bumperTop, standing out round the intake.
+  // The lamps' line, and the bumper under it.
+  const float lampY = yt - std::min(0.11f, h * 0.28f);
+  const float bumperTop = std::max(yb + 0.09f, std::min(yb + std::clamp(h * (tall ? 0.36f : 0.42f), 0.12f, 0.28f), lampY - 0.09f));
+  const float bumperMid = (yb + bumperTop) * 0.5f, bumperHalf = (bumperTop - yb) * 0.5f;
+  const float intakeW = w * (b.archetype == A::Supercar ? 0.72f : sporty ? 0.6f : 0.46f + 0.06f * g);
+  // A tall bumper carries the plate over a slim slot; lower ones have it on their intake.
+  const bool plateOnBumper = !sporty && bumperTop - yb >= 0.24f;
+  const float intakeH = plateOnBumper ? std::clamp((bumperTop - yb - 0.19f) * 0.5f, 0.02f, 0.045f) : bumperHalf * (sporty ? 0.6f : 0.5f);
+  const float intakeY = plateOnBumper ? yb + 0.02f + intakeH : bumperMid - bumperHalf * 0.08f;
+  Decal(body, e, Frame({0.0f, intakeY}, intakeW, intakeH, {0.0f, bumperMid}, w - 0.015f, bumperHalf, 0.3f), 16, 1, 0.0f, 0.03f);
+  Decal(trim, e, Oval({0.0f, intakeY}, intakeW + 0.01f, intakeH + 0.01f, 0.3f), 8, 1, 0.0f, 0.006f);
+  // Slats across the intake, and the black valance under the bumper, round the nose's foot.
+  for (float k : {-0.4f, 0.4f})
+    Decal(trim, e, Patch({-intakeW * 0.96f, intakeY + k * intakeH - 0.006f}, {intakeW * 0.96f, intakeY + k * intakeH - 0.006f},
+                         {-intakeW * 0.96f, intakeY + k * intakeH + 0.006f}, {intakeW * 0.96f, intakeY + k * intakeH + 0.006f}),
+          4, 1, 0.006f, 0.01f);
+  {
+    const float y0 = p.Bottom(0.0f) + rf * 0.35f;
+    Decal(trim, e, Patch({-w * 0.78f, y0}, {w * 0.78f, y0}, {-w * 0.84f, yb + 0.004f}, {w * 0.84f, yb + 0.004f}), 6, 1, 0.0f, 0.006f);
+  }
+
+  // The plate in its black recess.
+  const float plateY = plateOnBumper ? bumperTop - 0.08f : intakeY;
+  const float plateLift = plateOnBumper ? 0.03f : 0.018f;
+  Decal(trim, e, Patch({-0.27f, plateY - 0.066f}, {0.27f, plateY - 0.066f}, {-0.27f, plateY + 0.066f}, {0.27f, plateY + 0.066f}), 3, 1, plateLift - 0.004f, 0.006f);
+  Decal(out.plates, e, Patch({-0.25f, plateY - 0.055f}, {0.25f, plateY - 0.055f}, {-0.25f, plateY + 0.055f}, {0.25f, plateY + 0.055f}), 3, 1, plateLift + 0.003f, 0.002f, false);
+
+  // Fog lamps at the intake's ends on the dearer everyday cars.
+  if (!sporty && !OffRoad(b) && g >= 0.5f)
+    for (float sx : {-1.0f, 1.0f}) {
+      Vec2 c{sx * std::max(0.4f, intakeW * 0.8f), plateY};
+      Decal(chrome, e, Oval(c, 0.05f, 0.045f), 8, 1, 0.03f, 0.006f);
+      Decal(lamps, e, Oval(c, 0.038f, 0.034f), 8, 1, 0.03f, 0.0065f, false);
+    }
+
+  // The grille over the bumper, in a raised surround; its size and its chrome follow the grade.
+  float grilleW = w * (tall ? 0.46f : b.archetype == A::Muscle ? 0.58f : sporty ? 0.3f : 0.3f + 0.06f * g);
+  float gy0 = bumperTop + 0.02f, gy1 = std::min(yt - rf - 0.01f, lampY + (tall ? 0.06f : 0.025f));
+  if (b.archetype == A::Supercar || b.grille == 3 || gy1 - gy0 < 0.05f) {
+    // No grille: a slim black slot between the lamps.
+    float y = std::min(gy0 + 0.03f, yt - rf - 0.02f);
+    Decal(trim, e, Oval({0.0f, y}, w * 0.28f, 0.018f, 0.3f), 8, 1, 0.0f, 0.006f);
+  } else {
+    const float gc = (gy0 + gy1) * 0.5f, gh = (gy1 - gy0) * 0.5f;
+    auto opening = [&](float cx, float hw) {
+      Decal(trim, e, Oval({cx, gc}, hw, gh, 0.25f), 8, 1, 0.0f, 0.005f);
+      Decal(chromed || (sporty && g >= 0.7f) ? chrome : body, e, Frame({cx, gc}, hw, gh, hw + 0.022f, gh + 0.02f, 0.25f), 16, 1, 0.0f, 0.02f);
+      if (b.grille == 1) {
+        // A mesh: two sets of diagonal bars.
+        int n = 4 + static_cast<int>(g * 3.0f);
+        for (int k = 0; k < n; ++k)
+          for (float d : {-1.0f, 1.0f}) {
+            float x = cx - hw + 2.0f * hw * (k + 0.5f) / n;
+            float dx = gh * 0.7f * d;
+            Decal(trim, e, Patch({x - dx - 0.006f, gc - gh * 0.9f}, {x + dx - 0.006f, gc + gh * 0.9f}, {x - dx + 0.006f, gc - gh * 0.9f},
+                                 {x + dx + 0.006f, gc + gh * 0.9f}),
+                  1, 1, 0.004f, 0.01f);
+          }
+      } else {
+        // Slats across, more and brighter the dearer the car.
+        int n = 2 + static_cast<int>(g * 2.5f) + (tall ? 1 : 0);
+        for (int k = 1; k <= n; ++k) {
+          float y = gc - gh + 2.0f * gh * k / (n + 1);
+          Decal(chromed ? chrome : trim, e, Patch({cx - hw * 0.97f, y - 0.007f}, {cx + hw * 0.97f, y - 0.007f}, {cx - hw * 0.97f, y + 0.007f}, {cx + hw * 0.97f, y + 0.007f}),
+                3, 1, 0.004f, 0.011f);
+        }
+      }
+    };
+    if (b.grille == 2) {
+      for (float sx : {-1.0f, 1.0f}) opening(sx * grilleW * 0.52f, grilleW * 0.45f);
+    } else {
+      opening(0.0f, grilleW);
+    }
+  }
+
+  // The rally car's pod of four lamps on a black bar across the grille.
+  if (b.archetype == A::Rally) {
+    const float y = std::min((gy0 + gy1) * 0.5f, yt - 0.12f), x0 = w * 0.84f;
+    Decal(trim, e, Oval({0.0f, y}, x0 + 0.1f, 0.1f, 0.25f), 8, 1, 0.0f, 0.035f);
+    for (float x : {-0.84f, -0.28f, 0.28f, 0.84f}) {
+      Decal(chrome, e, Oval({x * w, y}, 0.085f, 0.085f), 10, 1, 0.035f, 0.01f);
+      Decal(lamps, e, Oval({x * w, y}, 0.07f, 0.07f), 10, 1, 0.035f, 0.0105f, false);
+    }
+  }
+
+  // Headlamps: a housing laid in the face, the lamp glass set in it.
+  const float outer = w - 0.015f;
+  auto unit = [&](auto shape, auto lens, int ns) {
+    Decal(bright, e, shape, ns, 1, 0.0f, 0.006f);
+    Decal(lamps, e, lens, ns, 1, 0.0f, 0.0065f, false);
+  };
+  for (float sx : {-1.0f, 1.0f}) {
+    auto X = [&](float x) { return sx * x; };
+    switch (style) {
+      case LampStyle::Swept: {
+        // Slim lamps swept up and back round the corner.
+        float xi = std::max(grilleW + 0.06f, w * 0.4f), xo = outer + 0.01f;
+        float yi = lampY - 0.01f, yo = std::min(yt + 0.01f, lampY + 0.05f);
+        float ha = 0.022f + (b.lights == 3 ? 0.0f : 0.006f), hb = b.lights == 3 ? 0.055f : 0.04f;
+        Decal(trim, e, Blade({X(xi - 0.02f), yi}, {X(xo), yo}, ha + 0.012f, hb + 0.012f, sx * 0.5f), 8, 1, 0.0f, 0.006f);
+        if (b.lights == 1) {
+          float xm = (xi + xo) * 0.5f, ym = (yi + yo) * 0.5f;
+          Decal(lamps, e, Blade({X(xi), yi}, {X(xm - 0.015f), ym}, ha, (ha + hb) * 0.5f, sx * 0.5f), 6, 1, 0.0f, 0.0065f, false);
+          Decal(lamps, e, Blade({X(xm + 0.015f), ym}, {X(xo - 0.01f), yo}, (ha + hb) * 0.5f, hb, sx * 0.5f), 6, 1, 0.0f, 0.0065f, false);
+        } else {
+          Decal(lamps, e, Blade({X(xi), yi}, {X(xo - 0.01f), yo}, ha, hb, sx * 0.5f), 8, 1, 0.0f, 0.0065f, false);
+        }
+        if ((b.lights == 2 || g >= 0.6f) && yi - ha - 0.05f > bumperTop)  // a running-light blade under the lamp
+          Decal(lamps, e, Blade({X(xi + 0.02f), yi - ha - 0.035f}, {X(xo - 0.03f), yo - hb - 0.03f}, 0.006f, 0.008f, sx * 0.5f), 6, 1, 0.0f, 0.01f);
+        Decal(out.indicators, e, Blade({X(xo - 0.12f), yo - hb * 0.2f}, {X(xo), yo}, 0.01f, 0.018f, sx * 0.5f), 4, 1, 0.012f, 0.004f);
+        break;
+      }
+      case LampStyle::Round:
+      case LampStyle::Rally: {
+        const bool twin = style == LampStyle::Round && (b.lights % 2 == 0) && b.archetype == A::Muscle;
+        float r = twin ? std::min(0.062f, h * 0.14f) : std::min(0.085f, h * 0.19f);
+        float y = std::min(lampY, yt - rf - r * 0.4f);
+        if (twin) {
+          float x1 = std::max(grilleW * 0.6f, w - rf - 0.02f - r * 3.3f);
+          for (float x : {x1 + r * 1.1f, x1 + r * 3.4f}) unit(Oval({X(x), y}, r * 1.18f, r * 1.18f), Oval({X(x), y}, r, r), 10);
+        } else {
+          float x = w - rf - r * 1.2f;
+          unit(Oval({X(x), y}, r * 1.2f, r * 1.2f), Oval({X(x), y}, r, r), 10);
+          if (g >= 0.5f) Decal(chrome, e, Oval({X(x), y}, r * 0.3f, r * 0.3f), 6, 1, 0.012f, 0.006f);
+        }
+        Decal(out.indicators, e, Oval({X(w - rf - 0.03f), bumperTop - 0.035f}, 0.035f, 0.018f, 0.4f), 6, 1, 0.03f, 0.004f);
+        break;
+      }
+      case LampStyle::Square: {
+        float xo = outer - 0.01f, xi = std::max(grilleW + 0.05f, xo - (b.lights >= 2 ? 0.34f : 0.26f));
+        float y0 = std::max(gy0, lampY - (b.lights >= 2 ? 0.05f : 0.08f)), y1 = std::min(yt - 0.02f, lampY + 0.06f);
+        Vec2 c{X((xi + xo) * 0.5f), (y0 + y1) * 0.5f};
+        float rx = (xo - xi) * 0.5f, ry = (y1 - y0) * 0.5f;
+        Decal(bright, e, Oval(c, rx + 0.018f, ry + 0.016f, 0.15f), 8, 1, 0.0f, 0.006f);
+        if (b.lights >= 2) {
+          // Two elements side by side.
+          for (float k : {-0.5f, 0.5f}) Decal(lamps, e, Oval({c.x + k * rx, c.y}, rx * 0.45f, ry * 0.8f, 0.25f), 8, 1, 0.0f, 0.0065f, false);
+        } else {
+          Decal(lamps, e, Oval(c, rx, ry, 0.2f), 8, 1, 0.0f, 0.0065f, false);
+        }
+        Decal(out.indicators, e, Oval({X(xo - 0.04f), y0 - 0.035f}, 0.045f, 0.016f, 0.4f), 6, 1, 0.0f, 0.008f);
+        break;
+      }
+      case LampStyle::Everyday: {
+        float xo = outer, xi = std::max(grilleW + 0.05f, w * 0.42f);
+        switch (b.lights) {
+          case 0: {  // a slim lamp rising to the corner
+            Vec2 a{X(xi), lampY - 0.015f}, c{X(xo), lampY + 0.02f};
+            unit(Blade(a + Vec2(X(-0.015f), 0), c + Vec2(X(0.01f), 0), 0.05f, 0.06f, sx * 0.3f), Blade(a, c, 0.038f, 0.048f, sx * 0.3f), 10);
+            break;
+          }
+          case 2: {  // twin round lamps in one housing
+            Vec2 c{X((xi + xo) * 0.5f), lampY};
+            float rx = (xo - xi) * 0.5f, r = std::min(rx * 0.45f, 0.06f);
+            Decal(bright, e, Oval(c, rx + 0.015f, r + 0.018f, 0.3f), 8, 1, 0.0f, 0.006f);
+            for (float k : {-0.5f, 0.5f}) Decal(lamps, e, Oval({c.x + k * rx, c.y}, r, r), 8, 1, 0.0f, 0.0065f, false);
+            break;
+          }
+          default: {  // a rounded unit, deeper on the boxier designs
+            Vec2 c{X((xi + xo) * 0.5f), lampY};
+            float rx = (xo - xi) * 0.5f, ry = b.lights == 3 ? 0.07f : 0.05f;
+            unit(Oval(c, rx + 0.016f, ry + 0.016f, 0.35f), Oval(c, rx, ry, 0.35f), 10);
+            if (g >= 0.5f) Decal(chrome, e, Oval({c.x - sx * rx * 0.35f, c.y}, ry * 0.55f, ry * 0.55f), 6, 1, 0.012f, 0.005f);
+            break;
+          }
+        }
+        Decal(out.indicators, e, Oval({X(xo - 0.05f), lampY - 0.085f}, 0.045f, 0.014f, 0.4f), 6, 1, 0.0f, 0.008f);
+        break;
+      }
+    }
+  }
+}
+
+// The tail: lamp clusters on the corners, the bumper standing out round a lower panel (a
+// diffuser on the dearer sporty cars), the plate in its recess, the exhaust tips.
+void BuildTail(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurface& e) {
+  MeshBuilder &body = out.body, &trim = out.trim, &chrome = out.chrome, &tails = out.tails;
+  const float g = b.grade, rr = p.rearRound();
+  const bool sporty = Sporty(b), bed = b.bed;
+  float yb = p.Bottom(1.0f), yt = bed ? p.belt() + 0.015f : p.Top(p.bodyEnd()) - rr * 0.6f;
+  float w = p.HalfWidth(1.0f);
+  if (bed) {
+    // The tailgate is flat.
+    float z = p.Z(1.0f);
+    yb = p.sill() + 0.06f;
+    e.Add({-w, yb - 0.1f, z}, {w, yb - 0.1f, z}, {w, yt, z});
+    e.Add({-w, yb - 0.1f, z}, {w, yt, z}, {-w, yt, z});
+  } else {
+    yb += rr * 0.5f;
+  }
+  const float h = yt - yb;
+  const LampStyle style = LampsOf(b);
+  const bool twoBox = !bed && b.cabinEnd > 0.93f;
+
+  // Bumper and the panel under it.
+  const float bumperTop = yb + std::clamp(h * 0.36f, 0.12f, 0.26f);
+  const float bumperHalf = (bumperTop - yb) * 0.5f;
+  const float panelW = w * (sporty ? 0.62f : 0.5f), panelH = bumperHalf * 0.45f, panelY = yb + panelH + 0.01f;
+  if (bed) {
+    // A step bumper under the tailgate.
+    (g >= 0.5f ? chrome : trim).Box({0.0f, yb - 0.06f, p.Z(1.0f) - 0.04f}, {w * 1.9f, 0.1f, 0.1f});
+  } else {
+    Decal(body, e, Frame({0.0f, panelY}, panelW, panelH, w - 0.015f, bumperHalf + 0.005f, 0.3f), 16, 1, 0.0f, 0.03f);
+    Decal(trim, e, Oval({0.0f, panelY}, panelW + 0.01f, panelH + 0.01f, 0.3f), 8, 1, 0.0f, 0.006f);
+    if (sporty && g >= 0.4f)
+      // The diffuser's fins.
+      for (int k = -2; k <= 2; ++k) {
+        float x = k * panelW * 0.36f;
+        Decal(trim, e, Patch({x - 0.007f, panelY - panelH}, {x + 0.007f, panelY - panelH}, {x - 0.007f, panelY + panelH}, {x + 0.007f, panelY + panelH}), 1, 1,
+              0.004f, 0.03f);
+      }
+  }
+
+  // The plate in a recess between the lamps.
+  const float plateY = bed ? yb + h * 0.45f : std::min(bumperTop + 0.09f, yt - 0.1f);
+  if (!bed) Decal(body, e, Frame({0.0f, plateY}, 0.265f, 0.065f, 0.3f, 0.095f, 0.3f), 16, 1, 0.0f, 0.02f);
+  Decal(trim, e, Patch({-0.27f, plateY - 0.065f}, {0.27f, plateY - 0.065f}, {-0.27f, plateY + 0.065f}, {0.27f, plateY + 0.065f}), 3, 1, 0.0f, 0.004f);
+  Decal(out.plates, e, Patch({-0.25f, plateY - 0.055f}, {0.25f, plateY - 0.055f}, {-0.25f, plateY + 0.055f}, {0.25f, plateY + 0.055f}), 3, 1, 0.0f, 0.008f);
+
+  // Lamp clusters on the corners: a dark housing, the red glass and a clear reversing lamp.
+  const float outer = w - 0.012f;
+  for (float sx : {-1.0f, 1.0f}) {
+    auto X = [&](float x) { return sx * x; };
+    if (twoBox && (style == LampStyle::Square || b.archetype == A::Wagon)) {
+      // Tall units up the tailgate's sides.
+      float y0 = std::max(bumperTop + 0.03f, yt - 0.42f), y1 = yt - 0.02f, xi = outer - 0.13f;
+      Vec2 c{X((xi + outer) * 0.5f), (y0 + y1) * 0.5f};
+      float rx = (outer - xi) * 0.5f, ry = (y1 - y0) * 0.5f;
+      Decal(trim, e, Oval(c, rx + 0.014f, ry + 0.014f, 0.15f), 8, 1, 0.0f, 0.005f);
+      Decal(tails, e, Oval({c.x, c.y + ry * 0.25f}, rx, ry * 0.72f, 0.2f), 8, 1, 0.0f, 0.0058f, false);
+      Decal(chrome, e, Oval({c.x, c.y - ry * 0.78f}, rx * 0.9f, ry * 0.16f, 0.2f), 4, 1, 0.0f, 0.01f);
+    } else if (b.archetype == A::Muscle) {
+      // A wide bar each side, split by a bright bar.
+      float xi = 0.34f, y = yt - std::min(0.08f, h * 0.3f), hh = std::min(0.05f, h * 0.16f);
+      Vec2 c{X((xi + outer) * 0.5f), y};
+      float rx = (outer - xi) * 0.5f;
+      Decal(chrome, e, Oval(c, rx + 0.014f, hh + 0.014f, 0.2f), 8, 1, 0.0f, 0.006f);
+      Decal(tails, e, Oval(c, rx, hh, 0.2f), 8, 1, 0.0f, 0.0058f, false);
+      for (float k : {-0.33f, 0.33f}) Decal(chrome, e, Patch({c.x + k * rx - 0.006f, y - hh}, {c.x + k * rx + 0.006f, y - hh}, {c.x + k * rx - 0.006f, y + hh}, {c.x + k * rx + 0.006f, y + hh}), 1, 1, 0.0f, 0.016f);
+    } else if (style == LampStyle::Swept || style == LampStyle::Round) {
+      // Slim lamps along the tail's top corners, or round pairs.
+      float y = yt - std::min(0.06f, h * 0.25f);
+      if (b.lights == 1 || b.lights == 3) {
+        float r = std::min(0.055f, h * 0.18f);
+        for (float x : {outer - r * 1.3f, outer - r * 3.9f}) {
+          Decal(trim, e, Oval({X(x), y}, r * 1.2f, r * 1.2f), 8, 1, 0.0f, 0.005f);
+          Decal(tails, e, Oval({X(x), y}, r, r), 8, 1, 0.0f, 0.0058f, false);
+        }
+      } else {
+        float xi = outer - 0.42f;
+        Decal(trim, e, Blade({X(xi - 0.02f), y - 0.01f}, {X(outer + 0.005f), y + 0.01f}, 0.04f, 0.05f), 8, 1, 0.0f, 0.005f);
+        Decal(tails, e, Blade({X(xi), y - 0.01f}, {X(outer - 0.005f), y + 0.01f}, 0.026f, 0.036f), 8, 1, 0.0f, 0.0058f, false);
+      }
+      if (b.archetype == A::Supercar && g >= 0.5f)  // a light blade across the tail
+        Decal(tails, e, Patch({X(0.0f), y - 0.006f}, {X(outer - 0.45f), y - 0.008f}, {X(0.0f), y + 0.006f}, {X(outer - 0.45f), y + 0.008f}), 3, 1, 0.0f, 0.008f);
+    } else {
+      // A cluster wrapping the corner: wide at the outside, narrowing inwards.
+      float y1 = yt - 0.015f, y0 = std::max(bumperTop + 0.03f, y1 - (b.lights == 2 ? 0.2f : 0.13f));
+      float xi = std::max(0.3f, outer - (b.lights == 0 ? 0.42f : 0.32f));
+      Decal(trim, e, Patch({X(xi - 0.015f), y0 + (y1 - y0) * 0.35f - 0.012f}, {X(outer + 0.004f), y0 - 0.012f}, {X(xi - 0.015f), y1 + 0.008f}, {X(outer + 0.004f), y1 + 0.008f}), 6, 1, 0.0f, 0.005f);
+      Decal(tails, e, Patch({X(xi), y0 + (y1 - y0) * 0.35f}, {X(outer - 0.008f), y0}, {X(xi), y1 - 0.004f}, {X(outer - 0.008f), y1 - 0.004f}), 6, 1, 0.0f, 0.0058f, false);
+      float xm = xi + (outer - xi) * 0.3f;
+      Decal(chrome, e, Patch({X(xi + 0.01f), y0 + (y1 - y0) * 0.4f}, {X(xm), y0 + (y1 - y0) * 0.32f}, {X(xi + 0.01f), y0 + (y1 - y0) * 0.62f}, {X(xm), y0 + (y1 - y0) * 0.6f}), 2, 1, 0.012f, 0.004f);
+    }
+  }
+
+  // Exhaust tips under the bumper: more of them, and bigger, the dearer the car.
+  {
+    const int pairs = sporty ? (g >= 0.7f ? 2 : 1) : g >= 0.7f ? 1 : 0;
+    const float r = 0.03f + 0.018f * g, y = yb + r + 0.005f;
+    std::vector<float> xs;
+    if (pairs == 0) xs = {-w * 0.55f};
+    else
+      for (int k = 0; k < pairs; ++k)
+        for (float sx : {-1.0f, 1.0f}) xs.push_back(sx * (std::min(panelW + r, w - 0.2f) - k * r * 2.4f));
+    for (float x : xs) {
+      float z = e.At(x, y).z;
+      chrome.CylinderZ(z - 0.08f, z + 0.03f, r, {x, y}, 8);
+      trim.CylinderZ(z - 0.081f, z - 0.02f, r * 0.72f, {x, y}, 6);
+    }
+  }
+}
+
 void BuildDetails(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
-  MeshBuilder &body = out.body, &trim = out.trim, &chrome = out.chrome, &lamps = out.lamps, &tails = out.tails;
+  MeshBuilder &body = out.body, &trim = out.trim, &chrome = out.chrome;
   const float L = b.length;
-  // Details stand a little proud of the nose and tail faces.
-  const float front = L * 0.5f + 0.02f, rear = p.Z(1.0f) - 0.02f;
+  const float front = L * 0.5f + 0.02f;
   const float sill = p.sill();
-  const float noseTop = p.Top(0.0f), tailTop = b.bed ? p.belt() : p.Top(1.0f);
+  const float noseTop = p.Top(0.0f);
   const float noseW = p.HalfWidth(0.0f), tailW = p.HalfWidth(1.0f);
   const float g = b.grade;
   const bool sporty = Sporty(b), offRoad = OffRoad(b);
-
-  // Headlamps on the nose's upper corners: a black housing with the lamp glass in front of it.
-  // Inside the nose face's rounded edge, so that no corner of a lamp stands out of it.
-  const float ly = noseTop - std::min(0.1f, (noseTop - sill) * 0.26f);
-  for (float sx : {-1.0f, 1.0f}) {
-    float x = sx * (noseW - 0.25f);
-    switch (b.lights) {
-      case 0:  // a slim strip
-        trim.Box({x, ly, front - 0.02f}, {0.36f, 0.07f, 0.05f});
-        lamps.Box({x, ly, front - 0.005f}, {0.33f, 0.045f, 0.04f});
-        break;
-      case 1:  // a single round lamp
-        trim.CylinderZ(front - 0.06f, front - 0.01f, 0.1f, {x, ly - 0.025f}, 14);
-        lamps.CylinderZ(front - 0.04f, front + 0.0f, 0.078f, {x, ly - 0.025f}, 14);
-        break;
-      case 2:  // twin round lamps
-        trim.Box({x, ly - 0.025f, front - 0.03f}, {0.34f, 0.15f, 0.04f});
-        for (float dx : {0.075f, -0.09f}) lamps.CylinderZ(front - 0.04f, front + 0.0f, 0.058f, {x + sx * dx, ly - 0.025f}, 16);
-        break;
-      default:  // a tall square block
-        trim.Box({x, ly - 0.04f, front - 0.03f}, {0.32f, 0.17f, 0.04f});
-        lamps.Box({x, ly - 0.04f, front - 0.01f}, {0.28f, 0.13f, 0.03f});
-        break;
-    }
-    // Amber indicators under the lamps.
-    out.indicators.Box({sx * (noseW - 0.12f), ly - 0.13f, front - 0.02f}, {0.1f, 0.03f, 0.03f});
-  }
-  // Tail lamps.
-  const float ty = tailTop - std::min(0.1f, (tailTop - sill) * 0.25f);
-  const float tz = rear + 0.01f;
-  switch (b.lights) {
-    case 0: tails.Box({0.0f, ty, tz}, {tailW * 1.7f, 0.06f, 0.04f}); break;
-    case 1:
-      for (float sx : {-1.0f, 1.0f})
-        for (float off : {0.22f, 0.42f}) tails.CylinderZ(tz - 0.02f, tz + 0.02f, 0.065f, {sx * (tailW - off), ty}, 12);
-      break;
-    case 2:
-      for (float sx : {-1.0f, 1.0f}) tails.Box({sx * (tailW - 0.12f), ty - 0.1f, tz}, {0.12f, 0.3f, 0.04f});
-      break;
-    default:
-      for (float sx : {-1.0f, 1.0f}) tails.Box({sx * (tailW - 0.25f), ty, tz}, {0.36f, 0.11f, 0.04f});
-      break;
-  }
-  for (float sx : {-1.0f, 1.0f}) chrome.Box({sx * (tailW - 0.3f), ty - 0.14f, tz}, {0.1f, 0.05f, 0.03f});
-
-  // Grille, bumpers and intakes. A supercar and the open cars breathe through low intakes only.
-  float gy = sill + (noseTop - sill) * 0.42f;
-  const float gh = std::max(0.07f, (noseTop - sill) * 0.3f), gz = front - 0.025f;
+  // The nose's width, for the kit in front of it (the splitter, the bull bars).
   const float gw = noseW * 2.0f;
-  switch (b.grille) {
-    case 0:  // an opening with chrome slats across it
-      trim.Box({0.0f, gy, gz}, {gw * 0.45f, gh, 0.04f});
-      for (int k = 0; k < 3; ++k)
-        chrome.Box({0.0f, gy - gh * 0.5f + gh * (0.25f + 0.25f * k), gz + 0.01f}, {gw * 0.44f, 0.014f, 0.03f});
-      chrome.Box({0.0f, gy + gh * 0.5f, gz + 0.01f}, {gw * 0.46f, 0.018f, 0.03f});
-      break;
-    case 1:  // a wide, deep mesh
-      trim.Box({0.0f, gy, gz}, {gw * 0.6f, gh * 1.2f, 0.04f});
-      for (int k = -4; k <= 4; ++k) trim.Box({gw * 0.065f * k, gy, gz + 0.01f}, {0.014f, gh * 1.15f, 0.03f});
-      for (int k = -1; k <= 1; ++k) trim.Box({0.0f, gy + gh * 0.35f * k, gz + 0.01f}, {gw * 0.59f, 0.014f, 0.03f});
-      chrome.Box({0.0f, gy - gh * 0.62f, gz + 0.01f}, {gw * 0.6f, 0.016f, 0.03f});
-      break;
-    case 2:  // a split pair with a painted bar between
-      for (float sx : {-1.0f, 1.0f}) {
-        trim.Box({sx * gw * 0.11f, gy, gz}, {gw * 0.18f, gh * 1.1f, 0.04f});
-        chrome.Box({sx * gw * 0.11f, gy + gh * 0.58f, gz + 0.01f}, {gw * 0.19f, 0.016f, 0.03f});
-      }
-      break;
-    default:  // no grille, only intakes low in the bumper
-      for (float sx : {-1.0f, 1.0f}) trim.Box({sx * gw * 0.3f, sill + 0.12f, gz}, {gw * 0.22f, 0.1f, 0.04f});
-      break;
-  }
-  trim.Box({0.0f, sill + 0.07f, front - 0.03f}, {gw * 0.72f, 0.08f, 0.04f});
-  trim.Box({0.0f, sill + 0.06f, rear + 0.03f}, {tailW * 1.8f, 0.1f, 0.05f});
   const float archFront = b.wheelBase * 0.5f - p.archRadius(), archRear = -b.wheelBase * 0.5f + p.archRadius();
   const float midS = p.S((archFront + archRear) * 0.5f);
   for (float sx : {-1.0f, 1.0f}) {
@@ -368,37 +827,14 @@ void BuildDetails(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
     if (offRoad || b.archetype == A::Rally) {
       for (float sx : {-1.0f, 1.0f}) {
         std::vector<Vec3> arc;
-        for (int k = 0; k <= 7; ++k) {
-          float a = kPi * (0.08f + 0.84f * static_cast<float>(k) / 7.0f);
+        for (int k = 0; k <= 5; ++k) {
+          float a = kPi * (0.08f + 0.84f * static_cast<float>(k) / 5.0f);
           float z = axle + std::cos(a) * (p.archRadius() + 0.02f);
           arc.push_back({sx * (p.HalfWidth(p.S(z)) + 0.01f), b.wheelRadius + std::sin(a) * (p.archRadius() + 0.02f), z});
         }
         trim.Tube(arc, 0.035f, 5);
       }
     }
-  }
-
-  // Plates.
-  out.plates.Box({0.0f, sill + 0.2f, front - 0.005f}, {0.5f, 0.11f, 0.02f});
-  out.plates.Box({0.0f, sill + (tailTop - sill) * 0.45f, rear - 0.005f}, {0.5f, 0.11f, 0.02f});
-
-  // Fog lamps low in the bumper of the dearer everyday cars (the off-roaders get bars instead).
-  if (!sporty && !offRoad && g >= 0.5f)
-    for (float sx : {-1.0f, 1.0f}) {
-      trim.CylinderZ(front - 0.04f, front - 0.005f, 0.055f, {sx * gw * 0.36f, sill + 0.13f}, 10);
-      lamps.CylinderZ(front - 0.03f, front + 0.002f, 0.042f, {sx * gw * 0.36f, sill + 0.13f}, 10);
-    }
-
-  // Exhaust tips: more of them, and bigger, the dearer the car.
-  {
-    const int pairs = sporty ? (g >= 0.7f ? 2 : 1) : g >= 0.7f ? 1 : 0;
-    const float r = 0.035f + 0.02f * g;
-    std::vector<float> xs;
-    if (pairs == 0) xs = {-tailW * 0.55f};
-    else
-      for (int k = 0; k < pairs; ++k)
-        for (float sx : {-1.0f, 1.0f}) xs.push_back(sx * (tailW * 0.45f + k * r * 2.4f));
-    for (float x : xs) chrome.CylinderZ(rear - 0.04f, rear + 0.12f, r, {x, sill + 0.07f}, 10);
   }
 
   // Door gaps and handles on the sides: one door each side on two-door bodies, two on the others.
@@ -445,11 +881,6 @@ void BuildDetails(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
     const float roofTop = b.height + 0.02f;
     body.Box({0.0f, roofTop, p.Z(rs - 0.05f)}, {0.32f, 0.07f, 0.34f});
     trim.Box({0.0f, roofTop, p.Z(rs - 0.05f) + 0.171f}, {0.26f, 0.045f, 0.01f});
-    trim.Box({0.0f, gy - gh * 0.3f, front}, {gw * 0.86f, 0.2f, 0.04f});
-    for (float x : {-0.42f, -0.14f, 0.14f, 0.42f}) {
-      lamps.CylinderZ(front, front + 0.035f, 0.075f, {x * gw, gy - gh * 0.3f}, 10);
-      chrome.CylinderZ(front - 0.01f, front + 0.03f, 0.085f, {x * gw, gy - gh * 0.3f}, 10);
-    }
     for (float axle : {b.wheelBase * 0.5f, -b.wheelBase * 0.5f})
       for (float sx : {-1.0f, 1.0f})
         trim.Box({sx * (b.width * 0.5f - 0.17f), sill + 0.02f, axle - p.archRadius() - 0.04f}, {0.24f, 0.22f, 0.015f});
@@ -487,15 +918,14 @@ void BuildDetails(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
   // Splitter and diffuser on the dearest sporty cars.
   if (sporty && g >= 0.6f) {
     trim.Box({0.0f, sill - 0.01f, front - 0.1f}, {gw * 0.9f, 0.025f, 0.25f});
-    for (int k = -2; k <= 2; ++k) trim.Box({k * 0.16f, sill + 0.04f, rear + 0.12f}, {0.012f, 0.1f, 0.28f});
   }
 
   // Roof rails on the dearer estates and SUVs, a bull bar and step on the dearer off-roaders.
   if ((b.archetype == A::Wagon || b.archetype == A::Suv || b.archetype == A::Van) && g >= 0.3f && !b.openTop) {
     for (float sx : {-1.0f, 1.0f}) {
       std::vector<Vec3> rail;
-      for (int k = 0; k <= 8; ++k) {
-        float s = b.roofStart + 0.02f + (b.roofEnd - b.roofStart - 0.04f) * k / 8.0f;
+      for (int k = 0; k <= 6; ++k) {
+        float s = b.roofStart + 0.02f + (b.roofEnd - b.roofStart - 0.04f) * k / 6.0f;
         rail.push_back({sx * (p.RoofHalfWidth(s) - 0.05f), p.RoofLine(s) + 0.07f, p.Z(s)});
       }
       (g >= 0.7f ? chrome : trim).Tube(rail, 0.018f, 6);
@@ -535,10 +965,10 @@ void BuildStripes(const BodyProfile& p, const CarBodyShape& b, MeshBuilder& stri
       float x = x0 + (x1 - x0) * u;
       std::vector<Vec2> q = BodySection(p, b, s);
       float y = q[0].y + (q[1].y - q[0].y) * std::min(1.0f, std::abs(x) / std::max(0.01f, q[1].x));
-      return Vec3(x, y, p.Z(s));
+      return Vec3(x, y, p.PlanZ(s, x));
     };
-    Skin(stripes, onBody, 0.01f, b.cabinStart - 0.005f, 0.0f, 1.0f, 12, 1, 0.004f, 0.0f);
-    if (!b.bed && b.cabinEnd < 0.95f) Skin(stripes, onBody, b.cabinEnd + 0.01f, 0.99f, 0.0f, 1.0f, 6, 1, 0.004f, 0.0f);
+    Skin(stripes, onBody, (p.frontRound() + 0.03f) / b.length, b.cabinStart - 0.005f, 0.0f, 1.0f, 6, 1, 0.004f, 0.0f);
+    if (!b.bed && b.cabinEnd < 0.95f) Skin(stripes, onBody, b.cabinEnd + 0.01f, 1.0f - (p.rearRound() + 0.02f) / b.length, 0.0f, 1.0f, 4, 1, 0.004f, 0.0f);
     if (!b.openTop) {
       auto onRoof = [&](float s, float u) {
         float x = x0 + (x1 - x0) * u;
@@ -546,7 +976,7 @@ void BuildStripes(const BodyProfile& p, const CarBodyShape& b, MeshBuilder& stri
         float y = p.RoofLine(s) + 0.028f - 0.004f * std::min(1.0f, std::abs(x) / (wt * 0.6f));
         return Vec3(x, y, p.Z(s));
       };
-      Skin(stripes, onRoof, b.roofStart - 0.02f, std::min(b.cabinEnd - 0.01f, b.roofEnd + 0.02f), 0.0f, 1.0f, 6, 1,
+      Skin(stripes, onRoof, b.roofStart - 0.02f, std::min(b.cabinEnd - 0.01f, b.roofEnd + 0.02f), 0.0f, 1.0f, 4, 1,
            0.004f, 0.0f);
     }
   }
@@ -579,7 +1009,7 @@ void BuildInterior(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
   }
   const float wheelS = dashS + 0.22f / b.length, wheelZ = p.Z(wheelS);
   const float wheelY = std::min(p.belt() + 0.02f, (b.openTop ? b.height : p.RoofLine(wheelS)) - 0.25f);
-  out.trim.CylinderZ(wheelZ - 0.02f, wheelZ + 0.02f, 0.17f, {-w * 0.48f, wheelY}, 16);
+  out.trim.CylinderZ(wheelZ - 0.02f, wheelZ + 0.02f, 0.17f, {-w * 0.48f, wheelY}, 10);
   if (b.openTop) {
     // The cockpit's dark tub, and the folded hood on the deck behind the seats.
     float c0 = b.cabinStart + (b.roofStart - b.cabinStart) * 0.7f, c1 = b.cabinEnd;
@@ -627,10 +1057,13 @@ CarModel CarModelBuilder::Build(Engine& engine, const std::string& name, const C
 
   Parts parts;
   MeshBuilder stripes;
-  BuildShell(p, b, parts);
+  Ends ends;
+  BuildShell(p, b, parts, ends);
   BuildBed(p, b, parts);
   BuildCabin(p, b, parts);
   BuildDetails(p, b, parts);
+  BuildNose(p, b, parts, *ends.front);
+  BuildTail(p, b, parts, *ends.rear);
   BuildStripes(p, b, stripes);
   BuildInterior(p, b, parts);
   // Stripes contrast with the paint: white on dark cars, black on light ones.
