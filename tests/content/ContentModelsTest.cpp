@@ -219,24 +219,30 @@ TEST_F(ModelsTest, LampsLieInTheCurvedEndsAndNothingStandsOffTheCar) {
         }
       // The head and tail lamps sit on the ends' curved faces, following them: neither proud of
       // them on a flat plate nor sunk into them.
-      const Mesh& body = *car.body->GetComponent<MeshRenderer>()->mesh;
+      MeshRenderer* packed = car.body->GetComponent<MeshRenderer>();
+      auto part = [&](const std::string& material) {
+        for (size_t k = 0; k < packed->sharedMaterials.size(); ++k)
+          if (packed->sharedMaterials[k]->name == material) return SlotPart(*packed->mesh, static_cast<uint8_t>(k));
+        ADD_FAILURE() << "no " << material;
+        return Mesh{};
+      };
+      const Mesh body = SlotPart(*packed->mesh, 0), head = part("HeadLight");
       float innerX = 1e9f, outerX = 0.0f;
-      for (const char* part : {"HeadLights", "TailLights"}) {
-        const Mesh& lamps = *car.root->transform()->Find(part)->gameObject()->GetComponent<MeshRenderer>()->mesh;
-        const float facing = part[0] == 'H' ? 1.0f : -1.0f;
+      for (const char* name : {"HeadLight", "TailLight"}) {
+        const Mesh lamps = part(name);
+        const float facing = name[0] == 'H' ? 1.0f : -1.0f;
         for (Vec3 v : lamps.vertices) {
           if (v.z * facing < shape.length * 0.3f) continue;  // a lamp elsewhere (none today)
           float d = BodyDepth(body, v.x, v.y, facing);
-          ASSERT_FALSE(std::isnan(d)) << part << " at " << v.x << ", " << v.y;
+          ASSERT_FALSE(std::isnan(d)) << name << " at " << v.x << ", " << v.y;
           float out = (v.z - d) * facing;
-          EXPECT_GT(out, -0.01f) << part << " at " << v.x << ", " << v.y;
-          EXPECT_LT(out, 0.05f) << part << " at " << v.x << ", " << v.y;
+          EXPECT_GT(out, -0.01f) << name << " at " << v.x << ", " << v.y;
+          EXPECT_LT(out, 0.05f) << name << " at " << v.x << ", " << v.y;
           if (facing > 0) innerX = std::min(innerX, std::abs(v.x)), outerX = std::max(outerX, std::abs(v.x));
         }
       }
       // The nose's corners sweep back, and the headlamps with them: their outer ends lie further
       // back than their inner ends.
-      const Mesh& head = *car.root->transform()->Find("HeadLights")->gameObject()->GetComponent<MeshRenderer>()->mesh;
       float inner = -1e9f, outer = -1e9f, band = (outerX - innerX) * 0.2f;
       for (Vec3 v : head.vertices) {
         if (std::abs(v.x) < innerX + band) inner = std::max(inner, v.z);
@@ -262,7 +268,7 @@ TEST_F(ModelsTest, ASupercarsEngineCoverIsPaintedWhereOthersHaveGlass) {
       EXPECT_LT(share, 0.4f);
       // Painted panel over the engine, up at the glass's height.
       float top = 0.0f;
-      for (Vec3 v : car.body->GetComponent<MeshRenderer>()->mesh->vertices)
+      for (Vec3 v : SlotPart(*car.body->GetComponent<MeshRenderer>()->mesh, 0).vertices)
         if (std::abs(v.z - (roofEnd + deck) * 0.5f) < 0.1f && std::abs(v.x) < 0.2f) top = std::max(top, v.y);
       EXPECT_GT(top, shape.height * 0.8f);
     } else {
