@@ -1,7 +1,7 @@
 #include "racing/RaceClock.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace pl {
 
@@ -10,9 +10,18 @@ std::string RaceClock::Text(float seconds) {
   constexpr double kLongest = 1e14;
   double clamped = std::isnan(seconds) ? 0.0 : std::fmin(std::fmax(static_cast<double>(seconds), 0.0), kLongest);
   long long millis = std::llround(clamped * 1000.0);
+  // Minutes, two-digit seconds and three-digit milliseconds; shown every frame, so written by hand.
   char text[48];
-  std::snprintf(text, sizeof text, "%lld:%02lld:%03lld", millis / 60000, millis / 1000 % 60, millis % 1000);
-  return text;
+  char* end = std::to_chars(text, text + 32, millis / 60000).ptr;
+  const long long second = millis / 1000 % 60, milli = millis % 1000;
+  *end++ = ':';
+  *end++ = static_cast<char>('0' + second / 10);
+  *end++ = static_cast<char>('0' + second % 10);
+  *end++ = ':';
+  *end++ = static_cast<char>('0' + milli / 100);
+  *end++ = static_cast<char>('0' + milli / 10 % 10);
+  *end++ = static_cast<char>('0' + milli % 10);
+  return std::string(text, end);
 }
 
 }  // namespace pl
