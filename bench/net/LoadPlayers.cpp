@@ -148,6 +148,10 @@ class Players {
     if (!key) return 0;
     auto it = current->byKey_.find(*key);
     if (it == current->byKey_.end()) return 1;
+    // As the game does: a snapshot from the server counts as hearing from it, so no heartbeat.
+    if (ENetPeer* peer = it->second->peer;
+        peer && host->receivedAddress.host == peer->address.host && host->receivedAddress.port == peer->address.port)
+      peer->lastReceiveTime = host->serviceTime;
     auto message = DecodeMessage(host->receivedData + kDatagramPrefixBytes, host->receivedDataLength - kDatagramPrefixBytes);
     if (auto* snapshots = message ? std::get_if<msg::Snapshots>(&*message) : nullptr)
       current->On(*it->second, *snapshots, Now(), current->measuring_);
@@ -158,6 +162,8 @@ class Players {
     auto* p = static_cast<Player*>(e.peer->data);
     if (!p) return;
     if (e.type == ENET_EVENT_TYPE_CONNECT) {
+      // As the game's link: ENet's throttle never drops the car states.
+      enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
       Send(*p, msg::Hello{kRoomProtocolVersion, kVersion, "P" + std::to_string(p->index)}, true);
       uint32_t features = msg::ClientFeatures::kRoomIds | (plan_.snapshots ? msg::ClientFeatures::kSnapshots : 0u) |
                           (plan_.snapshots && plan_.paced ? msg::ClientFeatures::kPacedStates : 0u);

@@ -168,9 +168,14 @@ int EnetClientTransport::InterceptDatagrams(ENetHost* host, ENetEvent*) {
   // Only from the server's own address and with this link's key; anything else is dropped here.
   if (client && client->peer_ && client->connected_ && *key == client->datagram_key_ &&
       host->receivedAddress.host == client->peer_->address.host &&
-      host->receivedAddress.port == client->peer_->address.port && client->datagrams_in_.size() < 256)
+      host->receivedAddress.port == client->peer_->address.port && client->datagrams_in_.size() < 256) {
     client->datagrams_in_.emplace_back(host->receivedData + kDatagramPrefixBytes,
                                        host->receivedData + host->receivedDataLength);
+    // The server is heard: ENet pings only a peer it has not heard from for the heartbeat, so
+    // while snapshots flow no ping (and no acknowledgement of it) is sent either way. When they
+    // stop, the pings start again and a dead server still shows as soon as before.
+    client->peer_->lastReceiveTime = host->serviceTime;
+  }
   return 1;
 }
 
@@ -192,6 +197,10 @@ bool EnetClientTransport::Poll(TransportEvent& event) {
     switch (e.type) {
       case ENET_EVENT_TYPE_CONNECT:
         connected_ = true;
+        // ENet drops unreliable sends when round trips grow, to ease a congested route; a car's
+        // ten small states a second ease nothing, and a heard server (see InterceptDatagrams)
+        // gives no round trips to raise the throttle again. So it never lowers.
+        enet_peer_throttle_configure(peer_, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
         event = {TransportEvent::Kind::Connected, 0, {}};
         return true;
       case ENET_EVENT_TYPE_RECEIVE:
