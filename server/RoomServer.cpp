@@ -81,21 +81,22 @@ double RoomServer::RunTicks() {
   for (int64_t s = first; s <= slot && last_slot_ != slot; ++s) {
     auto wire = static_cast<uint16_t>(s / slots);
     auto sentAt = static_cast<uint16_t>(static_cast<int64_t>(std::floor(now * 1e4)));
-    for (auto& entry : rooms_) {
+    auto inSlot = slot_rooms_.find(static_cast<int>(s % slots));
+    if (inSlot == slot_rooms_.end()) continue;
+    for (Room* entry : inSlot->second) {
       // A named reference, not a structured binding: the fuzz build's clang cannot capture those.
-      Room& room = entry.second;
-      if (room.tickSlot != s % slots || !room.snapshots.hasReceivers()) continue;
+      Room& room = *entry;
+      if (!room.snapshots.hasReceivers()) continue;
       room.snapshots.Tick(wire, sentAt, [&](int actor, const msg::Snapshots& snapshot) {
         auto member = room.members.find(actor);
         if (member == room.members.end()) return;
         auto peer = peers_.find(member->second);
         if (peer == peers_.end() || peer->second.datagramKey == 0)
           return SendTo(member->second, snapshot, Delivery::Unreliable);
-        std::vector<uint8_t> datagram;
-        WriteDatagramPrefix(datagram, peer->second.datagramKey);
-        auto bytes = EncodeMessage(snapshot);
-        datagram.insert(datagram.end(), bytes.begin(), bytes.end());
-        transport_.QueueDatagram(member->second, datagram);
+        datagram_.clear();
+        WriteDatagramPrefix(datagram_, peer->second.datagramKey);
+        AppendMessage(datagram_, snapshot);
+        transport_.QueueDatagram(member->second, datagram_.data(), datagram_.size());
       });
     }
   }
@@ -119,6 +120,7 @@ void RoomServer::Shutdown(const std::string& message) {
   transport_.Flush();
   for (const auto& [key, room] : rooms_) directory_.Remove(room.version, room.id);
   rooms_.clear();
+  slot_rooms_.clear();
   codes_.clear();
   for (const auto& [id, peer] : peers_) transport_.DisconnectPeer(id);
   peers_.clear();
@@ -318,9 +320,8 @@ void RoomServer::SendToRoom(const Room& room, const NetMessage& message, int exc
 }
 
 RoomServer::Room* RoomServer::RoomOf(const Peer& peer) {
-  if (peer.stage != Stage::InRoom) return nullptr;
-  auto it = rooms_.find({peer.version, peer.room});
-  return it == rooms_.end() ? nullptr : &it->second;
+  // The room outlives its members: it goes with its last one (Leave).
+  return peer.stage == Stage::InRoom ? peer.joined : nullptr;
 }
 
 void RoomServer::On(Peer& peer, const NetMessage& message) {
@@ -512,6 +513,7 @@ void RoomServer::On(Peer& peer, const msg::CreateRoom& m) {
   // Unlisted (the shared directory is out of reach), the room still serves this server's players.
   directory_.Register(ListingOf(room));
   auto [it, inserted] = rooms_.emplace(RoomKey{room.version, room.id}, std::move(room));
+  slot_rooms_[it->second.tickSlot].push_back(&it->second);
   Join(peer, it->second);
 }
 
@@ -564,6 +566,7 @@ void RoomServer::Join(Peer& peer, Room& room) {
   else ++room.plainMembers;
   peer.stage = Stage::InRoom;
   peer.room = room.id;
+  peer.joined = &room;
   peer.actor = actor;
   msg::RoomJoined joined{room.label, room.options, actor, {}};
   for (const auto& [a, id] : room.members) {
@@ -613,12 +616,15 @@ void RoomServer::Leave(Peer& peer, bool tellPeer) {
     if (room->members.empty()) {
       codes_.erase({room->version, room->label});
       directory_.Remove(room->version, room->id);
+      auto& inSlot = slot_rooms_[room->tickSlot];
+      inSlot.erase(std::remove(inSlot.begin(), inSlot.end(), room), inSlot.end());
       rooms_.erase({room->version, room->id});
     }
   }
   if (peer.stage == Stage::InRoom) peer.stage = Stage::InLobby;
   peer.rejoinToken.clear();
   peer.room.clear();
+  peer.joined = nullptr;
   peer.actor = 0;
   if (tellPeer) SendTo(peer.id, msg::RoomLeft{});
 }

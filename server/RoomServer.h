@@ -53,6 +53,7 @@ class RoomServer {
 
  private:
   enum class Stage { Connected, Greeted, InLobby, InRoom };
+  struct Room;
   struct Peer {
     PeerId id = 0;
     Stage stage = Stage::Connected;
@@ -62,6 +63,7 @@ class RoomServer {
     std::string nickName;
     uint32_t features = 0;  // msg::ClientFeatures bits the client declared
     std::string room;  // id of the joined room
+    Room* joined = nullptr;  // that room
     int actor = 0;  // number in the joined room; 0 outside one
     double tokens = 0;
     double lastRefill = 0;
@@ -165,6 +167,8 @@ class RoomServer {
   std::string address_;
   std::map<PeerId, Peer> peers_;
   std::map<RoomKey, Room> rooms_;
+  std::map<int, std::vector<Room*>> slot_rooms_;  // by tick slot
+  std::vector<uint8_t> datagram_;  // the one being written
   std::map<RoomKey, std::string> codes_;  // version, code -> id of a room of this server
   std::mt19937 random_{std::random_device{}()};
   uint64_t unnamed_rooms_ = 0;

@@ -1,5 +1,7 @@
 #include "server/RoomSnapshots.h"
 
+#include <algorithm>
+
 namespace pl {
 
 bool RoomSnapshots::Receiver::Holds(uint16_t t) const {
@@ -24,6 +26,11 @@ void RoomSnapshots::RemoveReceiver(int actor) { receivers_.erase(actor); }
 void RoomSnapshots::Acknowledge(int actor, uint16_t tick, uint32_t mask) {
   auto it = receivers_.find(actor);
   if (it == receivers_.end()) return;
+  // Only a recent tick this room has sent says anything. A game acknowledges tick 0 before its
+  // first snapshot, and with the tick numbers past half their range that would read as newer
+  // than every later one, keeping the receiver from ever holding a baseline (and the whole room
+  // on whole entries).
+  if (!ticked_ || static_cast<uint16_t>(last_tick_ - tick) > kMaxBaselineAge) return;
   Receiver& r = it->second;
   // Acknowledgements may arrive out of order; an older one says less than the one held.
   if (r.acknowledged && static_cast<int16_t>(tick - r.tick) < 0) return;
@@ -51,11 +58,10 @@ const PackedCar* RoomSnapshots::Baseline(const Car& car, uint16_t tick, int* age
 }
 
 void RoomSnapshots::Tick(uint16_t tick, uint16_t sentAt, const Sender& send) {
-  struct Chunk {
-    int owner;
-    size_t begin, end;
-  };
-  std::vector<Chunk> chunks;
+  ticked_ = true;
+  last_tick_ = tick;
+  std::vector<Chunk>& chunks = chunks_;
+  chunks.clear();
   scratch_.clear();
   for (auto& [viewId, car] : cars_) {
     while (!car.sent.empty() && static_cast<uint16_t>(tick - car.sent.front().first) > kMaxBaselineAge)
@@ -74,23 +80,34 @@ void RoomSnapshots::Tick(uint16_t tick, uint16_t sentAt, const Sender& send) {
   msg::Snapshots out;
   out.tick = tick;
   out.sentAt = sentAt;
-  std::vector<std::vector<uint8_t>> parts;
   for (const auto& [actor, receiver] : receivers_) {
-    parts.clear();
+    // The parts' count first (each part as many whole entries as fit), then each part as it fills.
+    size_t parts = 0, fill = 0;
     for (const Chunk& c : chunks) {
       if (c.owner == actor) continue;
       size_t size = c.end - c.begin;
-      if (parts.empty() || parts.back().size() + size > NetLimits::kMaxSnapshotBytes) parts.emplace_back();
-      parts.back().insert(parts.back().end(), scratch_.begin() + static_cast<long>(c.begin),
-                          scratch_.begin() + static_cast<long>(c.end));
+      if (parts == 0 || fill + size > NetLimits::kMaxSnapshotBytes) {
+        ++parts;
+        fill = 0;
+      }
+      fill += size;
     }
-    if (parts.size() > 255) parts.resize(255);
-    out.parts = static_cast<uint8_t>(parts.size());
-    for (size_t i = 0; i < parts.size(); ++i) {
-      out.part = static_cast<uint8_t>(i);
-      out.entries = std::move(parts[i]);
-      send(actor, out);
+    if (parts == 0) continue;
+    out.parts = static_cast<uint8_t>(std::min<size_t>(parts, 255));
+    out.part = 0;
+    out.entries.clear();
+    for (const Chunk& c : chunks) {
+      if (c.owner == actor) continue;
+      size_t size = c.end - c.begin;
+      if (!out.entries.empty() && out.entries.size() + size > NetLimits::kMaxSnapshotBytes) {
+        send(actor, out);
+        out.entries.clear();
+        if (++out.part == out.parts) break;
+      }
+      out.entries.insert(out.entries.end(), scratch_.begin() + static_cast<long>(c.begin),
+                         scratch_.begin() + static_cast<long>(c.end));
     }
+    if (out.part < out.parts && !out.entries.empty()) send(actor, out);
   }
 }
 

@@ -47,7 +47,15 @@ class RoomSnapshots {
 
   std::map<int, Car> cars_;  // by view id
   std::map<int, Receiver> receivers_;  // by actor
+  // A tick's entries, each written once, and whose each one is.
+  struct Chunk {
+    int owner;
+    size_t begin, end;
+  };
   std::vector<uint8_t> scratch_;
+  std::vector<Chunk> chunks_;
+  bool ticked_ = false;
+  uint16_t last_tick_ = 0;
 };
 
 }  // namespace pl

@@ -258,6 +258,7 @@ struct Result {
   double delivered = 0;  // received / owed, 0..1
   double p50 = 0, p99 = 0, tickP50 = 0, tickP99 = 0;
   double downBytes = 0, upBytes = 0;  // on the wire (frames through the interface) a state
+  double downDatagrams = 0;  // datagrams through the interface to the players, a player a second
   uint64_t received = 0, sent = 0, owed = 0, kernelDrops = 0, generatorDrops = 0;
   double load = 0;  // the machine's load average when the window closed
   bool met = false;
@@ -275,6 +276,7 @@ struct Options {
   bool isolate = true;
   bool datagrams = true;
   bool paced = true;
+  bool wakeOnDatagram = false;
   std::string server = PITLANE_SERVER_PROGRAM;
   std::string only;  // "relay", "plain", "snapshots" or empty for all three
 };
@@ -304,6 +306,7 @@ Result Measure(const Options& o, const Network& n, const std::string& name, cons
     plan.snapshots = snapshots;
     plan.datagrams = o.datagrams;
     plan.paced = o.paced;
+    plan.wakeOnDatagram = o.wakeOnDatagram;
     threads.emplace_back([&, plan, t] { tallies[static_cast<size_t>(t)] = RunLoadPlayers(plan, phase, joined); });
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -357,6 +360,7 @@ Result Measure(const Options& o, const Network& n, const std::string& name, cons
   double up = static_cast<double>(wire1.txBytes - wire0.txBytes);
   r.downBytes = r.received ? down / static_cast<double>(r.received) : 0;
   r.upBytes = r.sent ? up / static_cast<double>(r.sent) : 0;
+  r.downDatagrams = static_cast<double>(wire1.rxPackets - wire0.rxPackets) / wall / std::max(1, o.players);
   double latencyMs = snapshots ? r.tickP99 : r.p99;
   r.met = r.inRoom == static_cast<uint64_t>(o.players) && r.delivered >= kDeliveredGoal && latencyMs <= kLatencyGoalMs;
   return r;
@@ -371,9 +375,10 @@ void Print(const Result& r, bool isolated) {
       r.name.c_str(), r.players, r.servers, r.servers == 1 ? "" : "s", static_cast<unsigned long long>(r.inRoom),
       static_cast<unsigned long long>(r.linksLost), r.meanRoom, r.delivered * 100, r.cores, perCore, r.p50, r.p99);
   if (r.tickP99 > 0) std::printf("  after the tick p50 %.2f ms p99 %.2f ms", r.tickP50, r.tickP99);
-  std::printf("\n           on the wire a state: down %.1f B%s  states sent %llu owed %llu received %llu  "
+  std::printf("\n           on the wire a state: down %.1f B%s (%.1f datagrams down a player a second)  states sent %llu owed %llu received %llu  "
               "receive buffer drops: server side %llu, players' side %llu  load %.1f  %s\n",
               r.downBytes, isolated ? (", up " + std::to_string(r.upBytes).substr(0, 5) + " B").c_str() : " (both ways)",
+              r.downDatagrams,
               static_cast<unsigned long long>(r.sent), static_cast<unsigned long long>(r.owed),
               static_cast<unsigned long long>(r.received), static_cast<unsigned long long>(r.kernelDrops),
               static_cast<unsigned long long>(r.generatorDrops), r.load,
@@ -412,6 +417,9 @@ int main(int argc, char** argv) {
   app.add_flag("!--no-netns", o.isolate, "Measure on loopback instead of a network namespace of the run's own");
   app.add_flag("!--no-datagrams", o.datagrams, "Snapshot players take their snapshots on the link, one send each");
   app.add_flag("!--no-pacing", o.paced, "Snapshot players send their car states when due, not timed to meet the ticks");
+  app.add_flag("--wake-on-datagram", o.wakeOnDatagram,
+               "Players wait on their sockets, woken by each datagram (the sender pays the wake-up), "
+               "instead of looking every millisecond");
   CLI11_PARSE(app, argc, argv);
   if (o.servers > 1 && o.only.empty()) o.only = "snapshots";
   signal(SIGPIPE, SIG_IGN);

@@ -1,6 +1,7 @@
 #include "LoadPlayers.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,7 +23,9 @@ namespace {
 
 constexpr const char* kVersion = "loadgen-1";
 constexpr const char* kCarPrefab = "NetworkedVehicles/Car";
-constexpr double kPacingLead = 0.003;
+// The game aims a frame and 4 ms early; these players look each millisecond, but on a busy
+// machine a thread of a thousand of them runs late by several.
+constexpr double kPacingLead = 0.010;
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -45,6 +48,7 @@ struct Player {
   double retryAt = 0;
   SnapshotReceiver receiver;
   StatePacer pacer;
+  uint32_t lastPing = 0;  // ENet's clock
   std::map<int, uint8_t> lastSequence;  // by sender's view id
 };
 
@@ -109,6 +113,7 @@ class Players {
     size_t connected = 0;
     double nextConnect = Now();
     bool measuring = false;
+    auto wakeAt = std::chrono::steady_clock::now();
     while (phase_.load() != LoadPhase::Done) {
       double now = Now();
       if (connected < players_.size() && now >= nextConnect) {
@@ -122,12 +127,21 @@ class Players {
       if (!measuring && phase_.load() == LoadPhase::Measuring) measuring = true;
       measuring_ = measuring;
       ENetEvent e;
-      int got = enet_host_service(host_, &e, 1);
+      // Waiting on the socket, each datagram that finds the thread asleep wakes it, and on one
+      // machine the sender pays for that wake-up inside its send. A game polls on its own
+      // schedule (each frame), so by default the players look every millisecond instead.
+      int got = enet_host_service(host_, &e, plan_.wakeOnDatagram ? 1 : 0);
+      if (got <= 0 && !plan_.wakeOnDatagram) {
+        std::this_thread::sleep_until(wakeAt);
+        got = enet_host_service(host_, &e, 0);
+      }
+      wakeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
       while (got > 0) {
         Handle(e, Now(), measuring);
         got = enet_host_check_events(host_, &e);
       }
       SendDue(Now(), measuring);
+      PingNowAndThen();
       enet_host_flush(host_);
     }
     for (const Player& p : players_) {
@@ -262,12 +276,22 @@ class Players {
     if (afterTickMs >= 0) tally_.afterTickMs.push_back(static_cast<float>(afterTickMs));
   }
 
+  // As the game's link: with no heartbeat while snapshots flow, a ping every two seconds keeps
+  // the round trip known.
+  void PingNowAndThen() {
+    for (Player& p : players_)
+      if (p.peer && p.datagramKey && p.stage == Player::Stage::InRoom &&
+          ENET_TIME_DIFFERENCE(host_->serviceTime, p.lastPing) >= 2000) {
+        enet_peer_ping(p.peer);
+        p.lastPing = host_->serviceTime;
+      }
+  }
+
   void SendDue(double now, bool measuring) {
     double period = 1.0 / plan_.statesPerSecond;
     for (Player& p : players_) {
       if (p.stage != Player::Stage::InRoom || now < p.nextSend) continue;
-      // Like the game: aimed at the server's ticks once it told their rate. This loop wakes each
-      // millisecond, so a little lead is enough.
+      // Like the game: aimed at the server's ticks once it told their rate.
       double roundTrip = p.peer ? p.peer->roundTripTime / 1000.0 : 0.0;
       p.nextSend = p.pacer.Next(p.nextSend, period, roundTrip, kPacingLead);
       if (p.nextSend <= now) p.nextSend = p.pacer.Next(now, period, roundTrip, kPacingLead);

@@ -32,7 +32,8 @@ struct LoadPlan {
   double statesPerSecond = 10;
   bool snapshots = true;  // declare snapshots; the server decides
   bool datagrams = true;  // with snapshots: take them as datagrams outside the link
-  bool paced = true;  // with snapshots: time the car states to meet the server's ticks, as the game does
+  bool paced = true;
+  bool wakeOnDatagram = false;  // wait on the socket (woken by each datagram) rather than look each millisecond  // with snapshots: time the car states to meet the server's ticks, as the game does
 };
 
 // Runs `plan.players` simulated games on one ENet host in this thread: each connects, greets,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/engine/Log.h"
 #include "platform/net/LoopbackNetwork.h"
 #include "platform/net/NetStream.h"
@@ -636,6 +638,68 @@ TEST(InMemoryRoomDirectoryTest, ATokenIsSpentOnceAndOnlyForItsVersionAndRoom) {
   EXPECT_FALSE(d.Redeem(held->token, "v1", "r1"));
   EXPECT_FALSE(d.Redeem("", "v1", "r1"));
   EXPECT_FALSE(d.ReserveRandom("v1", kLevel1, 0, "elsewhere")) << "rooms of one server only";
+}
+
+// A game acknowledges tick 0 before its first snapshot. Past half the range of tick numbers
+// that once read as newer than every real tick, so the room never left whole entries.
+TEST(RoomSnapshotsTest, AnAcknowledgementBeforeTheFirstSnapshotDoesNotKeepTheRoomOnWholeEntries) {
+  for (uint16_t first : {uint16_t{1000}, uint16_t{40000}}) {
+    SCOPED_TRACE(first);
+    RoomSnapshots room;
+    room.AddReceiver(1);
+    room.AddReceiver(2);
+    room.Acknowledge(2, 0, 0);
+    CarSnapshot car;
+    auto put = [&](float x) {
+      car.position.x = x;
+      room.Put(1, SnapshotEntry{1001, 1, 0, *PackedCar::Pack(car)});
+    };
+    std::vector<ReadEntry> got;
+    auto tick = [&](uint16_t t) {
+      got.clear();
+      room.Tick(t, 0, [&](int actor, const msg::Snapshots& s) {
+        ASSERT_EQ(actor, 2);
+        got = *ReadSnapshotEntries(s.entries.data(), s.entries.size(), nullptr);
+      });
+    };
+    put(1);
+    tick(first);
+    room.Acknowledge(2, first, 0);
+    put(2);
+    tick(static_cast<uint16_t>(first + 1));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].baselineAge, 1) << "written against the acknowledged tick";
+  }
+}
+
+// A room larger than one datagram holds: each receiver gets its room-mates in numbered parts of
+// whole entries, every part within the bound, and its own car in none.
+TEST(RoomSnapshotsTest, ALargeRoomsTickGoesInPartsThatTogetherHoldEveryRoomMate) {
+  RoomSnapshots room;
+  constexpr int kCars = 60;
+  for (int actor = 1; actor <= kCars; ++actor) {
+    room.AddReceiver(actor);
+    CarSnapshot car;
+    car.position = Vec3(static_cast<float>(actor), 0, 0);
+    room.Put(actor, SnapshotEntry{actor * 1000 + 1, 1, 0, *PackedCar::Pack(car)});
+  }
+  std::map<int, std::vector<msg::Snapshots>> got;
+  room.Tick(7, 0, [&](int actor, const msg::Snapshots& s) { got[actor].push_back(s); });
+  ASSERT_EQ(got.size(), static_cast<size_t>(kCars));
+  for (const auto& [actor, parts] : got) {
+    ASSERT_GE(parts.size(), 2u);
+    std::set<int> views;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_EQ(parts[i].part, i);
+      EXPECT_EQ(parts[i].parts, parts.size());
+      EXPECT_LE(parts[i].entries.size(), NetLimits::kMaxSnapshotBytes);
+      auto entries = ReadSnapshotEntries(parts[i].entries.data(), parts[i].entries.size(), nullptr);
+      ASSERT_TRUE(entries) << "each part is whole entries";
+      for (const ReadEntry& e : *entries) views.insert(e.entry.viewId);
+    }
+    EXPECT_EQ(views.size(), static_cast<size_t>(kCars - 1));
+    EXPECT_FALSE(views.count(actor * 1000 + 1));
+  }
 }
 }  // namespace
 }  // namespace pl

@@ -3,6 +3,7 @@
 #include "platform/net/NetMessage.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -22,6 +23,7 @@ constexpr enet_uint32 kTimeoutLimit = 32, kTimeoutMinimumMs = 3000, kTimeoutMaxi
 // else is sent (the heartbeat), and a ping unanswered for three seconds ends the link, so the
 // player hears of the loss and the game reconnects instead of showing a frozen room.
 constexpr enet_uint32 kClientTimeoutMinimumMs = 1500, kClientTimeoutMaximumMs = 3000, kHeartbeatMs = 500;
+constexpr enet_uint32 kRoundTripPingMs = 2000;
 
 void InitEnet() {
   static std::once_flag once;
@@ -187,6 +189,12 @@ void EnetClientTransport::Disconnect() { Close(); }
 
 bool EnetClientTransport::Poll(TransportEvent& event) {
   if (!host_) return false;
+  // While snapshots flow no heartbeat goes (see InterceptDatagrams); one ping now and then keeps
+  // the round trip known, which the car states' timing leans on.
+  if (connected_ && datagrams_ && peer_ && ENET_TIME_DIFFERENCE(host_->serviceTime, last_ping_) >= kRoundTripPingMs) {
+    enet_peer_ping(peer_);
+    last_ping_ = host_->serviceTime;
+  }
   if (!datagrams_in_.empty()) {
     event = {TransportEvent::Kind::Received, 0, std::move(datagrams_in_.front()), {}};
     datagrams_in_.erase(datagrams_in_.begin());
@@ -313,7 +321,16 @@ bool EnetServerTransport::Poll(TransportEvent& event, int timeoutMs) {
         return true;
       }
       case ENET_EVENT_TYPE_RECEIVE:
-        event = {TransportEvent::Kind::Received, IdOf(e.peer), TakePacket(e.packet)};
+        // Into the caller's buffer, which a polling loop reuses: no allocation a packet.
+        event.kind = TransportEvent::Kind::Received;
+        event.peer = IdOf(e.peer);
+        // ENet counts only acknowledgements as hearing from a peer, and pings it twice a second
+        // otherwise; a game that sends its car ten times a second is heard well enough. When it
+        // goes quiet the pings start again, so a dead game still times out as soon as before.
+        e.peer->lastReceiveTime = host_->serviceTime;
+        event.data.assign(e.packet->data, e.packet->data + e.packet->dataLength);
+        event.address.clear();
+        enet_packet_destroy(e.packet);
         return true;
       case ENET_EVENT_TYPE_DISCONNECT: {
         PeerId id = IdOf(e.peer);
@@ -389,17 +406,19 @@ void EnetServerTransport::ShortenHalfOpen() {
   }
 }
 
-void EnetServerTransport::QueueDatagram(PeerId peer, const std::vector<uint8_t>& datagram) {
+void EnetServerTransport::QueueDatagram(PeerId peer, const uint8_t* data, size_t size) {
   ENetPeer* p = PeerOf(peer);
   if (!p || p->state != ENET_PEER_STATE_CONNECTED) return;
-  outgoing_.push_back(Outgoing{p->address.host, p->address.port, datagram});
+  outgoing_.push_back(Outgoing{p->address.host, p->address.port, outgoing_bytes_.size(), size});
+  outgoing_bytes_.insert(outgoing_bytes_.end(), data, data + size);
 }
 
 void EnetServerTransport::SendQueued() {
   constexpr size_t kBatch = 1024;
-  std::vector<mmsghdr> headers;
-  std::vector<sockaddr_in> to;
-  std::vector<iovec> parts;
+  // Kept between calls, so a tick's send allocates nothing once the server has warmed up.
+  std::vector<mmsghdr>& headers = headers_;
+  std::vector<sockaddr_in>& to = to_;
+  std::vector<iovec>& parts = parts_;
   for (size_t first = 0; first < outgoing_.size(); first += kBatch) {
     size_t n = std::min(kBatch, outgoing_.size() - first);
     headers.assign(n, mmsghdr{});
@@ -410,7 +429,7 @@ void EnetServerTransport::SendQueued() {
       to[i].sin_family = AF_INET;
       to[i].sin_addr.s_addr = o.host;
       to[i].sin_port = htons(o.port);
-      parts[i] = iovec{o.bytes.data(), o.bytes.size()};
+      parts[i] = iovec{outgoing_bytes_.data() + o.begin, o.size};
       headers[i].msg_hdr.msg_name = &to[i];
       headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
       headers[i].msg_hdr.msg_iov = &parts[i];
@@ -426,6 +445,7 @@ void EnetServerTransport::SendQueued() {
     }
   }
   outgoing_.clear();
+  outgoing_bytes_.clear();
 }
 
 std::vector<RefusedConnects> EnetServerTransport::TakeRefusedConnects() {

@@ -8,6 +8,9 @@
 
 #include "platform/net/Transport.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
 typedef struct _ENetEvent ENetEvent;
@@ -36,6 +39,7 @@ class EnetClientTransport : public ClientTransport {
   void Close();
   uint64_t datagram_key_ = 0;
   bool datagrams_ = false;
+  uint32_t last_ping_ = 0;  // ENet's clock
   std::vector<std::vector<uint8_t>> datagrams_in_;
   std::string host_name_;
   uint16_t port_;
@@ -58,7 +62,8 @@ class EnetServerTransport : public ServerTransport {
   void Flush() override;
   std::vector<RefusedConnects> TakeRefusedConnects() override;
   bool sendsDatagrams() const override { return true; }
-  void QueueDatagram(PeerId peer, const std::vector<uint8_t>& datagram) override;
+  using ServerTransport::QueueDatagram;
+  void QueueDatagram(PeerId peer, const uint8_t* data, size_t size) override;
   // One sendmmsg for up to 1,024 queued datagrams.
   void SendQueued() override;
   uint64_t datagramsSent() const { return datagrams_sent_; }
@@ -89,9 +94,13 @@ class EnetServerTransport : public ServerTransport {
   struct Outgoing {
     uint32_t host = 0;  // network order, as ENet keeps it
     uint16_t port = 0;  // host order
-    std::vector<uint8_t> bytes;
+    size_t begin = 0, size = 0;  // in outgoing_bytes_
   };
   std::vector<Outgoing> outgoing_;
+  std::vector<uint8_t> outgoing_bytes_;  // every queued datagram, end to end
+  std::vector<mmsghdr> headers_;
+  std::vector<sockaddr_in> to_;
+  std::vector<iovec> parts_;
   uint64_t datagrams_sent_ = 0, datagram_calls_ = 0;
   uint16_t port_ = 0;
   PeerId next_id_ = 0;

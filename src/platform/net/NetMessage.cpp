@@ -165,14 +165,16 @@ struct Writer {
   void operator()(const msg::PackedState& m) {
     w.U16(m.ackTick);
     w.U32(m.ackMask);
-    w.Bytes(m.entry.size() > L::kMaxPackedEntry ? std::vector<uint8_t>() : m.entry);
+    if (m.entry.size() > L::kMaxPackedEntry) w.Bytes({});
+    else w.Bytes(m.entry);
   }
   void operator()(const msg::Snapshots& m) {
     w.U16(m.tick);
     w.U16(m.sentAt);
     w.U8(m.part);
     w.U8(m.parts);
-    w.Bytes(m.entries.size() > L::kMaxSnapshotBytes ? std::vector<uint8_t>() : m.entries);
+    if (m.entries.size() > L::kMaxSnapshotBytes) w.Bytes({});
+    else w.Bytes(m.entries);
   }
   void operator()(const msg::SnapshotAck& m) {
     w.U16(m.tick);
@@ -381,6 +383,12 @@ std::optional<NetMessage> DecodeMessage(const uint8_t* data, size_t size, std::s
   if (!r.ok()) return fail("truncated or over-long field");
   if (!r.atEnd()) return fail("bytes after the message");
   return message;
+}
+
+void AppendMessage(std::vector<uint8_t>& out, const msg::Snapshots& m) {
+  ByteWriter w(out);
+  w.U8(static_cast<uint8_t>(NetMessage(std::in_place_type<msg::Snapshots>).index() + 1));
+  Writer{w}(m);
 }
 
 const char* MessageName(const NetMessage& message) { return kNames[message.index()]; }

@@ -221,6 +221,8 @@ std::optional<uint64_t> ReadDatagramPrefix(const uint8_t* data, size_t size);
 // One packet per message. Texts and lists past the limits are the caller's fault; they are
 // cut to the limits so the packet still decodes.
 std::vector<uint8_t> EncodeMessage(const NetMessage& message);
+// Appends the packet EncodeMessage gives for these snapshots, without copying them into a message.
+void AppendMessage(std::vector<uint8_t>& out, const msg::Snapshots& m);
 // Nullopt for anything but exactly one well-formed message within the limits; `error` says why.
 std::optional<NetMessage> DecodeMessage(const uint8_t* data, size_t size, std::string* error = nullptr);
 inline std::optional<NetMessage> DecodeMessage(const std::vector<uint8_t>& bytes, std::string* error = nullptr) {

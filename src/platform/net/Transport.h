@@ -66,7 +66,8 @@ class ServerTransport {
   virtual bool sendsDatagrams() const { return false; }
   // Queues one datagram to the peer's address outside its link (unreliable, not sequenced);
   // SendQueued sends every queued one in as few system calls as it can.
-  virtual void QueueDatagram(PeerId /*peer*/, const std::vector<uint8_t>& /*datagram*/) {}
+  virtual void QueueDatagram(PeerId /*peer*/, const uint8_t* /*data*/, size_t /*size*/) {}
+  void QueueDatagram(PeerId peer, const std::vector<uint8_t>& datagram) { QueueDatagram(peer, datagram.data(), datagram.size()); }
   virtual void SendQueued() {}
   // The connect requests turned away since the last call, one entry an address. A transport
   // that admits every request has none.
