@@ -125,6 +125,30 @@ TEST_F(WindowTest, DrawsTheCameraViewAndWritesItAsPng) {
   EXPECT_FALSE(error.empty());
 }
 
+// Each point light lights its own patch of a wall, for every count of lights from one to the
+// four a frame takes (the lit program is built for each count).
+TEST_F(WindowTest, EachPointLightLightsItsPatch) {
+  AddCamera({0, 0, 0, 1});
+  AddBox({0.5f, 0.5f, 0.5f, 1}, false, {0, 0, 0.5f}, {10, 6, 0.1f});
+  const int spots[4] = {66, 129, 191, 254};  // where x = -3, -1, 1, 3 fall on the screen (either way round)
+  for (int lights = 1; lights <= 4; ++lights) {
+    GameObject* go = engine.CreateObject("Point Light");
+    go->transform()->localPosition = {-3.0f + 2.0f * (lights - 1), 0, 0.35f};
+    auto* l = go->AddComponent<Light>();
+    l->type = Light::Type::Point;
+    l->intensity = 3.0f;
+    Frame();
+    // A patch under a light is about 700 (r + g + b), the unlit wall about 120, a neighbour's
+    // spill under 350.
+    int lit = 0;
+    for (int x : spots) {
+      Rgb p = Pixel(x, 90);
+      lit += p.r + p.g + p.b > 500;
+    }
+    EXPECT_EQ(lit, lights) << lights << " lights";
+  }
+}
+
 // Solid surfaces: the nearest shows whatever the order they are drawn in, and of two at the
 // same depth the one drawn first.
 TEST_F(WindowTest, TheNearestSurfaceShowsAndTheFirstDrawnWinsATie) {

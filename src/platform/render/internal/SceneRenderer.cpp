@@ -26,11 +26,16 @@ Vec3 Rgb(Color c) { return {c.r, c.g, c.b}; }
 // What a lit program is built with; a frame's program leaves out what none of its pixels use.
 enum LitFeature { kShadows = 1, kFog = 2, kStudio = 4, kSun = 8, kClouds = 16, kCoat = 32, kAllLit = 63 };
 
-std::string LitSource(int features) {
+// And for how many point lights: a fixed count unrolls their loop; kAnyPoints reads the count
+// from a uniform.
+constexpr int kMaxPoints = 4, kAnyPoints = kMaxPoints + 1;
+
+std::string LitSource(int features, int points) {
   std::string src = "#version 330 core\n";
   const std::pair<const char*, int> names[] = {{"SHADOWS", kShadows}, {"FOG", kFog},       {"STUDIO", kStudio},
                                                {"SUN", kSun},         {"CLOUDS", kClouds}, {"COAT", kCoat}};
   for (const auto& [name, bit] : names) src += std::string("#define ") + name + ((features & bit) ? " 1\n" : " 0\n");
+  src += "#define POINTS " + std::to_string(points == kAnyPoints ? -1 : points) + "\n";
   return src + kLitFragment;
 }
 
@@ -96,9 +101,10 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::Init(std::string* error) {
-  lit_[kAllLit] = std::make_unique<Shader>();
-  if (!lit_[kAllLit]->Build(kLitVertex, LitSource(kAllLit).c_str(), error)) {
-    lit_[kAllLit].reset();
+  std::unique_ptr<Shader>& full = lit_[kAllLit + 64 * kAnyPoints];
+  full = std::make_unique<Shader>();
+  if (!full->Build(kLitVertex, LitSource(kAllLit, kAnyPoints).c_str(), error)) {
+    full.reset();
     return false;
   }
   if (!shadow_.Build(kShadowVertex, kShadowFragment, error)) return false;
@@ -133,15 +139,16 @@ bool SceneRenderer::EnsureShadowMap(int size) {
   return ok;
 }
 
-Shader& SceneRenderer::Lit(int features) {
-  std::unique_ptr<Shader>& s = lit_[features & kAllLit];
+Shader& SceneRenderer::Lit(int features, int points) {
+  points = std::clamp(points, 0, kMaxPoints);
+  std::unique_ptr<Shader>& s = lit_[(features & kAllLit) + 64 * points];
   if (!s) {
     s = std::make_unique<Shader>();
     std::string error;
-    if (!s->Build(kLitVertex, LitSource(features).c_str(), &error)) {
+    if (!s->Build(kLitVertex, LitSource(features, points).c_str(), &error)) {
       Log::Warning("Renderer: a lit program variant did not build (" + error + "); drawing with the full one");
       s.reset();
-      return *lit_[kAllLit];
+      return *lit_[kAllLit + 64 * kAnyPoints];
     }
   }
   return *s;
@@ -350,7 +357,8 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
   // One program for the pass and one for lacquered materials, with what this view shows.
   int features = (shadows ? kShadows : 0) | (env.fog ? kFog : 0) | (env.studio > 0.0f ? kStudio : 0) |
                  (env.studio < 1.0f ? kSun : 0) | (env.clouds > 0.0f ? kClouds : 0);
-  Shader* programs[2] = {&Lit(features), &Lit(features | kCoat)};
+  const int points = static_cast<int>(std::min<size_t>(lights.points.size(), kMaxPoints));
+  Shader* programs[2] = {&Lit(features, points), &Lit(features | kCoat, points)};
   for (Shader* p : programs) {
     Shader& lit = *p;
     lit.Use();

@@ -106,15 +106,17 @@ class SceneRenderer {
   // Makes the lit program for `item` current with these materials in its slots (null: the slot
   // is not drawn by this call).
   void UseLit(const Item& item, const Material* const* slots, int count, bool transparent);
-  // The lit program with these LitFeature bits (the one with every feature if it does not build).
-  Shader& Lit(int features);
+  // The lit program with these LitFeature bits for this many point lights (the one with every
+  // feature if it does not build).
+  Shader& Lit(int features, int points);
   void DrawSky(const View& view, const Lights& lights, const Environment& env);
   void SetEnvironment(Shader& s, const Lights& lights, const Environment& env);
   bool EnsureShadowMap(int size);
 
   GpuCache cache_;
-  // The lit program for each set of switches (LitFeature bits), built when first asked for.
-  std::unique_ptr<Shader> lit_[64];
+  // The lit program for each set of switches (LitFeature bits) and count of point lights (0 to 4,
+  // and 5 for "read uPointCount"), built when first asked for.
+  std::unique_ptr<Shader> lit_[64 * 6];
   Shader* litPrograms_[2] = {};      // this pass's: without and with the lacquer
   Shader* litNow_ = nullptr;         // the one in use
   const Item* litModelFor_[2] = {};  // the item each of this pass's two programs has uModel for

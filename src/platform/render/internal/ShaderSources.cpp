@@ -141,6 +141,9 @@ float shadowAt(vec3 n, vec3 l) {
 }
 
 vec3 srgbToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+// Whole powers by multiplying: cheaper than pow(), which goes through a logarithm.
+float pow5(float x) { float x2 = x * x; return x2 * x2 * x; }
+float pow24(float x) { float x3 = x * x * x; float x6 = x3 * x3; float x12 = x6 * x6; return x12 * x12; }
 
 void main() {
   int slot = clamp(vSlot, 0, 7);
@@ -171,14 +174,18 @@ void main() {
   float ndl = max(dot(n, l), 0.0);
   float shade = shadowAt(n, l);
   vec3 h = normalize(l + v);
-  vec3 fresnel = f0 + (1.0 - f0) * pow(1.0 - max(dot(h, v), 0.0), 5.0);
+  vec3 fresnel = f0 + (1.0 - f0) * pow5(1.0 - max(dot(h, v), 0.0));
   float norm = highlight.y;
   vec3 lightColor = uLightColor;
   // A broad second lobe gives lacquered surfaces their sheen around the sharp highlight.
-  float sheen = 0.12 * smooth_ * smooth_ * pow(max(dot(n, h), 0.0), 24.0);
+  float sheen = 0.12 * smooth_ * smooth_ * pow24(max(dot(n, h), 0.0));
   color += (diffuseColor + fresnel * norm * pow(max(dot(n, h), 0.0), shininess) + vec3(sheen)) * lightColor * ndl * shade;
 
+#if POINTS < 0
   for (int i = 0; i < uPointCount; ++i) {
+#else
+  for (int i = 0; i < POINTS; ++i) {
+#endif
     vec3 d = uPointPos[i] - vWorld;
     float dist2 = dot(d, d);
     vec3 pl = d * inversesqrt(max(dist2, 1e-4));
@@ -191,7 +198,7 @@ void main() {
   }
 
   vec3 r = reflect(-v, n);
-  vec3 envF = f0 + (max(vec3(smooth_), f0) - f0) * pow(1.0 - ndv, 5.0);
+  vec3 envF = f0 + (max(vec3(smooth_), f0) - f0) * pow5(1.0 - ndv);
   float occlusion = mix(0.35, 1.0, shade) * mix(0.6, 1.0, clamp(r.y * 2.0 + 1.0, 0.0, 1.0));
   color += environment(r, smooth_) * envF * smooth_ * smooth_ * occlusion;
 
@@ -199,7 +206,7 @@ void main() {
 #if COAT
   if (surface.z > 0.0) {
     // The lacquer: a mirror-sharp sky and a tight sun glint over the base, strongest at grazing angles.
-    float coatF = 0.04 + 0.96 * pow(1.0 - ndv, 5.0);
+    float coatF = 0.04 + 0.96 * pow5(1.0 - ndv);
     float glint = pow(max(dot(n, h), 0.0), 900.0) * 40.0 * ndl * shade;
     color += (environment(r, 1.0) * coatF * occlusion + lightColor * glint * 0.04) * surface.z;
   }
