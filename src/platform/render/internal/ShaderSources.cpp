@@ -12,16 +12,27 @@ uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+// Each material slot of the draw: its colour; metallic, smoothness, clear coat and flags
+// (1 emissive, 2 textured); its highlight's exponent and that exponent's normalisation. Read
+// here, once a vertex, not once a pixel.
+uniform vec4 uSlotColor[8];
+uniform vec4 uSlotSurface[8];
+uniform vec2 uSlotHighlight[8];
 invariant gl_Position;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vLight;
 out vec4 vColor;
-flat out int vSlot;
+flat out vec4 vSlotColor;
+flat out vec4 vSlotSurface;
+flat out vec2 vSlotHighlight;
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
-  vSlot = int(aSlot + 0.5);
+  int slot = clamp(int(aSlot + 0.5), 0, 7);
+  vSlotColor = uSlotColor[slot];
+  vSlotSurface = uSlotSurface[slot];
+  vSlotHighlight = uSlotHighlight[slot];
   vWorld = world.xyz;
   vNormal = uNormalMatrix * aNormal;
   vUv = aUv;
@@ -98,14 +109,10 @@ const char* const kLitFragment =
     "in vec2 vUv;\n"
     "in vec4 vLight;\n"
     "in vec4 vColor;\n"
-    "flat in int vSlot;\n"
+    "flat in vec4 vSlotColor;\n"
+    "flat in vec4 vSlotSurface;\n"
+    "flat in vec2 vSlotHighlight;\n"
     "out vec4 fragColor;\n"
-    // Each material slot of the draw: its colour, and metallic, smoothness, clear coat and
-    // flags (1 emissive, 2 textured).
-    "uniform vec4 uSlotColor[8];\n"
-    "uniform vec4 uSlotSurface[8];\n"
-    // Each slot's highlight: its exponent and that exponent's normalisation.
-    "uniform vec2 uSlotHighlight[8];\n"
     "uniform sampler2D uTexture;\n"
     "uniform vec3 uCameraPos;\n"
     "uniform vec3 uToLight;\n"
@@ -146,10 +153,9 @@ float pow5(float x) { float x2 = x * x; return x2 * x2 * x; }
 float pow24(float x) { float x3 = x * x * x; float x6 = x3 * x3; float x12 = x6 * x6; return x12 * x12; }
 
 void main() {
-  int slot = clamp(vSlot, 0, 7);
-  vec4 surface = uSlotSurface[slot];
+  vec4 surface = vSlotSurface;
   int flags = int(surface.w + 0.5);
-  vec4 base = uSlotColor[slot] * vColor;
+  vec4 base = vSlotColor * vColor;
   if ((flags & 2) != 0) base *= texture(uTexture, vUv);
   vec3 albedo = srgbToLinear(base.rgb);
   if ((flags & 1) != 0) {
@@ -164,7 +170,7 @@ void main() {
   float metal = surface.x;
   vec3 f0 = mix(vec3(0.04), albedo, metal);
   vec3 diffuseColor = albedo * (1.0 - metal);
-  vec2 highlight = uSlotHighlight[slot];
+  vec2 highlight = vSlotHighlight;
   float shininess = highlight.x;
   float ndv = clamp(dot(n, v), 0.0, 1.0);
 
