@@ -232,7 +232,8 @@ TEST_F(ModelsTest, LampsLieInTheCurvedEndsAndNothingStandsOffTheCar) {
         const Mesh lamps = part(name);
         const float facing = name[0] == 'H' ? 1.0f : -1.0f;
         for (Vec3 v : lamps.vertices) {
-          if (v.z * facing < shape.length * 0.3f) continue;  // a lamp elsewhere (none today)
+          // The ends' faces; the glass carried round onto the flanks is not seen along z.
+          if (v.z * facing < shape.length * 0.3f || std::abs(v.x) > shape.width * 0.42f) continue;
           float d = BodyDepth(body, v.x, v.y, facing);
           ASSERT_FALSE(std::isnan(d)) << name << " at " << v.x << ", " << v.y;
           float out = (v.z - d) * facing;

@@ -442,7 +442,10 @@ void BuildCabin(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
     if (b.openTop) continue;
     float sideEnd = SideGlassEnd(b);
     // The rear pillar covers the side back from where the side glass ends.
-    Skin(out.body, glass, sideEnd, engineCover ? coverStart + 0.01f : c1, 0.26f, 1.0f, engineCover ? 2 : 6, 3, 0.012f, cy);
+    // A station every 25 cm or so: a van's long panel needs more than a saloon's short pillar.
+    const float pillarEnd = engineCover ? coverStart + 0.01f : c1;
+    const int pillarStations = std::clamp(static_cast<int>((pillarEnd - sideEnd) * b.length / 0.25f + 0.5f), 2, 8);
+    Skin(out.body, glass, sideEnd, pillarEnd, 0.26f, 1.0f, pillarStations, 4, 0.012f, cy);
     if (engineCover) {
       Skin(out.body, glass, coverStart, c1, 0.0f, 1.0f, 5, 3, 0.012f, cy);
       // Louvres across the cover, in black.
@@ -526,8 +529,8 @@ void BuildNose(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
   const bool plateOnBumper = !sporty && bumperTop - yb >= 0.24f;
   const float intakeH = plateOnBumper ? std::clamp((bumperTop - yb - 0.19f) * 0.5f, 0.02f, 0.045f) : bumperHalf * (sporty ? 0.6f : 0.5f);
   const float intakeY = plateOnBumper ? yb + 0.02f + intakeH : bumperMid - bumperHalf * 0.08f;
-  Decal(body, e, Frame({0.0f, intakeY}, intakeW, intakeH, {0.0f, bumperMid}, w - 0.015f, bumperHalf, 0.3f), 16, 1, 0.0f, 0.03f);
-  Decal(trim, e, Oval({0.0f, intakeY}, intakeW + 0.01f, intakeH + 0.01f, 0.3f), 8, 1, 0.0f, 0.006f);
+  Decal(body, e, Frame({0.0f, intakeY}, intakeW, intakeH, {0.0f, bumperMid}, w - 0.015f, bumperHalf, 0.3f), 14, 1, 0.0f, 0.03f);
+  Decal(trim, e, Oval({0.0f, intakeY}, intakeW + 0.01f, intakeH + 0.01f, 0.3f), 6, 1, 0.0f, 0.006f);
   // Slats across the intake, and the black valance under the bumper, round the nose's foot.
   for (float k : {-0.4f, 0.4f})
     Decal(trim, e, Patch({-intakeW * 0.96f, intakeY + k * intakeH - 0.006f}, {intakeW * 0.96f, intakeY + k * intakeH - 0.006f},
@@ -535,12 +538,12 @@ void BuildNose(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
           4, 1, 0.006f, 0.01f);
   {
     const float y0 = p.Bottom(0.0f) + rf * 0.35f;
-    Decal(trim, e, Patch({-w * 0.78f, y0}, {w * 0.78f, y0}, {-w * 0.84f, yb + 0.004f}, {w * 0.84f, yb + 0.004f}), 6, 1, 0.0f, 0.006f);
+    Decal(trim, e, Patch({-w * 0.78f, y0}, {w * 0.78f, y0}, {-w * 0.84f, yb + 0.004f}, {w * 0.84f, yb + 0.004f}), 4, 1, 0.0f, 0.006f);
   }
 
   // The plate in its black recess.
   const float plateY = plateOnBumper ? bumperTop - 0.08f : intakeY;
-  const float plateLift = plateOnBumper ? 0.03f : 0.018f;
+  const float plateLift = 0.03f;  // level with the bumper, on a bracket over an intake
   Decal(trim, e, Patch({-0.27f, plateY - 0.066f}, {0.27f, plateY - 0.066f}, {-0.27f, plateY + 0.066f}, {0.27f, plateY + 0.066f}), 3, 1, plateLift - 0.004f, 0.006f);
   Decal(out.plates, e, Patch({-0.25f, plateY - 0.055f}, {0.25f, plateY - 0.055f}, {-0.25f, plateY + 0.055f}, {0.25f, plateY + 0.055f}), 3, 1, plateLift + 0.003f, 0.002f, false);
 
@@ -690,6 +693,21 @@ void BuildNose(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
   }
 }
 
+// A point on the body's flank at s and height y (between the shoulder and the sill), on the
+// side `sign`.
+Vec3 FlankAt(const BodyProfile& p, const CarBodyShape& b, float s, float y, float sign) {
+  std::vector<Vec2> q = BodySection(p, b, s);
+  Vec2 at = q[7];
+  for (size_t k = 5; k < 7; ++k)
+    if ((y - q[k + 1].y) * (y - q[k].y) <= 0.0f && std::abs(q[k].y - q[k + 1].y) > 1e-5f) {
+      at = q[k] + (q[k + 1] - q[k]) * ((y - q[k].y) / (q[k + 1].y - q[k].y));
+      break;
+    } else if (y > q[5].y) {
+      at = q[5];
+    }
+  return {sign * at.x, y, p.PlanZ(s, sign * at.x)};
+}
+
 // The tail: lamp clusters on the corners, the bumper standing out round a lower panel (a
 // diffuser on the dearer sporty cars), the plate in its recess, the exhaust tips.
 void BuildTail(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurface& e) {
@@ -714,30 +732,49 @@ void BuildTail(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
   // Bumper and the panel under it.
   const float bumperTop = yb + std::clamp(h * 0.36f, 0.12f, 0.26f);
   const float bumperHalf = (bumperTop - yb) * 0.5f;
-  const float panelW = w * (sporty ? 0.62f : 0.5f), panelH = bumperHalf * 0.45f, panelY = yb + panelH + 0.01f;
+  // The panel under the bumper is dark and wide, so the tail reads from behind on the road.
+  const float panelW = w * (sporty ? 0.7f : 0.76f), panelH = bumperHalf * 0.5f, panelY = yb + panelH + 0.008f;
   if (bed) {
     // A step bumper under the tailgate.
     (g >= 0.5f ? chrome : trim).Box({0.0f, yb - 0.06f, p.Z(1.0f) - 0.04f}, {w * 1.9f, 0.1f, 0.1f});
   } else {
-    Decal(body, e, Frame({0.0f, panelY}, panelW, panelH, w - 0.015f, bumperHalf + 0.005f, 0.3f), 16, 1, 0.0f, 0.03f);
-    Decal(trim, e, Oval({0.0f, panelY}, panelW + 0.01f, panelH + 0.01f, 0.3f), 8, 1, 0.0f, 0.006f);
+    Decal(body, e, Oval({0.0f, yb + bumperHalf}, w - 0.015f, bumperHalf + 0.005f, 0.25f), 10, 1, 0.0f, 0.03f);
+    Decal(trim, e, Oval({0.0f, panelY}, panelW + 0.01f, panelH + 0.01f, 0.3f), 6, 1, 0.03f, 0.004f);
     if (sporty && g >= 0.4f)
       // The diffuser's fins.
       for (int k = -2; k <= 2; ++k) {
         float x = k * panelW * 0.36f;
         Decal(trim, e, Patch({x - 0.007f, panelY - panelH}, {x + 0.007f, panelY - panelH}, {x - 0.007f, panelY + panelH}, {x + 0.007f, panelY + panelH}), 1, 1,
-              0.004f, 0.03f);
+              0.03f, 0.03f);
       }
   }
 
   // The plate in a recess between the lamps.
   const float plateY = bed ? yb + h * 0.45f : std::min(bumperTop + 0.09f, yt - 0.1f);
-  if (!bed) Decal(body, e, Frame({0.0f, plateY}, 0.265f, 0.065f, 0.3f, 0.095f, 0.3f), 16, 1, 0.0f, 0.02f);
+  if (!bed) Decal(body, e, Frame({0.0f, plateY}, 0.265f, 0.065f, 0.3f, 0.095f, 0.3f), 12, 1, 0.0f, 0.02f);
   Decal(trim, e, Patch({-0.27f, plateY - 0.065f}, {0.27f, plateY - 0.065f}, {-0.27f, plateY + 0.065f}, {0.27f, plateY + 0.065f}), 3, 1, 0.0f, 0.004f);
   Decal(out.plates, e, Patch({-0.25f, plateY - 0.055f}, {0.25f, plateY - 0.055f}, {-0.25f, plateY + 0.055f}, {0.25f, plateY + 0.055f}), 3, 1, 0.0f, 0.008f);
 
-  // Lamp clusters on the corners: a dark housing, the red glass and a clear reversing lamp.
-  const float outer = w - 0.012f;
+  // A black valance under the bumper, round the tail's foot.
+  if (!bed) {
+    const float y0 = p.Bottom(1.0f) + rr * 0.3f;
+    Decal(trim, e, Patch({-w * 0.8f, y0}, {w * 0.8f, y0}, {-w * 0.86f, yb + 0.01f}, {w * 0.86f, yb + 0.01f}), 4, 1, 0.0f, 0.006f);
+  }
+
+  // Lamp clusters on the corners: a dark housing, the red glass and a clear reversing lamp. The
+  // glass carries on round the corner onto the flank.
+  const float outer = w - 0.012f, L = b.length, end = p.bodyEnd();
+  auto wrap = [&](float sx, float y0, float y1, float depth) {
+    if (bed) return;
+    const float cy = p.belt() * 0.8f;
+    auto flank = [&](float s, float u) { return FlankAt(p, b, s, y0 + (y1 - y0) * u, sx); };
+    Skin(tails, flank, end - (rr + depth) / L, end - rr * 0.45f / L, 0.0f, 1.0f, 2, 1, 0.005f, cy);
+  };
+  // A band across the tail between the clusters: black on the plainer cars, chrome on the dearer.
+  auto garnish = [&](float y, float half, float xTo) {
+    if (bed || xTo < 0.15f) return;
+    Decal(g >= 0.6f ? chrome : trim, e, Patch({-xTo, y - half}, {xTo, y - half}, {-xTo, y + half}, {xTo, y + half}), 6, 1, 0.0f, 0.006f);
+  };
   for (float sx : {-1.0f, 1.0f}) {
     auto X = [&](float x) { return sx * x; };
     if (twoBox && (style == LampStyle::Square || b.archetype == A::Wagon)) {
@@ -748,6 +785,8 @@ void BuildTail(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
       Decal(trim, e, Oval(c, rx + 0.014f, ry + 0.014f, 0.15f), 8, 1, 0.0f, 0.005f);
       Decal(tails, e, Oval({c.x, c.y + ry * 0.25f}, rx, ry * 0.72f, 0.2f), 8, 1, 0.0f, 0.0058f, false);
       Decal(chrome, e, Oval({c.x, c.y - ry * 0.78f}, rx * 0.9f, ry * 0.16f, 0.2f), 4, 1, 0.0f, 0.01f);
+      wrap(sx, c.y - ry * 0.3f, c.y + ry * 0.9f, 0.05f);
+      if (sx > 0) garnish(y0 + 0.03f, 0.02f, xi - 0.04f);
     } else if (b.archetype == A::Muscle) {
       // A wide bar each side, split by a bright bar.
       float xi = 0.34f, y = yt - std::min(0.08f, h * 0.3f), hh = std::min(0.05f, h * 0.16f);
@@ -756,6 +795,7 @@ void BuildTail(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
       Decal(chrome, e, Oval(c, rx + 0.014f, hh + 0.014f, 0.2f), 8, 1, 0.0f, 0.006f);
       Decal(tails, e, Oval(c, rx, hh, 0.2f), 8, 1, 0.0f, 0.0058f, false);
       for (float k : {-0.33f, 0.33f}) Decal(chrome, e, Patch({c.x + k * rx - 0.006f, y - hh}, {c.x + k * rx + 0.006f, y - hh}, {c.x + k * rx - 0.006f, y + hh}, {c.x + k * rx + 0.006f, y + hh}), 1, 1, 0.0f, 0.016f);
+      wrap(sx, y - hh, y + hh, 0.06f);
     } else if (style == LampStyle::Swept || style == LampStyle::Round) {
       // Slim lamps along the tail's top corners, or round pairs.
       float y = yt - std::min(0.06f, h * 0.25f);
@@ -769,17 +809,20 @@ void BuildTail(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
         float xi = outer - 0.42f;
         Decal(trim, e, Blade({X(xi - 0.02f), y - 0.01f}, {X(outer + 0.005f), y + 0.01f}, 0.04f, 0.05f), 8, 1, 0.0f, 0.005f);
         Decal(tails, e, Blade({X(xi), y - 0.01f}, {X(outer - 0.005f), y + 0.01f}, 0.026f, 0.036f), 8, 1, 0.0f, 0.0058f, false);
+        wrap(sx, y - 0.015f, y + 0.035f, 0.08f);
       }
       if (b.archetype == A::Supercar && g >= 0.5f)  // a light blade across the tail
         Decal(tails, e, Patch({X(0.0f), y - 0.006f}, {X(outer - 0.45f), y - 0.008f}, {X(0.0f), y + 0.006f}, {X(outer - 0.45f), y + 0.008f}), 3, 1, 0.0f, 0.008f);
     } else {
       // A cluster wrapping the corner: wide at the outside, narrowing inwards.
-      float y1 = yt - 0.015f, y0 = std::max(bumperTop + 0.03f, y1 - (b.lights == 2 ? 0.2f : 0.13f));
+      float y1 = yt - 0.015f, y0 = std::max(bumperTop + 0.03f, y1 - (b.lights == 2 ? 0.22f : 0.16f));
       float xi = std::max(0.3f, outer - (b.lights == 0 ? 0.42f : 0.32f));
       Decal(trim, e, Patch({X(xi - 0.015f), y0 + (y1 - y0) * 0.35f - 0.012f}, {X(outer + 0.004f), y0 - 0.012f}, {X(xi - 0.015f), y1 + 0.008f}, {X(outer + 0.004f), y1 + 0.008f}), 6, 1, 0.0f, 0.005f);
       Decal(tails, e, Patch({X(xi), y0 + (y1 - y0) * 0.35f}, {X(outer - 0.008f), y0}, {X(xi), y1 - 0.004f}, {X(outer - 0.008f), y1 - 0.004f}), 6, 1, 0.0f, 0.0058f, false);
       float xm = xi + (outer - xi) * 0.3f;
       Decal(chrome, e, Patch({X(xi + 0.01f), y0 + (y1 - y0) * 0.4f}, {X(xm), y0 + (y1 - y0) * 0.32f}, {X(xi + 0.01f), y0 + (y1 - y0) * 0.62f}, {X(xm), y0 + (y1 - y0) * 0.6f}), 2, 1, 0.012f, 0.004f);
+      wrap(sx, y0 + 0.01f, y1 - 0.005f, 0.1f);
+      if (sx > 0) garnish(y1 - (y1 - y0) * 0.3f, std::min(0.035f, (y1 - y0) * 0.25f), xi - 0.03f);
     }
   }
 
