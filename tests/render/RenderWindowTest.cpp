@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
 #include "platform/http/DecodedImage.h"
 #include "platform/render/Window.h"
 
@@ -270,6 +272,31 @@ TEST_F(WindowTest, ControlTintFollowsItsState) {
   Rgb off = Pixel(160, 90);
   EXPECT_GT(off.r, 240);
   EXPECT_LT(off.g, 15);
+}
+
+// Text is white where the glyph covers and clear elsewhere: across the middle of an "O" two
+// strokes with the hole between, in the text's own colour.
+TEST_F(WindowTest, TextShowsItsGlyphsInItsColour) {
+  AddCamera({0, 0, 0, 1});
+  GameObject* canvas = AddCanvas();
+  GameObject* label = engine.CreateObject("Label", canvas->transform());
+  label->AddComponent<RectTransform>()->Stretch();
+  auto* text = label->AddComponent<Text>();
+  text->text = "O";
+  text->fontSize = 120;
+  text->color = {1, 1, 1, 1};
+  Frame();
+  int strokes = 0, tinted = 0;
+  bool inStroke = false;
+  for (int x = 0; x < 320; ++x) {
+    Rgb p = Pixel(x, 90);
+    bool bright = std::min({p.r, p.g, p.b}) > 160;
+    strokes += bright && !inStroke;
+    inStroke = bright;
+    tinted += std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 20;
+  }
+  EXPECT_EQ(strokes, 2);
+  EXPECT_EQ(tinted, 0);
 }
 
 // A needle turned about its base, as the rev counter turns it with the engine speed: its pixels

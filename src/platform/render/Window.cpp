@@ -94,12 +94,19 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const WindowOptions& option
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   impl->renderer = std::make_unique<render::Renderer>(impl->window);
-  std::string warning;
-  impl->renderer->fonts().Load(render::FontSet::DefaultDirectory(), &warning);
-  if (!warning.empty()) Log::Warning("Window: " + warning);
   impl->sdlBackend = ImGui_ImplSDL2_InitForOpenGL(impl->window, impl->context);
   impl->glBackend = ImGui_ImplOpenGL3_Init("#version 330 core");
   if (!impl->sdlBackend || !impl->glBackend) return fail("the UI could not start on this display");
+  // The backend uploads its font atlas at four bytes a texel (and keeps that copy and the
+  // one-byte one on the CPU): let it make its objects over the small built-in atlas, then give
+  // the game's fonts to the GL as one channel.
+  if (!ImGui_ImplOpenGL3_CreateDeviceObjects()) return fail("the UI could not start on this display");
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  io.Fonts->Clear();
+  std::string warning;
+  impl->renderer->fonts().Load(render::FontSet::DefaultDirectory(), &warning);
+  if (!warning.empty()) Log::Warning("Window: " + warning);
+  impl->renderer->fonts().Upload();
   std::string why;
   if (!impl->renderer->Init(&why)) return fail("the renderer could not start: " + why);
 

@@ -1,10 +1,13 @@
 #include "platform/render/internal/FontSet.h"
 
+#include <GL/glew.h>
 #include <imgui.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace pl::render {
 namespace {
@@ -32,20 +35,58 @@ void FontSet::Load(const std::string& directory, std::string* warning) {
     fonts_.push_back({13.0f, false, f});
     return;
   }
-  bool haveBold = fs::exists(bold, ec);
+  // Each file is read once for all its sizes, and kept only until the atlas is built.
+  auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+  };
+  files_[0] = read(regular);
+  if (fs::exists(bold, ec)) files_[1] = read(bold);
   ImFontConfig config;
   config.OversampleH = 2;
   config.OversampleV = 1;
   config.PixelSnapH = false;
-  for (float size : kSizes) {
-    if (ImFont* f = io.Fonts->AddFontFromFileTTF(regular.c_str(), size, &config, kRanges)) fonts_.push_back({size, false, f});
-    if (haveBold)
-      if (ImFont* f = io.Fonts->AddFontFromFileTTF(bold.c_str(), size, &config, kRanges)) fonts_.push_back({size, true, f});
-  }
+  config.FontDataOwnedByAtlas = false;
+  for (float size : kSizes)
+    for (int weight = 0; weight < 2; ++weight) {
+      std::vector<char>& file = files_[weight];
+      if (file.empty()) continue;
+      if (ImFont* f = io.Fonts->AddFontFromMemoryTTF(file.data(), static_cast<int>(file.size()), size, &config, kRanges))
+        fonts_.push_back({size, weight == 1, f});
+    }
   if (fonts_.empty()) {
     if (warning) *warning = "the UI font " + regular.string() + " could not be read";
     fonts_.push_back({13.0f, false, io.Fonts->AddFontDefault()});
   }
+}
+
+FontSet::~FontSet() {
+  if (texture_) glDeleteTextures(1, &texture_);
+}
+
+void FontSet::Upload() {
+  ImGuiIO& io = ImGui::GetIO();
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+  GLint last = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &last);
+  if (!texture_) glGenTextures(1, &texture_);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  // Read as (1, 1, 1, coverage): what the four-channel atlas held, at a quarter of the memory.
+  const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last));
+  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture_)));
+  // The glyphs' places stay; the pixels, the font files and the build settings go.
+  io.Fonts->ClearTexData();
+  io.Fonts->ClearInputData();
+  for (std::vector<char>& file : files_) std::vector<char>().swap(file);
 }
 
 ImFont* FontSet::Pick(float pixels, bool bold) const {

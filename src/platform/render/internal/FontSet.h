@@ -15,6 +15,15 @@ class FontSet {
   // keeps ImGui's built-in font and says so in *warning.
   void Load(const std::string& directory, std::string* warning);
   ImFont* Pick(float pixels, bool bold) const;
+  // Builds the atlas and gives it to the GL as one channel (the UI's program reads it as white
+  // with that alpha), then frees the atlas's pixels on the CPU. Needs the GL context current;
+  // the texture goes with this object.
+  void Upload();
+
+  FontSet() = default;
+  FontSet(const FontSet&) = delete;
+  FontSet& operator=(const FontSet&) = delete;
+  ~FontSet();
 
   // Where the game's font files are looked for first: PITLANE_FONT_DIR, then Debian's DejaVu.
   static std::string DefaultDirectory();
@@ -26,6 +35,8 @@ class FontSet {
     ImFont* font;
   };
   std::vector<Entry> fonts_;
+  std::vector<char> files_[2];  // regular and bold, until Upload
+  unsigned int texture_ = 0;
 };
 
 }  // namespace pl::render
