@@ -82,6 +82,30 @@ TEST(GeometryTest, TriangleMeshesSmoothSharedVerticesAndDropBadIndices) {
   EXPECT_NEAR(g.vertices[2].normal.x, 1.0f / std::sqrt(2.0f), 1e-5);
 }
 
+// Triangles are grouped by their material slot, in their order within a slot, with each slot's
+// run of indices; a slot past the last one a draw reads is not drawn.
+TEST(GeometryTest, SlottedMeshesGroupTheirTrianglesBySlot) {
+  Mesh m;
+  m.kind = Mesh::Kind::Triangles;
+  for (int t = 0; t < 4; ++t)
+    for (int k = 0; k < 3; ++k) m.vertices.push_back({static_cast<float>(t), static_cast<float>(k), 0.0f});
+  m.slots = {2, 2, 2, 0, 0, 0, 2, 2, 2, Mesh::kMaxSlots, Mesh::kMaxSlots, Mesh::kMaxSlots};
+  m.indices = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  Geometry g = BuildGeometry(m);
+  ASSERT_EQ(g.slotRuns.size(), 3u);
+  EXPECT_EQ(g.slotRuns[0].first, 0u);
+  EXPECT_EQ(g.slotRuns[0].count, 3u);
+  EXPECT_EQ(g.slotRuns[1].count, 0u);
+  EXPECT_EQ(g.slotRuns[2].first, 3u);
+  EXPECT_EQ(g.slotRuns[2].count, 6u);
+  EXPECT_EQ(g.indices, (std::vector<uint32_t>{3, 4, 5, 0, 1, 2, 6, 7, 8}));
+  EXPECT_EQ(g.droppedTriangles, 1);
+  EXPECT_EQ(g.vertices[6].slot, 2.0f);
+  // Without slots nothing is grouped.
+  m.slots.clear();
+  EXPECT_TRUE(BuildGeometry(m).slotRuns.empty());
+}
+
 float Mono(std::string_view s) { return 10.0f * static_cast<float>(s.size()); }
 
 TEST(TextLayoutTest, WrapsAtSpacesAndAligns) {
