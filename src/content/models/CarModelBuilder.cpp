@@ -80,9 +80,9 @@ std::vector<Vec3> GlassRing(const BodyProfile& p, float s) {
 // A thin panel laid on a surface: `at(s, u)` gives the surface points over [s0, s1] x [u0, u1];
 // the panel stands `thick` proud of it (out from the car's middle) and closes underneath.
 template <typename Surface>
-void Skin(MeshBuilder& out, const Surface& at, float s0, float s1, float u0, float u1, int ns, int nu, float thick,
-          float centreY) {
-  if (s1 <= s0 || u1 <= u0) return;
+void SkinAt(MeshBuilder& out, const Surface& at, const std::vector<float>& ss, float u0, float u1, int nu, float thick,
+            float centreY) {
+  if (ss.size() < 2 || u1 <= u0) return;
   auto normal = [&](float s, float u) {
     const float e = 1e-3f;
     Vec3 du = at(s, u + e) - at(s, u - e), ds = at(s + e, u) - at(s - e, u);
@@ -95,8 +95,7 @@ void Skin(MeshBuilder& out, const Surface& at, float s0, float s1, float u0, flo
     return glm::dot(n, out) < 0.0f ? -n : n;
   };
   std::vector<std::vector<Vec3>> rings;
-  for (int i = 0; i <= ns; ++i) {
-    float s = s0 + (s1 - s0) * static_cast<float>(i) / ns;
+  for (float s : ss) {
     std::vector<Vec3> ring;
     for (int j = 0; j <= nu; ++j) {
       float u = u0 + (u1 - u0) * static_cast<float>(j) / nu;
@@ -112,6 +111,14 @@ void Skin(MeshBuilder& out, const Surface& at, float s0, float s1, float u0, flo
   panel.Loft(rings, true, true);
   if (panel.SignedVolume() < 0.0) panel.FlipFaces();
   out.Append(panel);
+}
+template <typename Surface>
+void Skin(MeshBuilder& out, const Surface& at, float s0, float s1, float u0, float u1, int ns, int nu, float thick,
+          float centreY) {
+  if (s1 <= s0) return;
+  std::vector<float> ss;
+  for (int i = 0; i <= ns; ++i) ss.push_back(s0 + (s1 - s0) * static_cast<float>(i) / ns);
+  SkinAt(out, at, ss, u0, u1, nu, thick, centreY);
 }
 
 void Part(Engine& e, Transform* parent, const std::string& name, MeshBuilder& mb, std::shared_ptr<Material> m,
@@ -348,6 +355,19 @@ struct Ends {
   std::unique_ptr<EndSurface> front, rear;
 };
 
+// Where the shell's sections stand between the ends' rounded edges, a little denser near them.
+std::vector<float> ShellStations(const BodyProfile& p, const CarBodyShape& b) {
+  const int stations = 28;
+  const float s0 = p.frontRound() / b.length, s1 = p.bodyEnd() - p.rearRound() / b.length;
+  std::vector<float> out;
+  for (int i = 0; i <= stations; ++i) {
+    float t = static_cast<float>(i) / stations;
+    float s = 0.5f - 0.5f * std::cos(t * kPi);
+    out.push_back(s0 + (0.4f * s + 0.6f * t) * (s1 - s0));
+  }
+  return out;
+}
+
 void BuildShell(const BodyProfile& p, const CarBodyShape& b, Parts& out, Ends& ends) {
   const float end = p.bodyEnd(), L = b.length;
   const float rf = p.frontRound(), rr = p.rearRound();
@@ -356,13 +376,7 @@ void BuildShell(const BodyProfile& p, const CarBodyShape& b, Parts& out, Ends& e
   for (Vec2 k : {Vec2(0.3f, 0.15f), Vec2(0.68f, 0.6f)}) rings.push_back(ShellRing(p, b, 0.0f, rf, k.x, k.y));
   for (float a : {0.0f, 0.6f, 1.1f}) rings.push_back(ShellRing(p, b, rf * (1.0f - std::cos(a)) / L, rf * (1.0f - std::sin(a)), 1, 1));
   const size_t noseRings = rings.size() + 8;
-  const int stations = 28;
-  const float s0 = rf / L, s1 = end - rr / L;
-  for (int i = 0; i <= stations; ++i) {
-    float t = static_cast<float>(i) / stations;
-    float s = 0.5f - 0.5f * std::cos(t * kPi);
-    rings.push_back(ShellRing(p, b, s0 + (0.4f * s + 0.6f * t) * (s1 - s0), 0.0f, 1, 1));
-  }
+  for (float s : ShellStations(p, b)) rings.push_back(ShellRing(p, b, s, 0.0f, 1, 1));
   const size_t tailFrom = rings.size() - 9;
   for (float a : {1.1f, 0.6f, 0.0f}) rings.push_back(ShellRing(p, b, end - rr * (1.0f - std::cos(a)) / L, rr * (1.0f - std::sin(a)), 1, 1));
   for (Vec2 k : {Vec2(0.68f, 0.6f), Vec2(0.3f, 0.15f)}) rings.push_back(ShellRing(p, b, end, rr, k.x, k.y));
@@ -569,11 +583,11 @@ void BuildNose(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
       Decal(chromed || (sporty && g >= 0.7f) ? chrome : body, e, Frame({cx, gc}, hw, gh, hw + 0.022f, gh + 0.02f, 0.25f), 16, 1, 0.0f, 0.02f);
       if (b.grille == 1) {
         // A mesh: two sets of diagonal bars.
-        int n = 4 + static_cast<int>(g * 3.0f);
+        int n = std::min(10, std::max(4, static_cast<int>(hw / 0.05f)) + static_cast<int>(g * 3.0f));
         for (int k = 0; k < n; ++k)
           for (float d : {-1.0f, 1.0f}) {
             float x = cx - hw + 2.0f * hw * (k + 0.5f) / n;
-            float dx = gh * 0.7f * d;
+            float dx = std::min(gh * 0.7f, hw / n) * d;
             Decal(trim, e, Patch({x - dx - 0.006f, gc - gh * 0.9f}, {x + dx - 0.006f, gc + gh * 0.9f}, {x - dx + 0.006f, gc - gh * 0.9f},
                                  {x + dx + 0.006f, gc + gh * 0.9f}),
                   1, 1, 0.004f, 0.01f);
@@ -639,7 +653,7 @@ void BuildNose(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
         float y = std::min(lampY, yt - rf - r * 0.4f);
         if (twin) {
           float x1 = std::max(grilleW * 0.6f, w - rf - 0.02f - r * 3.3f);
-          for (float x : {x1 + r * 1.1f, x1 + r * 3.4f}) unit(Oval({X(x), y}, r * 1.18f, r * 1.18f), Oval({X(x), y}, r, r), 10);
+          for (float x : {x1 + r * 1.1f, x1 + r * 3.4f}) unit(Oval({X(x), y}, r * 1.18f, r * 1.18f), Oval({X(x), y}, r, r), 8);
         } else {
           float x = w - rf - r * 1.2f;
           unit(Oval({X(x), y}, r * 1.2f, r * 1.2f), Oval({X(x), y}, r, r), 10);
@@ -763,12 +777,12 @@ void BuildTail(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
 
   // Lamp clusters on the corners: a dark housing, the red glass and a clear reversing lamp. The
   // glass carries on round the corner onto the flank.
-  const float outer = w - 0.012f, L = b.length, end = p.bodyEnd();
+  const float outer = w - 0.006f, L = b.length, end = p.bodyEnd();
   auto wrap = [&](float sx, float y0, float y1, float depth) {
     if (bed) return;
     const float cy = p.belt() * 0.8f;
     auto flank = [&](float s, float u) { return FlankAt(p, b, s, y0 + (y1 - y0) * u, sx); };
-    Skin(tails, flank, end - (rr + depth) / L, end - rr * 0.45f / L, 0.0f, 1.0f, 2, 1, 0.005f, cy);
+    Skin(tails, flank, end - (rr + depth) / L, end - rr * 0.6f / L, 0.0f, 1.0f, 2, 1, 0.005f, cy);
   };
   // A band across the tail between the clusters: black on the plainer cars, chrome on the dearer.
   auto garnish = [&](float y, float half, float xTo) {
@@ -809,7 +823,6 @@ void BuildTail(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
         float xi = outer - 0.42f;
         Decal(trim, e, Blade({X(xi - 0.02f), y - 0.01f}, {X(outer + 0.005f), y + 0.01f}, 0.04f, 0.05f), 8, 1, 0.0f, 0.005f);
         Decal(tails, e, Blade({X(xi), y - 0.01f}, {X(outer - 0.005f), y + 0.01f}, 0.026f, 0.036f), 8, 1, 0.0f, 0.0058f, false);
-        wrap(sx, y - 0.015f, y + 0.035f, 0.08f);
       }
       if (b.archetype == A::Supercar && g >= 0.5f)  // a light blade across the tail
         Decal(tails, e, Patch({X(0.0f), y - 0.006f}, {X(outer - 0.45f), y - 0.008f}, {X(0.0f), y + 0.006f}, {X(outer - 0.45f), y + 0.008f}), 3, 1, 0.0f, 0.008f);
@@ -1002,16 +1015,35 @@ void BuildDetails(const BodyProfile& p, const CarBodyShape& b, Parts& out) {
 void BuildStripes(const BodyProfile& p, const CarBodyShape& b, MeshBuilder& stripes) {
   if (!Sporty(b) || b.archetype == A::Convertible || b.grade < 0.5f) return;
   const float half = b.archetype == A::Supercar ? 0.06f : 0.09f, gap = 0.06f;
+  const std::vector<float> stations = ShellStations(p, b);
   for (float sx : {-1.0f, 1.0f}) {
     float x0 = sx > 0 ? gap : -gap - half * 2.0f, x1 = x0 + half * 2.0f;
+    // On the shell's flat facets between its stations, sampled at the stations, so that the
+    // stripe lies on the panel as drawn.
+    auto topAt = [&](float s, float x) {
+      std::vector<Vec2> q = BodySection(p, b, s);
+      return q[0].y + (q[1].y - q[0].y) * std::min(1.0f, std::abs(x) / std::max(0.01f, q[1].x));
+    };
     auto onBody = [&](float s, float u) {
       float x = x0 + (x1 - x0) * u;
-      std::vector<Vec2> q = BodySection(p, b, s);
-      float y = q[0].y + (q[1].y - q[0].y) * std::min(1.0f, std::abs(x) / std::max(0.01f, q[1].x));
+      auto hi = std::upper_bound(stations.begin(), stations.end(), s);
+      float y = topAt(s, x);
+      if (hi != stations.begin() && hi != stations.end()) {
+        float sa = *(hi - 1), sb = *hi, t = (s - sa) / (sb - sa);
+        y = topAt(sa, x) * (1.0f - t) + topAt(sb, x) * t;
+      }
       return Vec3(x, y, p.PlanZ(s, x));
     };
-    Skin(stripes, onBody, (p.frontRound() + 0.03f) / b.length, b.cabinStart - 0.005f, 0.0f, 1.0f, 6, 1, 0.004f, 0.0f);
-    if (!b.bed && b.cabinEnd < 0.95f) Skin(stripes, onBody, b.cabinEnd + 0.01f, 1.0f - (p.rearRound() + 0.02f) / b.length, 0.0f, 1.0f, 4, 1, 0.004f, 0.0f);
+    auto between = [&](float s0, float s1) {
+      std::vector<float> ss{s0};
+      for (float s : stations)
+        if (s > s0 + 1e-3f && s < s1 - 1e-3f) ss.push_back(s);
+      ss.push_back(s1);
+      return ss;
+    };
+    SkinAt(stripes, onBody, between((p.frontRound() + 0.03f) / b.length, b.cabinStart - 0.005f), 0.0f, 1.0f, 1, 0.004f, 0.0f);
+    if (!b.bed && b.cabinEnd < 0.95f)
+      SkinAt(stripes, onBody, between(b.cabinEnd + 0.01f, 1.0f - (p.rearRound() + 0.02f) / b.length), 0.0f, 1.0f, 1, 0.004f, 0.0f);
     if (!b.openTop) {
       auto onRoof = [&](float s, float u) {
         float x = x0 + (x1 - x0) * u;
