@@ -183,6 +183,7 @@ void PhysicsWorld::Unregister(Rigidbody* b) {
 }
 
 void PhysicsWorld::ClearColliderObject(Collider* c) {
+  impl_->unmarked_dirty = true;
   if (c->object_) {
     impl_->world.removeCollisionObject(c->object_);
     delete c->object_;
@@ -245,6 +246,7 @@ void PhysicsWorld::BuildColliderObject(Collider* c) {
   int layer = c->gameObject()->layer & 31;
   impl_->world.addCollisionObject(o, GroupOf(layer), static_cast<int>(impl_->masks[layer]));
   impl_->world.updateSingleAabb(o);
+  impl_->unmarked_dirty = true;
   c->object_ = o;
   c->pose_pos_ = pos;
   c->pose_rot_ = rot;
@@ -437,7 +439,13 @@ void PhysicsWorld::PushPoses() {
   }
   const bool all = impl_->recheck_static;
   impl_->recheck_static = false;
-  for (Collider* c : impl_->colliders) {
+  if (impl_->unmarked_dirty) {
+    impl_->unmarked_dirty = false;
+    impl_->unmarked.clear();
+    for (Collider* c : impl_->colliders)
+      if (c->object_ && !c->static_) impl_->unmarked.push_back(c);
+  }
+  for (Collider* c : all ? impl_->colliders : impl_->unmarked) {
     btCollisionObject* o = c->object_;
     if (!o || (c->static_ && !all)) continue;
     uint64_t stamp = c->transform()->worldStamp();

@@ -39,6 +39,10 @@ struct PhysicsWorld::Impl {
   float last_dt = 0.02f;
   uint64_t hierarchy_seen = 0;  // the engine's hierarchy version at the last activity scan
   bool recheck_static = true;   // the next pose push reads static colliders' poses too
+  // Colliders with a Bullet object that is not static scenery: the pose push reads these every
+  // step. Rebuilt when objects are made or cleared (`unmarked_dirty`).
+  std::vector<Collider*> unmarked;
+  bool unmarked_dirty = true;
 };
 
 }  // namespace pl
