@@ -621,8 +621,10 @@ void BuildNose(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
 
   // Headlamps: a housing laid in the face, the lamp glass set in it.
   const float outer = w - 0.015f;
+  // Round lamps wear chrome rings from the middle of the range up.
+  MeshBuilder& ring = style == LampStyle::Round && g >= 0.4f ? chrome : bright;
   auto unit = [&](auto shape, auto lens, int ns) {
-    Decal(bright, e, shape, ns, 1, 0.0f, 0.006f);
+    Decal(ring, e, shape, ns, 1, 0.0f, 0.006f);
     Decal(lamps, e, lens, ns, 1, 0.0f, 0.0065f, false);
   };
   for (float sx : {-1.0f, 1.0f}) {
@@ -657,7 +659,6 @@ void BuildNose(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
         } else {
           float x = w - rf - r * 1.2f;
           unit(Oval({X(x), y}, r * 1.2f, r * 1.2f), Oval({X(x), y}, r, r), 10);
-          if (g >= 0.5f) Decal(chrome, e, Oval({X(x), y}, r * 0.3f, r * 0.3f), 6, 1, 0.012f, 0.006f);
         }
         Decal(out.indicators, e, Oval({X(w - rf - 0.03f), bumperTop - 0.035f}, 0.035f, 0.018f, 0.4f), 6, 1, 0.03f, 0.004f);
         break;
@@ -670,7 +671,12 @@ void BuildNose(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
         Decal(bright, e, Oval(c, rx + 0.018f, ry + 0.016f, 0.15f), 8, 1, 0.0f, 0.006f);
         if (b.lights >= 2) {
           // Two elements side by side.
-          for (float k : {-0.5f, 0.5f}) Decal(lamps, e, Oval({c.x + k * rx, c.y}, rx * 0.45f, ry * 0.8f, 0.25f), 8, 1, 0.0f, 0.0065f, false);
+          for (float k : {-0.5f, 0.5f}) {
+            // Round projector elements in the dearer cars' housings, square ones in the others'.
+            float r = std::min(rx * 0.4f, ry * 0.75f);
+            if (g >= 0.5f) Decal(lamps, e, Oval({c.x + k * rx, c.y}, r, r), 8, 1, 0.0f, 0.0065f, false);
+            else Decal(lamps, e, Oval({c.x + k * rx, c.y}, rx * 0.45f, ry * 0.8f, 0.25f), 8, 1, 0.0f, 0.0065f, false);
+          }
         } else {
           Decal(lamps, e, Oval(c, rx, ry, 0.2f), 8, 1, 0.0f, 0.0065f, false);
         }
@@ -689,14 +695,15 @@ void BuildNose(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
             Vec2 c{X((xi + xo) * 0.5f), lampY};
             float rx = (xo - xi) * 0.5f, r = std::min(rx * 0.45f, 0.06f);
             Decal(bright, e, Oval(c, rx + 0.015f, r + 0.018f, 0.3f), 8, 1, 0.0f, 0.006f);
-            for (float k : {-0.5f, 0.5f}) Decal(lamps, e, Oval({c.x + k * rx, c.y}, r, r), 8, 1, 0.0f, 0.0065f, false);
+            for (float k : {-0.5f, 0.5f}) {
+              Decal(lamps, e, Oval({c.x + k * rx, c.y}, r, r), 8, 1, 0.0f, 0.0065f, false);
+            }
             break;
           }
           default: {  // a rounded unit, deeper on the boxier designs
             Vec2 c{X((xi + xo) * 0.5f), lampY};
             float rx = (xo - xi) * 0.5f, ry = b.lights == 3 ? 0.07f : 0.05f;
             unit(Oval(c, rx + 0.016f, ry + 0.016f, 0.35f), Oval(c, rx, ry, 0.35f), 10);
-            if (g >= 0.5f) Decal(chrome, e, Oval({c.x - sx * rx * 0.35f, c.y}, ry * 0.55f, ry * 0.55f), 6, 1, 0.012f, 0.005f);
             break;
           }
         }
@@ -791,7 +798,7 @@ void BuildTail(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
   };
   for (float sx : {-1.0f, 1.0f}) {
     auto X = [&](float x) { return sx * x; };
-    if (twoBox && (style == LampStyle::Square || b.archetype == A::Wagon)) {
+    if ((twoBox || bed) && (style == LampStyle::Square || b.archetype == A::Wagon)) {
       // Tall units up the tailgate's sides.
       float y0 = std::max(bumperTop + 0.03f, yt - 0.42f), y1 = yt - 0.02f, xi = outer - 0.13f;
       Vec2 c{X((xi + outer) * 0.5f), (y0 + y1) * 0.5f};
