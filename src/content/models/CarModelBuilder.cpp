@@ -566,7 +566,7 @@ void BuildNose(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
     for (float sx : {-1.0f, 1.0f}) {
       Vec2 c{sx * std::max(0.4f, intakeW * 0.8f), plateY};
       Decal(chrome, e, Oval(c, 0.05f, 0.045f), 8, 1, 0.03f, 0.006f);
-      Decal(lamps, e, Oval(c, 0.038f, 0.034f), 8, 1, 0.03f, 0.0065f, false);
+      Decal(lamps, e, Oval(c, 0.038f, 0.034f), 8, 1, 0.03f, 0.009f, false);
     }
 
   // The grille over the bumper, in a raised surround; its size and its chrome follow the grade.
@@ -625,7 +625,7 @@ void BuildNose(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
   MeshBuilder& ring = style == LampStyle::Round && g >= 0.4f ? chrome : bright;
   auto unit = [&](auto shape, auto lens, int ns) {
     Decal(ring, e, shape, ns, 1, 0.0f, 0.006f);
-    Decal(lamps, e, lens, ns, 1, 0.0f, 0.0065f, false);
+    Decal(lamps, e, lens, ns, 1, 0.0f, 0.009f, false);
   };
   for (float sx : {-1.0f, 1.0f}) {
     auto X = [&](float x) { return sx * x; };
@@ -638,10 +638,10 @@ void BuildNose(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
         Decal(trim, e, Blade({X(xi - 0.02f), yi}, {X(xo), yo}, ha + 0.012f, hb + 0.012f, sx * 0.5f), 8, 1, 0.0f, 0.006f);
         if (b.lights == 1) {
           float xm = (xi + xo) * 0.5f, ym = (yi + yo) * 0.5f;
-          Decal(lamps, e, Blade({X(xi), yi}, {X(xm - 0.015f), ym}, ha, (ha + hb) * 0.5f, sx * 0.5f), 6, 1, 0.0f, 0.0065f, false);
-          Decal(lamps, e, Blade({X(xm + 0.015f), ym}, {X(xo - 0.01f), yo}, (ha + hb) * 0.5f, hb, sx * 0.5f), 6, 1, 0.0f, 0.0065f, false);
+          Decal(lamps, e, Blade({X(xi), yi}, {X(xm - 0.015f), ym}, ha, (ha + hb) * 0.5f, sx * 0.5f), 6, 1, 0.0f, 0.009f, false);
+          Decal(lamps, e, Blade({X(xm + 0.015f), ym}, {X(xo - 0.01f), yo}, (ha + hb) * 0.5f, hb, sx * 0.5f), 6, 1, 0.0f, 0.009f, false);
         } else {
-          Decal(lamps, e, Blade({X(xi), yi}, {X(xo - 0.01f), yo}, ha, hb, sx * 0.5f), 8, 1, 0.0f, 0.0065f, false);
+          Decal(lamps, e, Blade({X(xi), yi}, {X(xo - 0.01f), yo}, ha, hb, sx * 0.5f), 8, 1, 0.0f, 0.009f, false);
         }
         if ((b.lights == 2 || g >= 0.6f) && yi - ha - 0.05f > bumperTop)  // a running-light blade under the lamp
           Decal(lamps, e, Blade({X(xi + 0.02f), yi - ha - 0.035f}, {X(xo - 0.03f), yo - hb - 0.03f}, 0.006f, 0.008f, sx * 0.5f), 6, 1, 0.0f, 0.01f);
@@ -674,11 +674,11 @@ void BuildNose(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
           for (float k : {-0.5f, 0.5f}) {
             // Round projector elements in the dearer cars' housings, square ones in the others'.
             float r = std::min(rx * 0.4f, ry * 0.75f);
-            if (g >= 0.5f) Decal(lamps, e, Oval({c.x + k * rx, c.y}, r, r), 8, 1, 0.0f, 0.0065f, false);
-            else Decal(lamps, e, Oval({c.x + k * rx, c.y}, rx * 0.45f, ry * 0.8f, 0.25f), 8, 1, 0.0f, 0.0065f, false);
+            if (g >= 0.5f) Decal(lamps, e, Oval({c.x + k * rx, c.y}, r, r), 8, 1, 0.0f, 0.009f, false);
+            else Decal(lamps, e, Oval({c.x + k * rx, c.y}, rx * 0.45f, ry * 0.8f, 0.25f), 8, 1, 0.0f, 0.009f, false);
           }
         } else {
-          Decal(lamps, e, Oval(c, rx, ry, 0.2f), 8, 1, 0.0f, 0.0065f, false);
+          Decal(lamps, e, Oval(c, rx, ry, 0.2f), 8, 1, 0.0f, 0.009f, false);
         }
         Decal(out.indicators, e, Oval({X(xo - 0.04f), y0 - 0.035f}, 0.045f, 0.016f, 0.4f), 6, 1, 0.0f, 0.008f);
         break;
@@ -696,7 +696,7 @@ void BuildNose(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
             float rx = (xo - xi) * 0.5f, r = std::min(rx * 0.45f, 0.06f);
             Decal(bright, e, Oval(c, rx + 0.015f, r + 0.018f, 0.3f), 8, 1, 0.0f, 0.006f);
             for (float k : {-0.5f, 0.5f}) {
-              Decal(lamps, e, Oval({c.x + k * rx, c.y}, r, r), 8, 1, 0.0f, 0.0065f, false);
+              Decal(lamps, e, Oval({c.x + k * rx, c.y}, r, r), 8, 1, 0.0f, 0.009f, false);
             }
             break;
           }
@@ -804,7 +804,7 @@ void BuildTail(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
       Vec2 c{X((xi + outer) * 0.5f), (y0 + y1) * 0.5f};
       float rx = (outer - xi) * 0.5f, ry = (y1 - y0) * 0.5f;
       Decal(trim, e, Oval(c, rx + 0.014f, ry + 0.014f, 0.15f), 8, 1, 0.0f, 0.005f);
-      Decal(tails, e, Oval({c.x, c.y + ry * 0.25f}, rx, ry * 0.72f, 0.2f), 8, 1, 0.0f, 0.0058f, false);
+      Decal(tails, e, Oval({c.x, c.y + ry * 0.25f}, rx, ry * 0.72f, 0.2f), 8, 1, 0.0f, 0.008f, false);
       Decal(chrome, e, Oval({c.x, c.y - ry * 0.78f}, rx * 0.9f, ry * 0.16f, 0.2f), 4, 1, 0.0f, 0.01f);
       wrap(sx, c.y - ry * 0.3f, c.y + ry * 0.9f, 0.05f);
       if (sx > 0) garnish(y0 + 0.03f, 0.02f, xi - 0.04f);
@@ -814,7 +814,7 @@ void BuildTail(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
       Vec2 c{X((xi + outer) * 0.5f), y};
       float rx = (outer - xi) * 0.5f;
       Decal(chrome, e, Oval(c, rx + 0.014f, hh + 0.014f, 0.2f), 8, 1, 0.0f, 0.006f);
-      Decal(tails, e, Oval(c, rx, hh, 0.2f), 8, 1, 0.0f, 0.0058f, false);
+      Decal(tails, e, Oval(c, rx, hh, 0.2f), 8, 1, 0.0f, 0.008f, false);
       for (float k : {-0.33f, 0.33f}) Decal(chrome, e, Patch({c.x + k * rx - 0.006f, y - hh}, {c.x + k * rx + 0.006f, y - hh}, {c.x + k * rx - 0.006f, y + hh}, {c.x + k * rx + 0.006f, y + hh}), 1, 1, 0.0f, 0.016f);
       wrap(sx, y - hh, y + hh, 0.06f);
     } else if (style == LampStyle::Swept || style == LampStyle::Round) {
@@ -824,12 +824,12 @@ void BuildTail(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
         float r = std::min(0.055f, h * 0.18f);
         for (float x : {outer - r * 1.3f, outer - r * 3.9f}) {
           Decal(trim, e, Oval({X(x), y}, r * 1.2f, r * 1.2f), 8, 1, 0.0f, 0.005f);
-          Decal(tails, e, Oval({X(x), y}, r, r), 8, 1, 0.0f, 0.0058f, false);
+          Decal(tails, e, Oval({X(x), y}, r, r), 8, 1, 0.0f, 0.008f, false);
         }
       } else {
         float xi = outer - 0.42f;
         Decal(trim, e, Blade({X(xi - 0.02f), y - 0.01f}, {X(outer + 0.005f), y + 0.01f}, 0.04f, 0.05f), 8, 1, 0.0f, 0.005f);
-        Decal(tails, e, Blade({X(xi), y - 0.01f}, {X(outer - 0.005f), y + 0.01f}, 0.026f, 0.036f), 8, 1, 0.0f, 0.0058f, false);
+        Decal(tails, e, Blade({X(xi), y - 0.01f}, {X(outer - 0.005f), y + 0.01f}, 0.026f, 0.036f), 8, 1, 0.0f, 0.008f, false);
       }
       if (b.archetype == A::Supercar && g >= 0.5f)  // a light blade across the tail
         Decal(tails, e, Patch({X(0.0f), y - 0.006f}, {X(outer - 0.45f), y - 0.008f}, {X(0.0f), y + 0.006f}, {X(outer - 0.45f), y + 0.008f}), 3, 1, 0.0f, 0.008f);
@@ -838,7 +838,7 @@ void BuildTail(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
       float y1 = yt - 0.015f, y0 = std::max(bumperTop + 0.03f, y1 - (b.lights == 2 ? 0.22f : 0.16f));
       float xi = std::max(0.3f, outer - (b.lights == 0 ? 0.42f : 0.32f));
       Decal(trim, e, Patch({X(xi - 0.015f), y0 + (y1 - y0) * 0.35f - 0.012f}, {X(outer + 0.004f), y0 - 0.012f}, {X(xi - 0.015f), y1 + 0.008f}, {X(outer + 0.004f), y1 + 0.008f}), 6, 1, 0.0f, 0.005f);
-      Decal(tails, e, Patch({X(xi), y0 + (y1 - y0) * 0.35f}, {X(outer - 0.008f), y0}, {X(xi), y1 - 0.004f}, {X(outer - 0.008f), y1 - 0.004f}), 6, 1, 0.0f, 0.0058f, false);
+      Decal(tails, e, Patch({X(xi), y0 + (y1 - y0) * 0.35f}, {X(outer - 0.008f), y0}, {X(xi), y1 - 0.004f}, {X(outer - 0.008f), y1 - 0.004f}), 6, 1, 0.0f, 0.008f, false);
       float xm = xi + (outer - xi) * 0.3f;
       Decal(chrome, e, Patch({X(xi + 0.01f), y0 + (y1 - y0) * 0.4f}, {X(xm), y0 + (y1 - y0) * 0.32f}, {X(xi + 0.01f), y0 + (y1 - y0) * 0.62f}, {X(xm), y0 + (y1 - y0) * 0.6f}), 2, 1, 0.012f, 0.004f);
       wrap(sx, y0 + 0.01f, y1 - 0.005f, 0.1f);
