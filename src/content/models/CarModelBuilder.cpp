@@ -253,7 +253,8 @@ class EndSurface {
     return d;
   }
   float Depth(float x, float y) const {
-    float fx = (x - x0_) / kCell, fy = y / kCell;
+    if (!std::isfinite(x) || !std::isfinite(y)) return 0.0f;
+    float fx = std::clamp((x - x0_) / kCell, -1.0f, static_cast<float>(nx_)), fy = std::clamp(y / kCell, -1.0f, static_cast<float>(ny_));
     int i = static_cast<int>(std::floor(fx)), j = static_cast<int>(std::floor(fy));
     float tx = fx - i, ty = fy - j;
     float d[4] = {Node(i, j), Node(i + 1, j), Node(i, j + 1), Node(i + 1, j + 1)};
@@ -538,7 +539,8 @@ void BuildNose(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
   const float lampY = yt - std::min(0.11f, h * 0.28f);
   const float bumperTop = std::max(yb + 0.09f, std::min(yb + std::clamp(h * (tall ? 0.36f : 0.42f), 0.12f, 0.28f), lampY - 0.09f));
   const float bumperMid = (yb + bumperTop) * 0.5f, bumperHalf = (bumperTop - yb) * 0.5f;
-  const float intakeW = w * (b.archetype == A::Supercar ? 0.72f : sporty ? 0.6f : 0.46f + 0.06f * g);
+  // Wide enough to show either side of a plate set on it.
+  const float intakeW = std::max(0.4f, w * (b.archetype == A::Supercar ? 0.72f : sporty ? 0.6f : 0.46f + 0.06f * g));
   // A tall bumper carries the plate over a slim slot; lower ones have it on their intake.
   const bool plateOnBumper = !sporty && bumperTop - yb >= 0.24f;
   const float intakeH = plateOnBumper ? std::clamp((bumperTop - yb - 0.19f) * 0.5f, 0.02f, 0.045f) : bumperHalf * (sporty ? 0.6f : 0.5f);
@@ -561,10 +563,10 @@ void BuildNose(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
   Decal(trim, e, Patch({-0.27f, plateY - 0.066f}, {0.27f, plateY - 0.066f}, {-0.27f, plateY + 0.066f}, {0.27f, plateY + 0.066f}), 3, 1, plateLift - 0.004f, 0.006f);
   Decal(out.plates, e, Patch({-0.25f, plateY - 0.055f}, {0.25f, plateY - 0.055f}, {-0.25f, plateY + 0.055f}, {0.25f, plateY + 0.055f}), 3, 1, plateLift + 0.003f, 0.002f, false);
 
-  // Fog lamps at the intake's ends on the dearer everyday cars.
-  if (!sporty && !OffRoad(b) && g >= 0.5f)
+  // Fog lamps on the bumper beyond the intake's ends, on the dearer everyday cars.
+  if (!sporty && !OffRoad(b) && g >= 0.5f && intakeW + 0.08f < w - 0.1f)
     for (float sx : {-1.0f, 1.0f}) {
-      Vec2 c{sx * std::max(0.4f, intakeW * 0.8f), plateY};
+      Vec2 c{sx * (intakeW + 0.08f), std::min(bumperMid, bumperTop - 0.06f)};
       Decal(chrome, e, Oval(c, 0.05f, 0.045f), 8, 1, 0.03f, 0.006f);
       Decal(lamps, e, Oval(c, 0.038f, 0.034f), 8, 1, 0.03f, 0.009f, false);
     }
