@@ -1,6 +1,7 @@
 // The cars as the garage builds them: for each body family, the heaviest catalogue car's
 // triangles and draw calls (as the renderer draws each part: one draw for a mesh's solid
-// material slots together, one for its see-through ones; wheel set 0 fitted), and the time to
+// material slots together, one for its see-through ones, and one for neighbours that look the
+// same, such as the four wheels; wheel set 0 fitted), and the time to
 // build one car's model beside the time to build its four wheels alone. No window: counts come
 // from the meshes and materials, not the renderer; depth and shadow passes are left out.
 #include <benchmark/benchmark.h>
@@ -47,14 +48,30 @@ size_t Draws(const pl::MeshRenderer& r) {
   return (solid > 0 ? 1 : 0) + clear;
 }
 
+// The renderer draws neighbours with the same mesh and materials of the same values in one
+// call (a car's four wheels): whether `r` joins the draw of the one before it.
+bool DrawnWith(const pl::MeshRenderer& r, const pl::MeshRenderer* before) {
+  if (!before || before->mesh != r.mesh || before->sharedMaterials.size() != r.sharedMaterials.size()) return false;
+  for (size_t i = 0; i < r.sharedMaterials.size(); ++i) {
+    const pl::Material *x = before->sharedMaterials[i].get(), *y = r.sharedMaterials[i].get();
+    if (x == y) continue;
+    if (!x || !y || x->colors != y->colors || x->metallic != y->metallic || x->smoothness != y->smoothness ||
+        x->emissive != y->emissive || x->clearCoat != y->clearCoat || x->mainTexture != y->mainTexture)
+      return false;
+  }
+  return true;
+}
+
 Counts Count(pl::GameObject* car) {
   Counts c;
+  const pl::MeshRenderer* before = nullptr;
   for (pl::MeshRenderer* r : car->GetComponentsInChildren<pl::MeshRenderer>(true)) {
     c.triangles += r->mesh->indices.size() / 3;
     bool wheel = false;
     for (pl::Transform* t = r->transform(); t; t = t->parent())
       if (t->gameObject()->name == "Wheel Models") wheel = true;
-    (wheel ? c.wheelCalls : c.bodyCalls) += Draws(*r);
+    if (!DrawnWith(*r, before)) (wheel ? c.wheelCalls : c.bodyCalls) += Draws(*r);
+    before = r;
   }
   return c;
 }

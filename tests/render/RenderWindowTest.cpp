@@ -217,6 +217,35 @@ TEST_F(WindowTest, EachSlotOfAMeshDrawsInItsOwnMaterial) {
   EXPECT_LT(still.g + still.b, 60);
 }
 
+// Items with the same mesh and materials of the same values (a car's four wheels) are drawn in
+// one call, each in its own place; one whose material changes is drawn on its own again.
+TEST_F(WindowTest, ItemsThatLookTheSameAreDrawnTogetherEachInItsPlace) {
+  AddCamera({0, 0, 0, 1});
+  AddBox({1, 0, 0, 1}, true, {-1.5f, 0, 0});
+  GameObject* middle = AddBox({1, 0, 0, 1}, true, {0, 0, 0});
+  AddBox({1, 0, 0, 1}, true, {1.5f, 0, 0});
+  AddBox({0, 0, 1, 1}, true, {0, 1.2f, 0});
+  Frame();
+  for (int x : {108, 160, 212}) {
+    Rgb p = Pixel(x, 90);
+    EXPECT_GT(p.r, 200) << x;
+    EXPECT_LT(p.g + p.b, 60) << x;
+  }
+  EXPECT_GT(Pixel(160, 48).b, 200);
+  EXPECT_LT(Pixel(134, 90).r, 10) << "the gap between two boxes";
+  // Depth and colour: one call for the three red boxes and one for the blue one, each.
+  EXPECT_EQ(window->stats().drawCalls, 4);
+
+  middle->GetComponent<MeshRenderer>()->material()->SetColor({0, 1, 0, 1});
+  Frame();
+  EXPECT_GT(Pixel(160, 90).g, 200);
+  EXPECT_LT(Pixel(160, 90).r, 60);
+  EXPECT_GT(Pixel(108, 90).r, 200);
+  EXPECT_GT(Pixel(212, 90).r, 200);
+  // Red, green, red, blue: no two neighbours alike.
+  EXPECT_EQ(window->stats().drawCalls, 8);
+}
+
 TEST_F(WindowTest, NegativeOrthographicSizeDrawsLikeItsAbsoluteValue) {
   Camera* c = AddCamera({0, 0, 0, 1});
   c->orthographic = true;

@@ -285,12 +285,16 @@ void SceneRenderer::ShadowPass(const std::vector<Item>& items, const Lights& lig
   stats_.stateChanges += 1;
   shadow_.Set("uLightViewProj", *lightViewProj);
   Frustum frustum(*lightViewProj);
-  for (const Item& it : items) {
-    if (!it.castShadows || !frustum.Sees(it.centre, it.radius)) continue;
-    shadow_.Set("uModel", it.model);
-    glBindVertexArray(it.mesh->vao);
+  std::vector<const Item*> casters;
+  for (const Item& it : items)
+    if (it.castShadows && frustum.Sees(it.centre, it.radius)) casters.push_back(&it);
+  for (size_t i = 0; i < casters.size();) {
+    const int n = Batch(casters, i);
+    SetModels(shadow_, &casters[i], n, false);
+    glBindVertexArray(casters[i]->mesh->vao);
     stats_.stateChanges += 1;
-    DrawRuns(it, kAnyPass);
+    DrawRuns(*casters[i], kAnyPass, n);
+    i += static_cast<size_t>(n);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -345,11 +349,13 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
     stats_.stateChanges += 1;
     depth_.Set("uViewProj", viewProj);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    for (const Item* it : opaque) {
-      depth_.Set("uModel", it->model);
-      glBindVertexArray(it->mesh->vao);
+    for (size_t i = 0; i < opaque.size();) {
+      const int n = Batch(opaque, i);
+      SetModels(depth_, &opaque[i], n, false);
+      glBindVertexArray(opaque[i]->mesh->vao);
       stats_.stateChanges += 1;
-      DrawRuns(*it, kSolidPass);
+      DrawRuns(*opaque[i], kSolidPass, n);
+      i += static_cast<size_t>(n);
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   }
@@ -391,7 +397,7 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
   litPrograms_[0] = programs[0];
   litPrograms_[1] = programs[1];
   litNow_ = programs[1];
-  litModelFor_[0] = litModelFor_[1] = nullptr;
+  litModelFor_[0] = litModelFor_[1] = {nullptr, 0};
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   stats_.stateChanges += 1;
@@ -406,7 +412,11 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
     glStencilFunc(GL_EQUAL, 0, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
   }
-  for (const Item* it : opaque) DrawMaterials(*it, false);
+  for (size_t i = 0; i < opaque.size();) {
+    const int n = Batch(opaque, i);
+    DrawMaterials(&opaque[i], n, false);
+    i += static_cast<size_t>(n);
+  }
   glDisable(GL_STENCIL_TEST);
   glDepthFunc(GL_LESS);
   if (!seeThrough.empty()) {
@@ -414,7 +424,7 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const auto& [distance, it] : seeThrough) DrawMaterials(*it, true);
+    for (const auto& [distance, it] : seeThrough) DrawMaterials(&it, 1, true);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
@@ -431,13 +441,43 @@ void SceneRenderer::Passes(const Item& it, bool* solid, bool* seeThrough) {
   }
 }
 
-int SceneRenderer::DrawRuns(const Item& it, Pass pass) {
+bool SceneRenderer::SameLook(const Item& a, const Item& b) {
+  if (a.mesh != b.mesh || a.materials.size() != b.materials.size()) return false;
+  for (size_t i = 0; i < a.materials.size(); ++i) {
+    const Material *x = a.materials[i].get(), *y = b.materials[i].get();
+    if (x == y) continue;
+    if (!x || !y || x->colors != y->colors || x->metallic != y->metallic || x->smoothness != y->smoothness ||
+        x->emissive != y->emissive || x->clearCoat != y->clearCoat || x->mainTexture != y->mainTexture)
+      return false;
+  }
+  return true;
+}
+
+int SceneRenderer::Batch(const std::vector<const Item*>& list, size_t first) {
+  int n = 1;
+  while (n < kMaxInstances && first + n < list.size() && SameLook(*list[first], *list[first + n])) ++n;
+  return n;
+}
+
+void SceneRenderer::SetModels(Shader& s, const Item* const* items, int count, bool normals) {
+  glm::mat4 models[kMaxInstances];
+  glm::mat3 normalMatrices[kMaxInstances];
+  for (int i = 0; i < count; ++i) {
+    models[i] = items[i]->model;
+    if (normals) normalMatrices[i] = glm::mat3(glm::transpose(glm::inverse(items[i]->model)));
+  }
+  s.Set("uModel", models, count);
+  if (normals) s.Set("uNormalMatrix", normalMatrices, count);
+}
+
+int SceneRenderer::DrawRuns(const Item& it, Pass pass, int instances) {
   const auto& runs = it.mesh->slotRuns;
   auto draw = [&](uint32_t first, uint32_t count) {
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
+    const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t));
+    if (instances > 1) glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, offset, instances);
+    else glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, offset);
     stats_.drawCalls += 1;
-    stats_.triangles += static_cast<int>(count / 3);
+    stats_.triangles += static_cast<int>(count / 3) * instances;
   };
   if (runs.empty()) {
     draw(0, static_cast<uint32_t>(it.mesh->indexCount));
@@ -461,7 +501,8 @@ int SceneRenderer::DrawRuns(const Item& it, Pass pass) {
   return calls;
 }
 
-void SceneRenderer::UseLit(const Item& it, const Material* const* slots, int count, bool transparent) {
+void SceneRenderer::UseLit(const Item* const* items, int instances, const Material* const* slots, int count,
+                           bool transparent) {
   bool coat = false;
   GpuTexture* tex = nullptr;
   for (int i = 0; i < count; ++i) {
@@ -475,10 +516,10 @@ void SceneRenderer::UseLit(const Item& it, const Material* const* slots, int cou
     litNow_ = &lit;
     stats_.stateChanges += 1;
   }
-  if (litModelFor_[coat ? 1 : 0] != &it) {
-    lit.Set("uModel", it.model);
-    lit.Set("uNormalMatrix", glm::mat3(glm::transpose(glm::inverse(it.model))));
-    litModelFor_[coat ? 1 : 0] = &it;
+  const std::pair<const Item*, int> placed{items[0], instances};
+  if (litModelFor_[coat ? 1 : 0] != placed) {
+    SetModels(lit, items, instances, true);
+    litModelFor_[coat ? 1 : 0] = placed;
   }
   Vec4 colors[Mesh::kMaxSlots], surfaces[Mesh::kMaxSlots];
   Vec2 highlights[Mesh::kMaxSlots];
@@ -508,7 +549,8 @@ void SceneRenderer::UseLit(const Item& it, const Material* const* slots, int cou
   }
 }
 
-void SceneRenderer::DrawMaterials(const Item& it, bool transparent) {
+void SceneRenderer::DrawMaterials(const Item* const* items, int instances, bool transparent) {
+  const Item& it = *items[0];
   if (!it.mesh->slotRuns.empty()) {
     // One draw for every slot of this pass, each triangle in its own slot's material.
     const Material* slots[Mesh::kMaxSlots] = {};
@@ -521,8 +563,8 @@ void SceneRenderer::DrawMaterials(const Item& it, bool transparent) {
     if (!any) return;
     glBindVertexArray(it.mesh->vao);
     stats_.stateChanges += 1;
-    UseLit(it, slots, count, transparent);
-    DrawRuns(it, transparent ? kSeeThroughPass : kSolidPass);
+    UseLit(items, instances, slots, count, transparent);
+    DrawRuns(it, transparent ? kSeeThroughPass : kSolidPass, instances);
     return;
   }
   bool bound = false;
@@ -534,8 +576,8 @@ void SceneRenderer::DrawMaterials(const Item& it, bool transparent) {
       bound = true;
     }
     const Material* one = m.get();
-    UseLit(it, &one, 1, transparent);
-    DrawRuns(it, kAnyPass);
+    UseLit(items, instances, &one, 1, transparent);
+    DrawRuns(it, kAnyPass, instances);
     // Every material covers the whole mesh: the first solid one is what shows (a later one at
     // the same depth never passed the depth test), so the rest are not drawn.
     if (!transparent) break;

@@ -95,17 +95,27 @@ class SceneRenderer {
   // Opaque materials first, then see-through ones sorted farthest first with blending.
   void DrawItems(const std::vector<Item>& items, const View& view, const Lights& lights, const Environment& env,
                  const glm::mat4& lightViewProj, bool shadows, bool depthFirst);
-  void DrawMaterials(const Item& item, bool transparent);
+  // Draws `count` items that look the same (see SameLook) in one call, each in its place.
+  void DrawMaterials(const Item* const* items, int count, bool transparent);
+  // Items drawn together in one call, each in its own place: the same mesh and materials of the
+  // same values (a car's four wheels).
+  static constexpr int kMaxInstances = 8;
+  static bool SameLook(const Item& a, const Item& b);
+  // How many of `list` from `first` on look like it, at most kMaxInstances.
+  static int Batch(const std::vector<const Item*>& list, size_t first);
+  // Sets uModel (and uNormalMatrix) for these items, one an instance.
+  static void SetModels(Shader& s, const Item* const* items, int count, bool normals);
   // Which passes an item draws in: opaque (solid) and see-through.
   static void Passes(const Item& item, bool* solid, bool* seeThrough);
   // Draws the item's index runs of the materials that belong to `pass` (kSolidPass,
   // kSeeThroughPass, or kAnyPass for every slot with a material), merging runs that touch: the
   // whole mesh for a mesh without slots. Returns the draw calls made.
   enum Pass { kSolidPass, kSeeThroughPass, kAnyPass };
-  int DrawRuns(const Item& item, Pass pass);
-  // Makes the lit program for `item` current with these materials in its slots (null: the slot
-  // is not drawn by this call).
-  void UseLit(const Item& item, const Material* const* slots, int count, bool transparent);
+  // `instances` copies of it, for the places SetModels gave.
+  int DrawRuns(const Item& item, Pass pass, int instances = 1);
+  // Makes the lit program for `count` items that look the same current with these materials in
+  // its slots (null: the slot is not drawn by this call).
+  void UseLit(const Item* const* items, int count, const Material* const* slots, int slotCount, bool transparent);
   // The lit program with these LitFeature bits for this many point lights (the one with every
   // feature if it does not build).
   Shader& Lit(int features, int points);
@@ -119,7 +129,8 @@ class SceneRenderer {
   std::unique_ptr<Shader> lit_[64 * 6];
   Shader* litPrograms_[2] = {};      // this pass's: without and with the lacquer
   Shader* litNow_ = nullptr;         // the one in use
-  const Item* litModelFor_[2] = {};  // the item each of this pass's two programs has uModel for
+  // The items each of this pass's two programs has uModel for: the first and how many.
+  std::pair<const Item*, int> litModelFor_[2] = {};
   Shader shadow_, depth_, sky_;
   GLuint skyVao_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;

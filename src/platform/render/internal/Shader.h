@@ -32,6 +32,9 @@ class Shader {
   void Set(const char* name, const Vec4* v, int count) { glUniform4fv(Loc(name), count, &v[0].x); }
   void Set(const char* name, const glm::mat4& m);
   void Set(const char* name, const glm::mat3& m);
+  // The first `count` elements of a matrix array uniform.
+  void Set(const char* name, const glm::mat4* m, int count) { glUniformMatrix4fv(Loc(name), count, GL_FALSE, &m[0][0][0]); }
+  void Set(const char* name, const glm::mat3* m, int count) { glUniformMatrix3fv(Loc(name), count, GL_FALSE, &m[0][0][0]); }
 
  private:
   GLuint program_ = 0;

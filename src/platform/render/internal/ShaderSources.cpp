@@ -8,8 +8,9 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in float aSlot;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+// Each instance's place (a draw of several items that look the same: a car's wheels).
+uniform mat4 uModel[8];
+uniform mat3 uNormalMatrix[8];
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 // Each material slot of the draw: its colour; metallic, smoothness, clear coat and flags
@@ -28,13 +29,13 @@ flat out vec4 vSlotColor;
 flat out vec4 vSlotSurface;
 flat out vec2 vSlotHighlight;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec4 world = uModel[gl_InstanceID] * vec4(aPosition, 1.0);
   int slot = clamp(int(aSlot + 0.5), 0, 7);
   vSlotColor = uSlotColor[slot];
   vSlotSurface = uSlotSurface[slot];
   vSlotHighlight = uSlotHighlight[slot];
   vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
+  vNormal = uNormalMatrix[gl_InstanceID] * aNormal;
   vUv = aUv;
   vColor = aColor;
   vLight = uLightViewProj * world;
@@ -235,9 +236,9 @@ void main() {
 
 const char* const kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uModel;
+uniform mat4 uModel[8];
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * uModel * vec4(aPosition, 1.0); }
+void main() { gl_Position = uLightViewProj * uModel[gl_InstanceID] * vec4(aPosition, 1.0); }
 )";
 
 const char* const kShadowFragment = R"(#version 330 core
@@ -246,11 +247,11 @@ void main() {}
 
 const char* const kDepthVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uModel;
+uniform mat4 uModel[8];
 uniform mat4 uViewProj;
 invariant gl_Position;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec4 world = uModel[gl_InstanceID] * vec4(aPosition, 1.0);
   gl_Position = uViewProj * world;
 }
 )";
