@@ -13,6 +13,16 @@ class Marker : public Behaviour {
   PL_BEHAVIOUR(Marker)
 };
 
+class Base : public Behaviour {
+  PL_BEHAVIOUR(Base)
+};
+class Derived : public Base {
+  PL_BEHAVIOUR(Derived)
+};
+class Other : public Behaviour {
+  PL_BEHAVIOUR(Other)
+};
+
 class FindObject : public testing::SceneFixture {
  protected:
   // The answer a full search gives, without the remembered one.
@@ -61,6 +71,28 @@ TEST_F(FindObject, TheRememberedAnswerFollowsEveryChange) {
       EXPECT_EQ(engine.FindObjectOfType<Marker>(inactive), First(inactive)) << inactive;
       EXPECT_EQ(engine.FindObjectsOfType<Marker>(inactive), Searched(inactive)) << inactive;
     }
+  }
+}
+
+// Components are looked up by class, base classes included, whichever classes were asked about
+// before (the answer per class is remembered).
+TEST_F(FindObject, ComponentsAreFoundByTheirClassAndItsBases) {
+  GameObject* one = engine.CreateObject("One");
+  auto* other = one->AddComponent<Other>();
+  auto* derived = one->AddComponent<Derived>();
+  auto* base = one->AddComponent<Base>();
+  GameObject* two = engine.CreateObject("Two");
+  auto* lone = two->AddComponent<Base>();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(one->GetComponent<Base>(), derived);
+    EXPECT_EQ(one->GetComponent<Derived>(), derived);
+    EXPECT_EQ(one->GetComponent<Other>(), other);
+    EXPECT_EQ(one->GetComponents<Base>(), (std::vector<Base*>{derived, base}));
+    EXPECT_EQ(one->GetComponents<Behaviour>(), (std::vector<Behaviour*>{other, derived, base}));
+    EXPECT_EQ(two->GetComponent<Base>(), lone);
+    EXPECT_EQ(two->GetComponent<Derived>(), nullptr);
+    EXPECT_EQ(two->GetComponent<Other>(), nullptr);
   }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -12,6 +14,24 @@
 namespace pl {
 
 class Behaviour;
+
+namespace detail {
+// Whether a component of c's class can be a T. A failed dynamic_cast walks the class tree, and
+// searches ask it of every component they pass, mostly of the same few classes: the answer is
+// remembered per class (a small table per T and thread; a clash only means asking again).
+template <typename T>
+bool MayBe(const Component& c) {
+  struct Seen {
+    const std::type_info* type;
+    bool is;
+  };
+  thread_local Seen seen[64] = {};
+  const std::type_info* type = &typeid(c);
+  Seen& slot = seen[(reinterpret_cast<uintptr_t>(type) >> 4) & 63];
+  if (slot.type != type) slot = {type, dynamic_cast<const T*>(&c) != nullptr};
+  return slot.is;
+}
+}  // namespace detail
 
 // A scene object: name, tag, layer, active flag, a transform and its components.
 class GameObject : public Object {
@@ -79,7 +99,7 @@ T* GameObject::AddComponent(Args&&... args) {
 template <typename T>
 T* GameObject::GetComponent() const {
   for (const auto& c : components_)
-    if (c->alive())
+    if (c->alive() && detail::MayBe<T>(*c))
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
   return nullptr;
 }
@@ -88,7 +108,7 @@ template <typename T>
 std::vector<T*> GameObject::GetComponents() const {
   std::vector<T*> out;
   for (const auto& c : components_)
-    if (c->alive())
+    if (c->alive() && detail::MayBe<T>(*c))
       if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
   return out;
 }
