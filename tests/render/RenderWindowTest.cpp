@@ -151,6 +151,21 @@ TEST_F(WindowTest, EachPointLightLightsItsPatch) {
   }
 }
 
+// The sky is drawn where no solid surface is, and see-through ones blend over it.
+TEST_F(WindowTest, TheSkyFillsWhatTheSceneLeavesAndGlassBlendsOverIt) {
+  Camera* camera = AddCamera({0.9f, 0.1f, 0.1f, 1});  // a red background the sky must cover
+  camera->clearToSky = true;
+  AddBox({0.1f, 0.9f, 0.1f, 1}, true, {-1.2f, 0, 0});
+  AddBox({0.1f, 0.1f, 0.9f, 0.5f}, true, {1.2f, 0, 0});
+  Frame();
+  Rgb sky = Pixel(160, 20), solid = Pixel(160 - 45, 90), glass = Pixel(160 + 45, 90);
+  if (solid.g < glass.g) std::swap(solid, glass);  // whichever way round the view puts them
+  EXPECT_GT(solid.g, 200) << "the solid box, not the sky over it";
+  EXPECT_LT(solid.b, 100);
+  EXPECT_GT(sky.g, 70) << "the sky (about 120 green), not the red background (26)";
+  EXPECT_GT(glass.b, glass.r + 40) << "the glass over the sky";
+}
+
 // Solid surfaces: the nearest shows whatever the order they are drawn in, and of two at the
 // same depth the one drawn first.
 TEST_F(WindowTest, TheNearestSurfaceShowsAndTheFirstDrawnWinsATie) {

@@ -310,7 +310,8 @@ void SceneRenderer::SetEnvironment(Shader& s, const Lights& lights, const Enviro
 }
 
 void SceneRenderer::DrawSky(const View& view, const Lights& lights, const Environment& env) {
-  glDisable(GL_DEPTH_TEST);
+  // After the solid surfaces, at the far plane: only where none of them is drawn.
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   sky_.Use();
   stats_.stateChanges += 1;
@@ -320,13 +321,14 @@ void SceneRenderer::DrawSky(const View& view, const Lights& lights, const Enviro
   stats_.stateChanges += 1;
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
   stats_.drawCalls += 1;
   stats_.triangles += 1;
 }
 
 void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, const Lights& lights,
-                              const Environment& env, const glm::mat4& lightViewProj, bool shadows, bool depthFirst) {
+                              const Environment& env, const glm::mat4& lightViewProj, bool shadows, bool depthFirst,
+                              bool sky) {
   glm::mat4 viewProj = view.projection * view.view;
   Frustum frustum(viewProj);
   std::vector<const Item*> opaque;
@@ -419,6 +421,10 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
   }
   glDisable(GL_STENCIL_TEST);
   glDepthFunc(GL_LESS);
+  if (sky) {
+    DrawSky(view, lights, env);
+    litNow_ = nullptr;
+  }
   if (!seeThrough.empty()) {
     std::stable_sort(seeThrough.begin(), seeThrough.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     glEnable(GL_BLEND);
@@ -638,11 +644,10 @@ void SceneRenderer::DrawCamera(const Camera& camera, GLuint framebuffer, int wid
     // Clear in display colours: what the tone-mapped sky would show at the horizon.
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    if (camera.clearToSky) DrawSky(view, lights_, env);
   } else {
     glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
-  DrawItems(items_, view, lights_, env, lightViewProj, shadows, allowShadows);
+  DrawItems(items_, view, lights_, env, lightViewProj, shadows, allowShadows, clearColor && camera.clearToSky);
   glFrontFace(GL_CCW);
 }
 
@@ -724,7 +729,7 @@ void SceneRenderer::DrawPicture(Engine& engine, ModelPicture& pic) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glFrontFace(GL_CCW);
-  DrawItems(items, view, lights, env, glm::mat4(1.0f), false, false);
+  DrawItems(items, view, lights, env, glm::mat4(1.0f), false, false, false);
 
   glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);

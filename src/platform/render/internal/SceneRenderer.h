@@ -92,9 +92,10 @@ class SceneRenderer {
   void Collect(const std::vector<MeshRenderer*>& renderers, std::vector<Item>& out);
   void GatherLights(Engine& engine, Lights& out);
   void ShadowPass(const std::vector<Item>& items, const Lights& lights, const View& view, glm::mat4* lightViewProj);
-  // Opaque materials first, then see-through ones sorted farthest first with blending.
+  // Opaque materials first, then the sky (if `sky`) where they left the background, then
+  // see-through ones sorted farthest first with blending.
   void DrawItems(const std::vector<Item>& items, const View& view, const Lights& lights, const Environment& env,
-                 const glm::mat4& lightViewProj, bool shadows, bool depthFirst);
+                 const glm::mat4& lightViewProj, bool shadows, bool depthFirst, bool sky);
   // Draws `count` items that look the same (see SameLook) in one call, each in its place.
   void DrawMaterials(const Item* const* items, int count, bool transparent);
   // Items drawn together in one call, each in its own place: the same mesh and materials of the
