@@ -830,8 +830,8 @@ void BuildTail(const BodyProfile& p, const CarBodyShape& b, Parts& out, EndSurfa
         }
       } else {
         float xi = outer - 0.42f;
-        Decal(trim, e, Blade({X(xi - 0.02f), y - 0.01f}, {X(outer + 0.005f), y + 0.01f}, 0.04f, 0.05f), 8, 1, 0.0f, 0.005f);
-        Decal(tails, e, Blade({X(xi), y - 0.01f}, {X(outer - 0.005f), y + 0.01f}, 0.026f, 0.036f), 8, 1, 0.0f, 0.008f, false);
+        Decal(trim, e, Blade({X(xi - 0.02f), y - 0.01f}, {X(outer + 0.005f), y + 0.01f}, 0.045f, 0.058f), 8, 1, 0.0f, 0.005f);
+        Decal(tails, e, Blade({X(xi), y - 0.01f}, {X(outer - 0.005f), y + 0.01f}, 0.031f, 0.044f), 8, 1, 0.0f, 0.008f, false);
       }
       if (b.archetype == A::Supercar && g >= 0.5f)  // a light blade across the tail
         Decal(tails, e, Patch({X(0.0f), y - 0.006f}, {X(outer - 0.45f), y - 0.008f}, {X(0.0f), y + 0.006f}, {X(outer - 0.45f), y + 0.008f}), 3, 1, 0.0f, 0.008f);
