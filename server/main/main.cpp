@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -98,12 +99,16 @@ int main(int argc, char** argv) {
   if (redis) std::cout << "pitlane-server: lobby shared through " << redis->ToString() << " as " << listedAs << std::endl;
 
   timespec now{0, 0};
-  // Served at most once a millisecond: every service walks all of ENet's peers, so waking for
-  // each datagram under load costs more than the datagrams. Waiting ones are taken together.
+  // Served at most once a slot of the tick (2 ms at 20 ticks a second), and at least once a
+  // millisecond for faster ticks: every service walks all of ENet's peers, so waking for each
+  // datagram under load costs more than the datagrams. Waiting ones are taken together; the car
+  // states are timed to arrive a few milliseconds before their tick.
+  double slotMs = 1000.0 / (std::max(1, limits.ticksPerSecond) * std::max(1, limits.tickSlots));
+  auto period = std::chrono::microseconds(static_cast<int64_t>(std::clamp(slotMs, 1.0, 2.0) * 1000.0));
   auto next = std::chrono::steady_clock::now();
   for (;;) {
     std::this_thread::sleep_until(next);
-    next = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+    next = std::chrono::steady_clock::now() + period;
     server.Poll(20);
     int got = sigtimedwait(&stop, nullptr, &now);
     if (got == SIGINT || got == SIGTERM) break;
