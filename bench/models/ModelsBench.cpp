@@ -106,8 +106,8 @@ void PerFamily(benchmark::State& state) {
     pl::bench::Report({.benchmark = "models_bench", .measure = "draw calls: " + family,
                        .value = double(c.bodyCalls + c.wheelCalls), .unit = "calls",
                        .goal = pl::bench::Goal::ValueAtMost(6),
-                       .configuration = std::to_string(c.bodyCalls) + " body draws, " + std::to_string(c.wheelCalls) +
-                                        " wheel draws"});
+                       .configuration = std::to_string(c.bodyCalls) + " for the body, " + std::to_string(c.wheelCalls) +
+                                        " for the wheels"});
   }
   state.counters["most triangles"] = double(most);
 }
