@@ -7,10 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/common/UiIcons.h"
 #include "content/models/CarModelBuilder.h"
 #include "content/models/GarageEnvironment.h"
 #include "content/models/ModelIcons.h"
 #include "content/models/WheelModelBuilder.h"
+#include "content/models/WorldTextures.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/graphics/Camera.h"
@@ -505,4 +507,45 @@ TEST_F(ModelsTest, GarageHasATurntableAndAKeyLight) {
 }
 
 }  // namespace
+
+namespace {
+// FNV-1a over the pixels: a change in any byte changes it.
+uint64_t PixelHash(const std::vector<uint8_t>& px) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint8_t b : px) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+}  // namespace
+
+// Generated pictures draw their pixels when first asked for them, once, and the pixels are the
+// ones these pictures have always had (the hashes were taken when they were drawn at load).
+TEST(GeneratedPictures, ArePaintedOnFirstUseWithTheirOwnPixels) {
+  struct Case {
+    const char* what;
+    std::shared_ptr<Texture> texture;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {"road", WorldTextures::Road({0.3f, 0.31f, 0.33f, 1}), 0xb6be60755fb47522ull},
+      {"lit facade", WorldTextures::Facade({0.7f, 0.6f, 0.5f, 1}, true), 0x4967488a1103dcd4ull},
+      {"grain", WorldTextures::Grain(0.2f), 0x3e16edb84cd0e51aull},
+      {"gas icon", UiIcons::Make(UiIcons::Glyph::Gas, 96)->texture, 0xcfd155842abb2a3ull},
+      {"steering icon", UiIcons::Make(UiIcons::Glyph::SteeringWheel, 48)->texture, 0x20715d42debe19d3ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Texture& t = *c.texture;
+    EXPECT_FALSE(t.Drawn());
+    EXPECT_TRUE(t.rgba.empty());
+    const std::vector<uint8_t>& px = t.Pixels();
+    EXPECT_TRUE(t.Drawn());
+    ASSERT_EQ(px.size(), static_cast<size_t>(t.width) * t.height * 4);
+    EXPECT_EQ(PixelHash(px), c.hash);
+    // Asked again, it keeps what is there rather than drawing over a caller's change.
+    t.rgba[0] ^= 1;
+    EXPECT_EQ(&t.Pixels(), &px);
+    EXPECT_NE(PixelHash(t.Pixels()), c.hash);
+  }
+}
+
 }  // namespace pl

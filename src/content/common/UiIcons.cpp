@@ -124,16 +124,19 @@ std::shared_ptr<Sprite> UiIcons::Make(Glyph glyph, int pixels) {
   auto texture = std::make_shared<Texture>();
   texture->name = Name(glyph);
   texture->width = texture->height = n;
-  texture->rgba.assign(static_cast<size_t>(n) * n * 4, 255);
-  const float unit = 2.0f / static_cast<float>(n);
-  for (int y = 0; y < n; ++y) {
-    for (int x = 0; x < n; ++x) {
-      Vec2 p(-1.0f + (x + 0.5f) * unit, 1.0f - (y + 0.5f) * unit);
-      float d = Shape(glyph, p);
-      float alpha = std::clamp(0.5f - d / unit, 0.0f, 1.0f);
-      texture->rgba[(static_cast<size_t>(y) * n + x) * 4 + 3] = static_cast<uint8_t>(alpha * 255.0f + 0.5f);
+  // The outline is rasterised when the icon is first drawn or read.
+  texture->DrawLater([glyph, n](Texture& t) {
+    t.rgba.assign(static_cast<size_t>(n) * n * 4, 255);
+    const float unit = 2.0f / static_cast<float>(n);
+    for (int y = 0; y < n; ++y) {
+      for (int x = 0; x < n; ++x) {
+        Vec2 p(-1.0f + (x + 0.5f) * unit, 1.0f - (y + 0.5f) * unit);
+        float d = Shape(glyph, p);
+        float alpha = std::clamp(0.5f - d / unit, 0.0f, 1.0f);
+        t.rgba[(static_cast<size_t>(y) * n + x) * 4 + 3] = static_cast<uint8_t>(alpha * 255.0f + 0.5f);
+      }
     }
-  }
+  });
   auto sprite = std::make_shared<Sprite>();
   sprite->name = texture->name;
   sprite->texture = std::move(texture);

@@ -7,7 +7,8 @@
 
 namespace pl {
 
-// Procedural textures of the world, made at load from a seed so they never change between runs.
+// Procedural textures of the world, drawn from a seed so they never change between runs. Their
+// pixels are drawn when first needed (see Texture::DrawLater).
 // All of them tile.
 class WorldTextures {
  public:

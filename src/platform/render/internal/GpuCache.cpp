@@ -91,7 +91,7 @@ GpuTexture* GpuCache::TextureFor(Texture& t) {
   int w = t.width > 0 ? t.width : (t.renderTarget ? 512 : 0);
   int h = t.height > 0 ? t.height : (t.renderTarget ? 512 : 0);
   if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
-  if (!t.renderTarget && t.rgba.size() != static_cast<size_t>(w) * h * 4) return nullptr;
+  if (!t.renderTarget && t.Pixels().size() != static_cast<size_t>(w) * h * 4) return nullptr;
   bool stale = !gt || gt->owner.lock() != token_ || gt->renderTarget != t.renderTarget || gt->width != w ||
                gt->height != h || gt->repeat != t.repeat || (!t.renderTarget && gt->version != t.version);
   if (!stale) return gt;
