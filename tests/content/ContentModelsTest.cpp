@@ -470,11 +470,12 @@ TEST_F(ModelsTest, IconsAreRegisteredWithPlaceholdersAndModels) {
   EXPECT_EQ(car->name, "12");
   // Placeholders: right size, some opaque pixels, a clear background.
   for (const auto& s : {car, wheel}) {
-    const Texture& t = *s->texture;
-    ASSERT_EQ(t.rgba.size(), static_cast<size_t>(t.width) * t.height * 4);
-    EXPECT_EQ(t.rgba[3], 0);
+    Texture& t = *s->texture;
+    const std::vector<uint8_t>& px = t.Pixels();
+    ASSERT_EQ(px.size(), static_cast<size_t>(t.width) * t.height * 4);
+    EXPECT_EQ(px[3], 0);
     bool opaque = false;
-    for (size_t i = 3; i < t.rgba.size(); i += 4) opaque |= t.rgba[i] == 255;
+    for (size_t i = 3; i < px.size(); i += 4) opaque |= px[i] == 255;
     EXPECT_TRUE(opaque);
   }
   EXPECT_EQ(car->texture->width, ModelIcons::kCarIconWidth);
@@ -519,7 +520,7 @@ uint64_t PixelHash(const std::vector<uint8_t>& px) {
 
 // Generated pictures draw their pixels when first asked for them, once, and the pixels are the
 // ones these pictures have always had (the hashes were taken when they were drawn at load).
-TEST(GeneratedPictures, ArePaintedOnFirstUseWithTheirOwnPixels) {
+TEST_F(ModelsTest, GeneratedPicturesArePaintedOnFirstUseWithTheirOwnPixels) {
   struct Case {
     const char* what;
     std::shared_ptr<Texture> texture;
@@ -546,6 +547,11 @@ TEST(GeneratedPictures, ArePaintedOnFirstUseWithTheirOwnPixels) {
     EXPECT_EQ(&t.Pixels(), &px);
     EXPECT_NE(PixelHash(t.Pixels()), c.hash);
   }
+  // Pixels put in before the first read (the model's picture over its placeholder) stay.
+  auto icon = ModelIcons::AddWheelPreview(engine, 3, WheelStyle::Preset(3))->texture;
+  icon->rgba.assign(static_cast<size_t>(icon->width) * icon->height * 4, 7);
+  EXPECT_TRUE(icon->Drawn());
+  EXPECT_EQ(icon->Pixels(), std::vector<uint8_t>(icon->rgba.size(), 7));
 }
 
 }  // namespace pl

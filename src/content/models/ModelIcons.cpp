@@ -16,36 +16,40 @@ namespace {
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 // A flat stand-in: a rounded slab in the model's colour and dark discs, on a clear background.
-// Every catalogue car gets one at start-up, so it compares squared distances and copies bytes.
+// Every catalogue car gets one at start-up, so it compares squared distances and copies bytes,
+// and only once the icon is first shown.
 std::shared_ptr<Texture> Placeholder(const std::string& name, int w, int h, Color main, bool car) {
   auto tex = std::make_shared<Texture>();
   tex->name = name;
   tex->width = w;
   tex->height = h;
-  tex->rgba.assign(static_cast<size_t>(w) * h * 4, 0);
-  using Pixel = std::array<uint8_t, 4>;
-  auto bytes = [](Color c) { return Pixel{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; };
-  const Pixel paint = bytes(main), tyre = bytes({0.08f, 0.08f, 0.09f, 1});
-  auto put = [&](int x, int y, const Pixel& c) {
-    std::copy(c.begin(), c.end(), &tex->rgba[(static_cast<size_t>(y) * w + x) * 4]);
-  };
-  const float wheel2 = (h * 0.13f) * (h * 0.13f);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
-      if (car) {
-        bool body = u > 0.08f && u < 0.92f && v > 0.38f && v < 0.72f;
-        bool cabin = u > 0.3f && u < 0.7f && v > 0.22f && v <= 0.38f;
-        float dy = (v - 0.72f) * h, dx1 = (u - 0.25f) * w, dx2 = (u - 0.75f) * w;
-        if (dx1 * dx1 + dy * dy < wheel2 || dx2 * dx2 + dy * dy < wheel2) put(x, y, tyre);
-        else if (body || cabin) put(x, y, paint);
-      } else {
-        float d2 = (u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f);
-        if (d2 < 0.27f * 0.27f) put(x, y, paint);
-        else if (d2 < 0.45f * 0.45f) put(x, y, tyre);
-      }
-    }
   tex->version = 1;
+  // Drawn when first uploaded or read, unless the model's picture has replaced it by then.
+  tex->DrawLater([w, h, main, car](Texture& t) {
+    t.rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+    using Pixel = std::array<uint8_t, 4>;
+    auto bytes = [](Color c) { return Pixel{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; };
+    const Pixel paint = bytes(main), tyre = bytes({0.08f, 0.08f, 0.09f, 1});
+    auto put = [&](int x, int y, const Pixel& c) {
+      std::copy(c.begin(), c.end(), &t.rgba[(static_cast<size_t>(y) * w + x) * 4]);
+    };
+    const float wheel2 = (h * 0.13f) * (h * 0.13f);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
+        if (car) {
+          bool body = u > 0.08f && u < 0.92f && v > 0.38f && v < 0.72f;
+          bool cabin = u > 0.3f && u < 0.7f && v > 0.22f && v <= 0.38f;
+          float dy = (v - 0.72f) * h, dx1 = (u - 0.25f) * w, dx2 = (u - 0.75f) * w;
+          if (dx1 * dx1 + dy * dy < wheel2 || dx2 * dx2 + dy * dy < wheel2) put(x, y, tyre);
+          else if (body || cabin) put(x, y, paint);
+        } else {
+          float d2 = (u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f);
+          if (d2 < 0.27f * 0.27f) put(x, y, paint);
+          else if (d2 < 0.45f * 0.45f) put(x, y, tyre);
+        }
+      }
+  });
   return tex;
 }
 

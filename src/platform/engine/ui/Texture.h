@@ -26,15 +26,16 @@ struct Texture {
 
   // Leaves the pixels to `draw`, which fills `rgba` the first time anything asks for them (the
   // renderer's upload, a reader of pixels). A headless run never shows most generated pictures,
-  // so it never pays for drawing them. Width and height are set now.
+  // so it never pays for drawing them. Width and height are set now. Pixels put into `rgba`
+  // before then (a picture rendered over a placeholder) win: the pending draw is dropped.
   void DrawLater(std::function<void(Texture&)> draw) { pendingDraw_ = std::move(draw); }
-  bool Drawn() const { return !pendingDraw_; }
+  bool Drawn() const { return !pendingDraw_ || !rgba.empty(); }
   // The pixels, drawn first if they were left for later.
   const std::vector<uint8_t>& Pixels() {
     if (pendingDraw_) {
       auto draw = std::move(pendingDraw_);
       pendingDraw_ = nullptr;
-      draw(*this);
+      if (rgba.empty()) draw(*this);
     }
     return rgba;
   }
