@@ -294,18 +294,40 @@ ENetPeer* EnetServerTransport::PeerOf(PeerId id) const {
 }
 
 void EnetServerTransport::Send(PeerId peer, const std::vector<uint8_t>& packet, Delivery delivery) {
-  if (ENetPeer* p = PeerOf(peer)) SendOn(p, packet, delivery);
+  if (ENetPeer* p = PeerOf(peer)) {
+    SendOn(p, packet, delivery);
+    unflushed_ = true;
+  }
 }
 
 void EnetServerTransport::DisconnectPeer(PeerId peer) {
-  if (ENetPeer* p = PeerOf(peer)) enet_peer_disconnect_later(p, 0);
+  if (ENetPeer* p = PeerOf(peer)) {
+    enet_peer_disconnect_later(p, 0);
+    unflushed_ = true;
+  }
 }
 
 bool EnetServerTransport::Poll(TransportEvent& event, int timeoutMs) {
   static_assert(sizeof(void*) >= sizeof(PeerId));
-  ShortenHalfOpen();
   ENetEvent e;
-  int waited = enet_host_service(host_, &e, static_cast<enet_uint32>(timeoutMs < 0 ? 0 : timeoutMs));
+  // Every service walks all of ENet's peer slots twice, which under load costs more than the
+  // datagrams it reads. So a run of polls services once, hands out what that read, and services
+  // again only while the socket may hold more; a poll that finds nothing ends the run.
+  int waited = enet_host_check_events(host_, &e);
+  if (waited == 0) {
+    if (drained_) {
+      drained_ = false;
+      return false;
+    }
+    ShortenHalfOpen();
+    enet_uint32 before = host_->totalReceivedPackets;
+    unflushed_ = false;  // the service's first walk sends whatever was queued
+    waited = enet_host_service(host_, &e, static_cast<enet_uint32>(timeoutMs < 0 ? 0 : timeoutMs));
+    enet_uint32 got = host_->totalReceivedPackets - before;
+    // ENet reads at most 256 datagrams a service, and stops early only for a link's coming or
+    // going; a receive handed out after fewer means the socket was empty.
+    drained_ = waited == 0 || (waited > 0 && e.type == ENET_EVENT_TYPE_RECEIVE && got > 0 && got < 256);
+  }
   while (waited > 0) {
     switch (e.type) {
       case ENET_EVENT_TYPE_CONNECT: {
@@ -345,10 +367,16 @@ bool EnetServerTransport::Poll(TransportEvent& event, int timeoutMs) {
     }
     waited = enet_host_check_events(host_, &e);
   }
+  drained_ = false;
   return false;
 }
 
-void EnetServerTransport::Flush() { enet_host_flush(host_); }
+void EnetServerTransport::Flush() {
+  // A flush walks every peer slot; with nothing queued since the last service it sends nothing.
+  if (!unflushed_) return;
+  unflushed_ = false;
+  enet_host_flush(host_);
+}
 
 void EnetServerTransport::BoundHalfOpen(size_t perAddress, double seconds) {
   half_open_per_address_ = perAddress;

@@ -105,6 +105,8 @@ class EnetServerTransport : public ServerTransport {
   uint16_t port_ = 0;
   PeerId next_id_ = 0;
   std::unordered_map<PeerId, ENetPeer*> peers_;
+  bool drained_ = false;  // the last service emptied the socket; the run of polls ends with the events it read
+  bool unflushed_ = false;  // sends or disconnects queued since the last service or flush
 };
 
 }  // namespace pl
