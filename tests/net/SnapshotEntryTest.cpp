@@ -4,6 +4,7 @@
 
 #include "platform/net/NetStream.h"
 #include "platform/net/SnapshotReceiver.h"
+#include "platform/net/internal/BitPacker.h"
 
 namespace pl {
 namespace {
@@ -195,6 +196,45 @@ TEST(SnapshotEntryTest, TheReceiverAcknowledgesWholeTicksAndKeepsTheSendersTimel
   cars = receiver.Receive(datagram(300, 0, 1, 1500), 11.15);
   ASSERT_TRUE(cars && cars->size() == 1u);
   EXPECT_NEAR((*cars)[0].sentTime, 16.7036, 1e-6);
+}
+
+// Fields of every width at every bit offset come back as written, in the byte layout other
+// builds read, and a read past the end fails without reading outside the bytes.
+TEST(SnapshotEntryTest, BitFieldsOfEveryWidthComeBackAndAShortReadFails) {
+  std::vector<uint8_t> bytes;
+  std::vector<std::pair<uint32_t, int>> fields;
+  uint32_t seed = 12345;
+  {
+    net_detail::BitWriter w(bytes);
+    for (int round = 0; round < 3; ++round)
+      for (int width = 1; width <= 32; ++width) {
+        seed = seed * 1664525u + 1013904223u;
+        uint32_t value = width == 32 ? seed : seed & ((1u << width) - 1u);
+        w.Bits(seed, width);  // the bits above the width are not written
+        fields.emplace_back(value, width);
+      }
+    w.Bits(5, 3);
+  }
+  size_t bits = 3;
+  for (const auto& f : fields) bits += static_cast<size_t>(f.second);
+  ASSERT_EQ(bytes.size(), (bits + 7) / 8);
+
+  net_detail::BitReader r(bytes.data(), bytes.size());
+  for (const auto& [value, width] : fields) ASSERT_EQ(r.Bits(width), value) << "width " << width;
+  EXPECT_EQ(r.Bits(3), 5u);
+  EXPECT_TRUE(r.ok());
+
+  std::vector<uint8_t> two;
+  {
+    net_detail::BitWriter w(two);
+    w.Bits(0x2a5, 10);
+  }
+  EXPECT_EQ(two, (std::vector<uint8_t>{0xa5, 0x02}));
+  net_detail::BitReader past(two.data(), two.size());
+  EXPECT_EQ(past.Bits(4), 5u);
+  EXPECT_EQ(past.Bits(13), 0u);
+  EXPECT_FALSE(past.ok());
+  EXPECT_TRUE(past.atEnd());
 }
 
 }  // namespace
