@@ -224,8 +224,7 @@ void RoomServer::Forget(PeerId id) {
 
 void RoomServer::Disconnected(PeerId id) { Forget(id); }
 
-bool RoomServer::TakeToken(Peer& peer) {
-  double now = clock();
+bool RoomServer::TakeToken(Peer& peer, double now) {
   peer.tokens = std::min<double>(limits_.messagesPerSecond, peer.tokens + (now - peer.lastRefill) * limits_.messagesPerSecond);
   peer.lastRefill = now;
   if (peer.tokens < 1.0) return false;
@@ -238,10 +237,10 @@ void RoomServer::Received(PeerId id, const std::vector<uint8_t>& data) {
   if (it == peers_.end()) return;
   Peer& peer = it->second;
   ++stats_.received;
+  double now = clock();  // once a packet: a busy server reads ten thousand a second
   // Counted before the rate limit, which only cuts a flood: a game sends ten car states a
   // second, so one that sends far more is broken or hostile and goes.
   if (!data.empty() && (data[0] == KindOf<msg::State>() || data[0] == KindOf<msg::PackedState>())) {
-    double now = clock();
     if (now - peer.stateWindowStart >= 1.0) {
       peer.stateWindowStart = now;
       peer.stateWindowCount = 0;
@@ -260,7 +259,7 @@ void RoomServer::Received(PeerId id, const std::vector<uint8_t>& data) {
                               " (a game sends 10 an object)");
     }
   }
-  if (!TakeToken(peer)) {
+  if (!TakeToken(peer, now)) {
     ++stats_.rateLimited;
     return;
   }
@@ -274,7 +273,7 @@ void RoomServer::Received(PeerId id, const std::vector<uint8_t>& data) {
     if (peer.malformed >= limits_.maxMalformedPerPeer) Kick(peer, "too many bad packets");
     return;
   }
-  peer.lastRequestAt = clock();
+  peer.lastRequestAt = now;
   On(peer, *message);
 }
 
@@ -718,10 +717,9 @@ void RoomServer::On(Peer& peer, const msg::State& m) {
 
 void RoomServer::On(Peer& peer, const msg::PackedState& m) {
   if (!peer.snapshots) return Refuse(peer, m, "snapshots were not agreed");
-  auto entries = ReadSnapshotEntries(m.entry.data(), m.entry.size(), nullptr);
-  if (!entries || entries->size() != 1 || (*entries)[0].baselineAge != 0)
+  SnapshotEntry entry;
+  if (!ReadWholeSnapshotEntry(m.entry.data(), m.entry.size(), &entry))
     return Refuse(peer, m, "the packed state is not one whole car");
-  const SnapshotEntry& entry = (*entries)[0].entry;
   if (StateOfAMissingOwnView(peer, peer.actor, entry.viewId)) return;
   Room* room = nullptr;
   Object* object = OwnObject(peer, m, peer.actor, entry.viewId, &room);

@@ -116,7 +116,7 @@ class RoomServer {
   void Disconnected(PeerId id);
   // Takes a peer out of its room and out of the server's books.
   void Forget(PeerId id);
-  bool TakeToken(Peer& peer);
+  bool TakeToken(Peer& peer, double now);
   void Refuse(Peer& peer, const NetMessage& message, const std::string& why);
   void Kick(Peer& peer, const std::string& why);
   void SendTo(PeerId id, const NetMessage& message, Delivery delivery = Delivery::Reliable);

@@ -19,13 +19,29 @@ void RoomSnapshots::Put(int owner, const SnapshotEntry& entry) {
 
 void RoomSnapshots::Forget(int viewId) { cars_.erase(viewId); }
 
-void RoomSnapshots::AddReceiver(int actor) { receivers_[actor] = Receiver{}; }
+std::pair<int, RoomSnapshots::Receiver>* RoomSnapshots::ReceiverOf(int actor) {
+  auto it = std::lower_bound(receivers_.begin(), receivers_.end(), actor,
+                             [](const auto& r, int a) { return r.first < a; });
+  return it != receivers_.end() && it->first == actor ? &*it : nullptr;
+}
 
-void RoomSnapshots::RemoveReceiver(int actor) { receivers_.erase(actor); }
+void RoomSnapshots::AddReceiver(int actor) {
+  if (auto* r = ReceiverOf(actor)) {
+    r->second = Receiver{};
+    return;
+  }
+  auto it = std::lower_bound(receivers_.begin(), receivers_.end(), actor,
+                             [](const auto& r, int a) { return r.first < a; });
+  receivers_.insert(it, {actor, Receiver{}});
+}
+
+void RoomSnapshots::RemoveReceiver(int actor) {
+  if (auto* r = ReceiverOf(actor)) receivers_.erase(receivers_.begin() + (r - receivers_.data()));
+}
 
 void RoomSnapshots::Acknowledge(int actor, uint16_t tick, uint32_t mask) {
-  auto it = receivers_.find(actor);
-  if (it == receivers_.end()) return;
+  auto* it = ReceiverOf(actor);
+  if (!it) return;
   // Only a recent tick this room has sent says anything. A game acknowledges tick 0 before its
   // first snapshot, and with the tick numbers past half their range that would read as newer
   // than every later one, keeping the receiver from ever holding a baseline (and the whole room

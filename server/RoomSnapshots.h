@@ -46,7 +46,9 @@ class RoomSnapshots {
   const PackedCar* Baseline(const Car& car, uint16_t tick, int* age) const;
 
   std::map<int, Car> cars_;  // by view id
-  std::map<int, Receiver> receivers_;  // by actor
+  // By actor, in order: a room holds a few dozen at most, and every tick walks them for each car.
+  std::vector<std::pair<int, Receiver>> receivers_;
+  std::pair<int, Receiver>* ReceiverOf(int actor);
   // A tick's entries, each written once, and whose each one is.
   struct Chunk {
     int owner;

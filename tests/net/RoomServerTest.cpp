@@ -585,11 +585,14 @@ TEST_F(RoomServerSnapshotsTest, PackedStatesAreCheckedLikeEveryOther) {
   damaged.entry.pop_back();
   msg::PackedState two = Packed(1001, 1.0f, 1);
   two.entry.insert(two.entry.end(), two.entry.begin(), two.entry.end());
+  msg::PackedState none = Packed(1001, 1.0f, 1);
+  none.entry.clear();
   const Case cases[] = {
       {"someone else's car", a.get(), Packed(2001, 1.0f, 1)},
       {"from a game that did not ask for snapshots", c.get(), Packed(3001, 1.0f, 1)},
       {"a damaged entry", a.get(), damaged},
       {"two cars in one", a.get(), two},
+      {"no car", a.get(), none},
   };
   for (const Case& k : cases) {
     uint64_t refused = server.stats().refused;

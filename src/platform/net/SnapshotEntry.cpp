@@ -116,30 +116,49 @@ void WriteSnapshotEntry(std::vector<uint8_t>& out, const SnapshotEntry& e, const
   w.Finish();
 }
 
+namespace {
+
+// Reads the entry at the reader's place; false (the reader failed) when the bytes are no entry.
+bool ReadOne(BitReader& r, ReadEntry& e, const BaselineLookup* baseline) {
+  uint32_t view = ReadVarint(r);
+  if (view == 0 || view > INT32_MAX) r.Fail();
+  e.entry.viewId = static_cast<int32_t>(view);
+  e.entry.sequence = static_cast<uint8_t>(r.Bits(8));
+  e.entry.sentAt = static_cast<uint16_t>(r.Bits(16));
+  e.baselineAge = static_cast<int>(r.Bits(5));
+  uint32_t mask = r.Bits(5);
+  if (e.baselineAge == 0 && mask != kAll) r.Fail();
+  if (!r.ok()) return false;
+  const PackedCar* base =
+      e.baselineAge && baseline && *baseline ? (*baseline)(e.entry.viewId, e.baselineAge) : nullptr;
+  if (base) e.entry.car = *base;
+  e.complete = e.baselineAge == 0 || base;
+  ReadGroups(r, e.entry.car, mask);
+  r.Align();
+  return r.ok();
+}
+
+}  // namespace
+
 std::optional<std::vector<ReadEntry>> ReadSnapshotEntries(const uint8_t* data, size_t size,
                                                           const BaselineLookup& baseline) {
   std::vector<ReadEntry> out;
   BitReader r(data, size);
   while (r.ok() && !r.atEnd()) {
     ReadEntry e;
-    uint32_t view = ReadVarint(r);
-    if (view == 0 || view > INT32_MAX) r.Fail();
-    e.entry.viewId = static_cast<int32_t>(view);
-    e.entry.sequence = static_cast<uint8_t>(r.Bits(8));
-    e.entry.sentAt = static_cast<uint16_t>(r.Bits(16));
-    e.baselineAge = static_cast<int>(r.Bits(5));
-    uint32_t mask = r.Bits(5);
-    if (e.baselineAge == 0 && mask != kAll) r.Fail();
-    if (!r.ok()) break;
-    const PackedCar* base = e.baselineAge ? (baseline ? baseline(e.entry.viewId, e.baselineAge) : nullptr) : nullptr;
-    if (base) e.entry.car = *base;
-    e.complete = e.baselineAge == 0 || base;
-    ReadGroups(r, e.entry.car, mask);
-    r.Align();
+    if (!ReadOne(r, e, &baseline)) break;
     out.push_back(e);
   }
   if (!r.ok()) return std::nullopt;
   return out;
+}
+
+bool ReadWholeSnapshotEntry(const uint8_t* data, size_t size, SnapshotEntry* entry) {
+  BitReader r(data, size);
+  ReadEntry e;
+  if (r.atEnd() || !ReadOne(r, e, nullptr) || !r.atEnd() || e.baselineAge != 0) return false;
+  *entry = e.entry;
+  return true;
 }
 
 }  // namespace pl

@@ -37,5 +37,8 @@ using BaselineLookup = std::function<const PackedCar*(int32_t viewId, int age)>;
 // Reads the entries that fill `size` bytes; nullopt when the bytes are not a run of entries.
 std::optional<std::vector<ReadEntry>> ReadSnapshotEntries(const uint8_t* data, size_t size,
                                                           const BaselineLookup& baseline);
+// Reads bytes that hold exactly one whole entry (a game's packed state), without allocating;
+// false when they hold anything else.
+bool ReadWholeSnapshotEntry(const uint8_t* data, size_t size, SnapshotEntry* entry);
 
 }  // namespace pl
