@@ -87,16 +87,14 @@ double RoomServer::RunTicks() {
       // A named reference, not a structured binding: the fuzz build's clang cannot capture those.
       Room& room = *entry;
       if (!room.snapshots.hasReceivers()) continue;
-      room.snapshots.Tick(wire, sentAt, [&](int actor, const msg::Snapshots& snapshot) {
-        auto member = room.members.find(actor);
-        if (member == room.members.end()) return;
-        auto peer = peers_.find(member->second);
-        if (peer == peers_.end() || peer->second.datagramKey == 0)
-          return SendTo(member->second, snapshot, Delivery::Unreliable);
+      // Each receiver was added with its peer, which stays while it is one (Leave takes it out).
+      room.snapshots.Tick(wire, sentAt, [&](int, void* tag, const msg::Snapshots& snapshot) {
+        const Peer& peer = *static_cast<const Peer*>(tag);
+        if (peer.datagramKey == 0) return SendTo(peer.id, snapshot, Delivery::Unreliable);
         datagram_.clear();
-        WriteDatagramPrefix(datagram_, peer->second.datagramKey);
+        WriteDatagramPrefix(datagram_, peer.datagramKey);
         AppendMessage(datagram_, snapshot);
-        transport_.QueueDatagram(member->second, datagram_.data(), datagram_.size());
+        transport_.QueueDatagram(peer.id, datagram_.data(), datagram_.size());
       });
     }
   }
@@ -561,7 +559,7 @@ void RoomServer::On(Peer& peer, const msg::JoinCode& m) {
 void RoomServer::Join(Peer& peer, Room& room) {
   int actor = room.nextActor++;
   room.members[actor] = peer.id;
-  if (peer.snapshots) room.snapshots.AddReceiver(actor);
+  if (peer.snapshots) room.snapshots.AddReceiver(actor, &peer);
   else ++room.plainMembers;
   peer.stage = Stage::InRoom;
   peer.room = room.id;

@@ -25,14 +25,16 @@ std::pair<int, RoomSnapshots::Receiver>* RoomSnapshots::ReceiverOf(int actor) {
   return it != receivers_.end() && it->first == actor ? &*it : nullptr;
 }
 
-void RoomSnapshots::AddReceiver(int actor) {
+void RoomSnapshots::AddReceiver(int actor, void* tag) {
+  Receiver fresh;
+  fresh.tag = tag;
   if (auto* r = ReceiverOf(actor)) {
-    r->second = Receiver{};
+    r->second = fresh;
     return;
   }
   auto it = std::lower_bound(receivers_.begin(), receivers_.end(), actor,
                              [](const auto& r, int a) { return r.first < a; });
-  receivers_.insert(it, {actor, Receiver{}});
+  receivers_.insert(it, {actor, fresh});
 }
 
 void RoomSnapshots::RemoveReceiver(int actor) {
@@ -116,14 +118,14 @@ void RoomSnapshots::Tick(uint16_t tick, uint16_t sentAt, const Sender& send) {
       if (c.owner == actor) continue;
       size_t size = c.end - c.begin;
       if (!out.entries.empty() && out.entries.size() + size > NetLimits::kMaxSnapshotBytes) {
-        send(actor, out);
+        send(actor, receiver.tag, out);
         out.entries.clear();
         if (++out.part == out.parts) break;
       }
       out.entries.insert(out.entries.end(), scratch_.begin() + static_cast<long>(c.begin),
                          scratch_.begin() + static_cast<long>(c.end));
     }
-    if (out.part < out.parts && !out.entries.empty()) send(actor, out);
+    if (out.part < out.parts && !out.entries.empty()) send(actor, receiver.tag, out);
   }
 }
 

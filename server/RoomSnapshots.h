@@ -18,12 +18,14 @@ namespace pl {
 // shared, only the receiver's own car is left out.
 class RoomSnapshots {
  public:
-  using Sender = std::function<void(int actor, const msg::Snapshots& snapshot)>;
+  // `tag` is what the receiver was added with: the caller's own handle for it, so a tick's
+  // sends need no lookup of their own.
+  using Sender = std::function<void(int actor, void* tag, const msg::Snapshots& snapshot)>;
 
   // Takes the newest state of `owner`'s car; a state not yet sent this tick is replaced.
   void Put(int owner, const SnapshotEntry& entry);
   void Forget(int viewId);
-  void AddReceiver(int actor);
+  void AddReceiver(int actor, void* tag = nullptr);
   void RemoveReceiver(int actor);
   bool hasReceivers() const { return !receivers_.empty(); }
   // `actor` holds tick `tick` whole, and tick - 1 - i where bit i of `mask` is set.
@@ -41,6 +43,7 @@ class RoomSnapshots {
     bool acknowledged = false;
     uint16_t tick = 0;
     uint32_t mask = 0;
+    void* tag = nullptr;
     bool Holds(uint16_t t) const;
   };
   const PackedCar* Baseline(const Car& car, uint16_t tick, int* age) const;

@@ -660,7 +660,7 @@ TEST(RoomSnapshotsTest, AnAcknowledgementBeforeTheFirstSnapshotDoesNotKeepTheRoo
     std::vector<ReadEntry> got;
     auto tick = [&](uint16_t t) {
       got.clear();
-      room.Tick(t, 0, [&](int actor, const msg::Snapshots& s) {
+      room.Tick(t, 0, [&](int actor, void*, const msg::Snapshots& s) {
         ASSERT_EQ(actor, 2);
         got = *ReadSnapshotEntries(s.entries.data(), s.entries.size(), nullptr);
       });
@@ -687,7 +687,7 @@ TEST(RoomSnapshotsTest, ALargeRoomsTickGoesInPartsThatTogetherHoldEveryRoomMate)
     room.Put(actor, SnapshotEntry{actor * 1000 + 1, 1, 0, *PackedCar::Pack(car)});
   }
   std::map<int, std::vector<msg::Snapshots>> got;
-  room.Tick(7, 0, [&](int actor, const msg::Snapshots& s) { got[actor].push_back(s); });
+  room.Tick(7, 0, [&](int actor, void*, const msg::Snapshots& s) { got[actor].push_back(s); });
   ASSERT_EQ(got.size(), static_cast<size_t>(kCars));
   for (const auto& [actor, parts] : got) {
     ASSERT_GE(parts.size(), 2u);
