@@ -542,15 +542,26 @@ TEST_F(ModelsTest, GeneratedPicturesArePaintedOnFirstUseWithTheirOwnPixels) {
     EXPECT_TRUE(t.Drawn());
     ASSERT_EQ(px.size(), static_cast<size_t>(t.width) * t.height * 4);
     EXPECT_EQ(PixelHash(px), c.hash);
-    // Asked again, it keeps what is there rather than drawing over a caller's change.
+    // Once uploaded they may go, and come back the same when read again.
+    EXPECT_TRUE(t.DropPixels());
+    EXPECT_TRUE(t.rgba.empty());
+    EXPECT_EQ(PixelHash(t.Pixels()), c.hash);
+    // Asked again, it keeps what is there rather than drawing over a caller's change, and a
+    // changed version is not thrown away.
     t.rgba[0] ^= 1;
+    ++t.version;
     EXPECT_EQ(&t.Pixels(), &px);
     EXPECT_NE(PixelHash(t.Pixels()), c.hash);
+    EXPECT_FALSE(t.DropPixels());
+    EXPECT_FALSE(t.rgba.empty());
   }
   // Pixels put in before the first read (the model's picture over its placeholder) stay.
   auto icon = ModelIcons::AddWheelPreview(engine, 3, WheelStyle::Preset(3))->texture;
   icon->rgba.assign(static_cast<size_t>(icon->width) * icon->height * 4, 7);
   EXPECT_TRUE(icon->Drawn());
+  EXPECT_EQ(icon->Pixels(), std::vector<uint8_t>(icon->rgba.size(), 7));
+  // ...and are never dropped for the placeholder to be drawn in their place.
+  EXPECT_FALSE(icon->DropPixels());
   EXPECT_EQ(icon->Pixels(), std::vector<uint8_t>(icon->rgba.size(), 7));
 }
 

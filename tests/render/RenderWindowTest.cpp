@@ -409,6 +409,18 @@ TEST_F(WindowTest, ModelPictureIsDrawnOnceWithAClearBackground) {
   Frame(2);
   EXPECT_EQ(builds, 1);
   EXPECT_EQ(engine.FindIncludingInactive("Picture Model"), nullptr);
+
+  // Once shown, only the GPU holds it; reading it fetches the very same bytes back.
+  const std::vector<uint8_t> drawnPixels = pic->texture->rgba;
+  GameObject* icon = engine.CreateObject("Icon", AddCanvas()->transform());
+  icon->AddComponent<RectTransform>();
+  auto* image = icon->AddComponent<Image>();
+  image->sprite = std::make_shared<Sprite>();
+  image->sprite->texture = pic->texture;
+  Frame();
+  EXPECT_TRUE(pic->texture->rgba.empty());
+  EXPECT_EQ(pic->texture->Pixels(), drawnPixels);
+  EXPECT_EQ(builds, 1);
 }
 
 // A catalogue of pictures does not hold up the first frame: those an image on screen shows are

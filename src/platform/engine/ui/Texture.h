@@ -28,20 +28,46 @@ struct Texture {
   // renderer's upload, a reader of pixels). A headless run never shows most generated pictures,
   // so it never pays for drawing them. Width and height are set now. Pixels put into `rgba`
   // before then (a picture rendered over a placeholder) win: the pending draw is dropped.
-  void DrawLater(std::function<void(Texture&)> draw) { pendingDraw_ = std::move(draw); }
-  bool Drawn() const { return !pendingDraw_ || !rgba.empty(); }
+  void DrawLater(std::function<void(Texture&)> draw) {
+    draw_ = std::move(draw);
+    pending_ = static_cast<bool>(draw_);
+  }
+  bool Drawn() const { return !pending_ || !rgba.empty(); }
   // The pixels, drawn first if they were left for later.
   const std::vector<uint8_t>& Pixels() {
-    if (pendingDraw_) {
-      auto draw = std::move(pendingDraw_);
-      pendingDraw_ = nullptr;
-      if (rgba.empty()) draw(*this);
+    if (pending_) {
+      pending_ = false;
+      if (rgba.empty()) {
+        draw_(*this);
+        drawnVersion_ = version;
+      } else {
+        draw_ = nullptr;
+      }
     }
     return rgba;
   }
+  // Pixels that come from elsewhere (a picture the renderer drew) and that `getBack` can fetch
+  // again while they stay this version: whatever would have drawn the old ones is forgotten.
+  void GetBackWith(std::function<void(Texture&)> getBack) {
+    draw_ = std::move(getBack);
+    pending_ = false;
+    drawnVersion_ = version;
+  }
+  // Once the renderer holds its own copy of these pixels (this `version`), they need not stay in
+  // memory if they can be had again: drawn again by what `DrawLater` left, or fetched by what
+  // `GetBackWith` gave. `Pixels()` brings them back the same. Pixels changed since (a new
+  // version) stay. Returns whether they went.
+  bool DropPixels() {
+    if (pending_ || !draw_ || drawnVersion_ != version || rgba.empty()) return false;
+    std::vector<uint8_t>().swap(rgba);
+    pending_ = true;
+    return true;
+  }
 
  private:
-  std::function<void(Texture&)> pendingDraw_;
+  std::function<void(Texture&)> draw_;
+  bool pending_ = false;
+  uint32_t drawnVersion_ = 0;
 };
 
 struct Sprite {

@@ -91,10 +91,11 @@ GpuTexture* GpuCache::TextureFor(Texture& t) {
   int w = t.width > 0 ? t.width : (t.renderTarget ? 512 : 0);
   int h = t.height > 0 ? t.height : (t.renderTarget ? 512 : 0);
   if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
-  if (!t.renderTarget && t.Pixels().size() != static_cast<size_t>(w) * h * 4) return nullptr;
   bool stale = !gt || gt->owner.lock() != token_ || gt->renderTarget != t.renderTarget || gt->width != w ||
                gt->height != h || gt->repeat != t.repeat || (!t.renderTarget && gt->version != t.version);
   if (!stale) return gt;
+  // Only an upload needs the pixels: the held copy may have let them go (see below).
+  if (!t.renderTarget && t.Pixels().size() != static_cast<size_t>(w) * h * 4) return nullptr;
 
   auto fresh = std::make_shared<GpuTexture>();
   fresh->owner = token_;
@@ -130,6 +131,9 @@ GpuTexture* GpuCache::TextureFor(Texture& t) {
   }
   glBindTexture(GL_TEXTURE_2D, 0);
   t.gpu = fresh;
+  // A generated picture is drawn again if anything reads it later; until then the GPU copy is
+  // the only one.
+  if (!t.renderTarget) t.DropPixels();
   return fresh.get();
 }
 

@@ -144,7 +144,7 @@ void Renderer::BeginRender(Engine& engine) {
     const bool onScreen = shown.count(pic->texture.get()) > 0;
     if (pic->drawn || (!onScreen && unshown == 0)) continue;
     if (!onScreen) --unshown;
-    scene_.DrawPicture(engine, *pic);
+    scene_.DrawPicture(engine, pic);
   }
 
   scene_.BeginFrame(engine);

@@ -651,7 +651,8 @@ void SceneRenderer::DrawCamera(const Camera& camera, GLuint framebuffer, int wid
   glFrontFace(GL_CCW);
 }
 
-void SceneRenderer::DrawPicture(Engine& engine, ModelPicture& pic) {
+void SceneRenderer::DrawPicture(Engine& engine, const std::shared_ptr<ModelPicture>& picture) {
+  ModelPicture& pic = *picture;
   pic.drawn = true;
   if (!pic.texture || !pic.build) return;
   Texture& tex = *pic.texture;
@@ -761,6 +762,22 @@ void SceneRenderer::DrawPicture(Engine& engine, ModelPicture& pic) {
   }
   tex.renderTarget = false;
   tex.version += 1;
+
+  // Once uploaded, only the GPU keeps the picture: a reader of its pixels gets them read back,
+  // byte for byte. If that copy went with its window, the next window draws the picture again.
+  tex.GetBackWith([self = std::weak_ptr<ModelPicture>(picture)](Texture& t) {
+    auto* gt = static_cast<GpuTexture*>(t.gpu.get());
+    if (!gt || gt->owner.expired() || gt->renderTarget || gt->version != t.version || gt->width != t.width ||
+        gt->height != t.height) {
+      if (auto p = self.lock()) p->drawn = false;
+      return;
+    }
+    t.rgba.resize(static_cast<size_t>(gt->width) * gt->height * 4);
+    glBindTexture(GL_TEXTURE_2D, gt->texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+  });
 }
 
 }  // namespace pl::render

@@ -57,7 +57,7 @@ class SceneRenderer {
   // same picture.
   uint64_t SceneKey(const std::vector<Camera*>& cameras, int width, int height) const;
   // Builds the picture's model, draws it into its texture (clear background) and removes it.
-  void DrawPicture(Engine& engine, ModelPicture& picture);
+  void DrawPicture(Engine& engine, const std::shared_ptr<ModelPicture>& picture);
 
   GpuCache& cache() { return cache_; }
   RenderStats& stats() { return stats_; }
