@@ -402,16 +402,23 @@ TEST_F(WindowTest, ModelPictureIsDrawnOnceWithAClearBackground) {
   Frame();
   EXPECT_TRUE(pic->drawn);
   EXPECT_EQ(pic->texture->version, 1u);
-  ASSERT_EQ(pic->texture->rgba.size(), 64u * 48u * 4u);
-  EXPECT_EQ(pic->texture->rgba[3], 0);                              // corner: clear
-  EXPECT_EQ(pic->texture->rgba[(24 * 64 + 32) * 4 + 3], 255);       // centre: the model
+  // Kept packed until needed, so only a read shows the pixels.
+  EXPECT_TRUE(pic->texture->rgba.empty());
+  const std::vector<uint8_t> drawnPixels = pic->texture->Pixels();
+  ASSERT_EQ(drawnPixels.size(), 64u * 48u * 4u);
+  EXPECT_EQ(drawnPixels[3], 0);                                     // corner: clear
+  const uint8_t* centre = &drawnPixels[(24 * 64 + 32) * 4];         // centre: the yellow model
+  EXPECT_EQ(centre[3], 255);
+  EXPECT_GT(centre[0], 100);
+  EXPECT_GT(centre[1], 100);
+  EXPECT_LT(centre[2], centre[0] / 2);
   EXPECT_EQ(engine.FindWithTag("ColorBody"), nullptr);              // the model is gone from the scene
   Frame(2);
   EXPECT_EQ(builds, 1);
   EXPECT_EQ(engine.FindIncludingInactive("Picture Model"), nullptr);
 
-  // Once shown, only the GPU holds it; reading it fetches the very same bytes back.
-  const std::vector<uint8_t> drawnPixels = pic->texture->rgba;
+  // Once uploaded it lets them go again; read again, they are the very same bytes.
+  EXPECT_TRUE(pic->texture->DropPixels());
   GameObject* icon = engine.CreateObject("Icon", AddCanvas()->transform());
   icon->AddComponent<RectTransform>();
   auto* image = icon->AddComponent<Image>();

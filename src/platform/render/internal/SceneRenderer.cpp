@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -18,6 +21,44 @@
 
 namespace pl::render {
 namespace {
+
+// Four-byte pixels as runs: a count of clear (all-zero) pixels, a count of pixels that follow as
+// they are, those pixels; repeated to the end.
+void PutCount(std::vector<uint8_t>& out, uint32_t n) {
+  for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(n >> (8 * k)));
+}
+uint32_t GetCount(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+
+std::vector<uint8_t> PackClearRuns(const std::vector<uint8_t>& rgba) {
+  std::vector<uint8_t> out;
+  const size_t n = rgba.size() / 4;
+  auto clear = [&](size_t i) { return (rgba[i * 4] | rgba[i * 4 + 1] | rgba[i * 4 + 2] | rgba[i * 4 + 3]) == 0; };
+  size_t i = 0;
+  while (i < n) {
+    size_t start = i;
+    while (i < n && clear(i)) ++i;
+    size_t literal = i;
+    while (i < n && !clear(i)) ++i;
+    PutCount(out, static_cast<uint32_t>(literal - start));
+    PutCount(out, static_cast<uint32_t>(i - literal));
+    out.insert(out.end(), rgba.begin() + literal * 4, rgba.begin() + i * 4);
+  }
+  out.shrink_to_fit();
+  return out;
+}
+
+std::vector<uint8_t> UnpackClearRuns(const std::vector<uint8_t>& packed) {
+  std::vector<uint8_t> rgba;
+  size_t at = 0;
+  while (at + 8 <= packed.size()) {
+    uint32_t clear = GetCount(&packed[at]), literal = GetCount(&packed[at + 4]);
+    at += 8;
+    rgba.insert(rgba.end(), static_cast<size_t>(clear) * 4, 0);
+    rgba.insert(rgba.end(), packed.begin() + at, packed.begin() + at + static_cast<size_t>(literal) * 4);
+    at += static_cast<size_t>(literal) * 4;
+  }
+  return rgba;
+}
 
 Vec3 Linear(Vec3 c) { return glm::pow(glm::max(c, Vec3(0.0f)), Vec3(2.2f)); }
 Vec3 Linear(Color c) { return Linear(Vec3(c.r, c.g, c.b)); }
@@ -763,21 +804,11 @@ void SceneRenderer::DrawPicture(Engine& engine, const std::shared_ptr<ModelPictu
   tex.renderTarget = false;
   tex.version += 1;
 
-  // Once uploaded, only the GPU keeps the picture: a reader of its pixels gets them read back,
-  // byte for byte. If that copy went with its window, the next window draws the picture again.
-  tex.GetBackWith([self = std::weak_ptr<ModelPicture>(picture)](Texture& t) {
-    auto* gt = static_cast<GpuTexture*>(t.gpu.get());
-    if (!gt || gt->owner.expired() || gt->renderTarget || gt->version != t.version || gt->width != t.width ||
-        gt->height != t.height) {
-      if (auto p = self.lock()) p->drawn = false;
-      return;
-    }
-    t.rgba.resize(static_cast<size_t>(gt->width) * gt->height * 4);
-    glBindTexture(GL_TEXTURE_2D, gt->texture);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-  });
+  // Most of a picture is its clear background: between uploads it is kept with the runs of clear
+  // pixels left out, and unpacked to the same bytes whenever anything needs them.
+  auto packed = std::make_shared<const std::vector<uint8_t>>(PackClearRuns(tex.rgba));
+  tex.GetBackWith([packed](Texture& t) { t.rgba = UnpackClearRuns(*packed); });
+  tex.DropPixels();
 }
 
 }  // namespace pl::render
