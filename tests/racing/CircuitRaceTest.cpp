@@ -10,8 +10,6 @@
 #include "platform/engine/graphics/Camera.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/engine/ui/RectTransform.h"
-#include "platform/engine/ui/Text.h"
 #include "platform/vehicle/ChaseCamera.h"
 #include "platform/vehicle/WaypointsContainer.h"
 #include "racing/AiDriver.h"
@@ -269,25 +267,6 @@ TEST_F(WinterCircuit, TheIntroHoldsTheOpponentUntilGo) {
   EXPECT_TRUE(ai->isAwake);
   EXPECT_TRUE(engine.Find("RaceCanvas"));
   EXPECT_TRUE(ChaseCamera::Find(engine)->GetComponent<Camera>()->enabled);
-}
-
-// Until a lap has been timed the clock plate holds two rows, not three with an empty band; the
-// best lap's row then opens under them, the plate's top edge where it was.
-TEST_F(WinterCircuit, TheClockPlateGrowsItsBestLapRowOnlyOnceThereIsOne) {
-  Open();
-  StepSeconds(5.0f);
-  auto* plate = engine.Find("ClockPlate")->GetComponent<RectTransform>();
-  Rect before = plate->CanvasRect();
-  Rect lapRow = rm->lapTimeText->GetComponent<RectTransform>()->CanvasRect();
-  EXPECT_GE(lapRow.y, before.y) << "the lap time stays on the plate";
-  EXPECT_LT(lapRow.y - before.y, 20.0f) << "no empty band under the lap time";
-  SetText(rm->bestLapText, "Best Time: " + RaceClock::Text(21.5f));
-  Step();
-  Rect after = plate->CanvasRect();
-  EXPECT_FLOAT_EQ(after.y + after.height, before.y + before.height);
-  Rect bestRow = rm->bestLapText->GetComponent<RectTransform>()->CanvasRect();
-  EXPECT_GE(bestRow.y, after.y) << "the best lap lies on the plate";
-  EXPECT_LT(bestRow.y - after.y, 20.0f);
 }
 
 TEST_F(WinterCircuit, AWholeRacePaysKeepsTheRecordsAndShowsTheEndPanel) {

@@ -1,6 +1,7 @@
 #include "content/tracks/TimeAttackScene.h"
 
 #include "content/common/UiKit.h"
+#include "content/tracks/PlateFit.h"
 #include "content/tracks/RaceHud.h"
 #include "content/tracks/TrackLayout.h"
 #include "content/tracks/TrackScenery.h"
@@ -51,6 +52,9 @@ void TimeAttackScene::Build(Engine& e, const TrackLayout& t) {
   rm->raceTimeText = UiKit::AddLabel(e, "RaceTimeText", clocks, UiKit::kTop, {0, -26}, {230, 34}, "Race Time: " + RaceClock::Text(0.0f), 20);
   rm->raceTimeText->bold = true;
   rm->yourBestTime = UiKit::AddLabel(e, "YourBestText", clocks, UiKit::kTop, {0, -60}, {230, 30}, "", 18);
+  auto* fit = clocks->gameObject()->AddComponent<PlateFit>();
+  fit->lastRow = rm->yourBestTime;
+  fit->rowHeight = 32.0f;
   TrackUi::DrivingControls(e, h);
   RaceHud::Build(e, h, spawner, t);
 
