@@ -7,6 +7,7 @@
 #include "car/EngineVoice.h"
 #include "car/RoadSurface.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/SoundBank.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/graphics/Camera.h"
 #include "platform/physics/BoxCollider.h"
@@ -73,6 +74,26 @@ TEST_F(SoundTest, RenderingIsTheSameEveryRun) {
   std::vector<float> first = render();
   EXPECT_EQ(first.size(), 2u * 22050u);  // half a second of 44.1 kHz stereo
   EXPECT_EQ(first, render());
+}
+
+// Clips are rendered when first asked for: in any order they are the samples their recipes
+// give, each rendered once.
+TEST(SoundBankTest, ClipsAskedForInAnyOrderAreTheirRecipesSamples) {
+  const nlohmann::json doc = {
+      {"clips",
+       {{"click", {{"parts", {{{"wave", "sine"}, {"freq", 1800}, {"length", 0.03}}}}}},
+        {"burst", {{"gain", 0.8}, {"parts", {{{"wave", "noise"}, {"length", 0.05}}, {{"wave", "saw"}, {"freq", 90}, {"length", 0.04}}}}}}}}};
+  const SoundBank bank = SoundBank::FromJson(doc, 22050);
+  EXPECT_EQ(bank.clipCount(), 2u);
+  for (const char* name : {"burst", "click"}) {
+    SCOPED_TRACE(name);
+    auto clip = bank.Clip(name);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->samples, SoundBank::Render(doc["clips"][name], 22050)->samples);
+    EXPECT_EQ(clip->sampleRate, 22050);
+    EXPECT_EQ(bank.Clip(name), clip);
+  }
+  EXPECT_EQ(bank.Clip("missing"), nullptr);
 }
 
 TEST_F(SoundTest, HardCollisionSoundsWellAboveTheEngine) {

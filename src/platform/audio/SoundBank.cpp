@@ -109,9 +109,10 @@ SoundBank SoundBank::FromJson(const nlohmann::json& doc, int sampleRate) {
   SoundBank bank;
   if (!doc.is_object()) return bank;
   bank.doc_ = doc;
-  auto clips = doc.find("clips");
-  if (clips != doc.end() && clips->is_object())
-    for (const auto& [name, recipe] : clips->items()) bank.clips_[name] = Render(recipe, sampleRate);
+  bank.sampleRate_ = sampleRate;
+  auto clips = bank.doc_.find("clips");
+  if (clips != bank.doc_.end() && clips->is_object())
+    for (const auto& [name, recipe] : clips->items()) bank.clips_[name] = nullptr;
   return bank;
 }
 
@@ -131,7 +132,9 @@ std::optional<SoundBank> SoundBank::LoadFile(const std::filesystem::path& file, 
 
 std::shared_ptr<AudioClip> SoundBank::Clip(const std::string& name) const {
   auto it = clips_.find(name);
-  return it == clips_.end() ? nullptr : it->second;
+  if (it == clips_.end()) return nullptr;
+  if (!it->second) it->second = Render(doc_.at("clips").at(name), sampleRate_);
+  return it->second;
 }
 
 const nlohmann::json& SoundBank::Section(const std::string& name) const {

@@ -12,7 +12,7 @@ namespace pl {
 
 struct AudioClip;
 
-// The game's sounds, made at load from the recipes of a sounds file:
+// The game's sounds, made from the recipes of a sounds file:
 //   {"clips": {"click": {"parts": [{"wave": "sine", "freq": 1800, "length": 0.03, ...}]}, ...},
 //    ...any other sections, kept as they are for the game's own synthesisers}
 // A part is one tone or noise burst: "wave" (sine, square, saw, triangle, noise), "freq" and
@@ -28,14 +28,17 @@ class SoundBank {
   // Renders one recipe; bad fields fall back to their defaults.
   static std::shared_ptr<AudioClip> Render(const nlohmann::json& recipe, int sampleRate);
 
-  // Null when the bank has no clip of that name.
+  // Null when the bank has no clip of that name. A clip is rendered when first asked for (the
+  // same samples as at load), so clips that nothing plays take no memory.
   std::shared_ptr<AudioClip> Clip(const std::string& name) const;
   // A section of the file other than "clips" (an empty object when absent).
   const nlohmann::json& Section(const std::string& name) const;
   size_t clipCount() const { return clips_.size(); }
 
  private:
-  std::map<std::string, std::shared_ptr<AudioClip>> clips_;
+  // Null until rendered; the recipe stays in `doc_`.
+  mutable std::map<std::string, std::shared_ptr<AudioClip>> clips_;
+  int sampleRate_ = 44100;
   nlohmann::json doc_ = nlohmann::json::object();
 };
 
