@@ -329,14 +329,7 @@ void SceneRenderer::ShadowPass(const std::vector<Item>& items, const Lights& lig
   std::vector<const Item*> casters;
   for (const Item& it : items)
     if (it.castShadows && frustum.Sees(it.centre, it.radius)) casters.push_back(&it);
-  for (size_t i = 0; i < casters.size();) {
-    const int n = Batch(casters, i);
-    SetModels(shadow_, &casters[i], n, false);
-    glBindVertexArray(casters[i]->mesh->vao);
-    stats_.stateChanges += 1;
-    DrawRuns(*casters[i], kAnyPass, n);
-    i += static_cast<size_t>(n);
-  }
+  DrawPositionsOnly(shadow_, casters, kAnyPass);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -392,14 +385,7 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
     stats_.stateChanges += 1;
     depth_.Set("uViewProj", viewProj);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    for (size_t i = 0; i < opaque.size();) {
-      const int n = Batch(opaque, i);
-      SetModels(depth_, &opaque[i], n, false);
-      glBindVertexArray(opaque[i]->mesh->vao);
-      stats_.stateChanges += 1;
-      DrawRuns(*opaque[i], kSolidPass, n);
-      i += static_cast<size_t>(n);
-    }
+    DrawPositionsOnly(depth_, opaque, kSolidPass);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   }
 
@@ -498,6 +484,17 @@ bool SceneRenderer::SameLook(const Item& a, const Item& b) {
       return false;
   }
   return true;
+}
+
+void SceneRenderer::DrawPositionsOnly(Shader& s, const std::vector<const Item*>& items, Pass pass) {
+  for (size_t i = 0; i < items.size();) {
+    const int n = Batch(items, i);
+    SetModels(s, &items[i], n, false);
+    glBindVertexArray(items[i]->mesh->vao);
+    stats_.stateChanges += 1;
+    DrawRuns(*items[i], pass, n);
+    i += static_cast<size_t>(n);
+  }
 }
 
 int SceneRenderer::Batch(const std::vector<const Item*>& list, size_t first) {

@@ -114,6 +114,9 @@ class SceneRenderer {
   enum Pass { kSolidPass, kSeeThroughPass, kAnyPass };
   // `instances` copies of it, for the places SetModels gave.
   int DrawRuns(const Item& item, Pass pass, int instances = 1);
+  // The depth-only passes (shadow map, depth first): `items` in batches of alike neighbours, with
+  // `s` already in use, no materials.
+  void DrawPositionsOnly(Shader& s, const std::vector<const Item*>& items, Pass pass);
   // Makes the lit program for `count` items that look the same current with these materials in
   // its slots (null: the slot is not drawn by this call).
   void UseLit(const Item* const* items, int count, const Material* const* slots, int slotCount, bool transparent);
