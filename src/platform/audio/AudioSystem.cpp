@@ -54,7 +54,8 @@ AudioSystem* AudioSystem::Of(const Engine& engine) { return engine.Service<Audio
 void AudioSystem::PlayInterface(const std::string& clipName, float gain) {
   Engine* e = Engine::CurrentOrNull();
   AudioSystem* s = e ? Of(*e) : nullptr;
-  if (!s || !s->bank_) return;
+  // Without a mix there is nothing to play it into, so the clip is not even rendered.
+  if (!s || !s->bank_ || !s->mixer_) return;
   if (auto clip = s->bank_->Clip(clipName)) s->PlayAtListener(std::move(clip), gain);
 }
 
