@@ -93,6 +93,30 @@ TEST_P(ShippedTrackLand, TheNearestRoadIsTheNearestOfAllSegments) {
     }
 }
 
+// The land of both shipped tracks is exactly what it was when the tracks were made: every
+// height, and every piece's vertices, colours and texture coordinates, to the bit (a faster build
+// must not move the land under a car or change a race).
+TEST_P(ShippedTrackLand, TheLandIsBuiltToTheBit) {
+  auto track = TrackLayout::LoadFile(ShippedData() / "tracks" / GetParam());
+  ASSERT_TRUE(track);
+  TrackTerrain land(*track);
+  uint64_t hash = 1469598103934665603ull;
+  auto add = [&hash](const void* data, size_t bytes) {
+    for (size_t i = 0; i < bytes; ++i) hash = (hash ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+  };
+  add(land.heights().data(), land.heights().size() * sizeof(float));
+  uint64_t heights = hash;
+  for (const auto& piece : land.Pieces(24, track->groundColor)) {
+    add(piece->vertices.data(), piece->vertices.size() * sizeof(Vec3));
+    add(piece->colors.data(), piece->colors.size() * sizeof(Color));
+    add(piece->uvs.data(), piece->uvs.size() * sizeof(Vec2));
+    add(piece->indices.data(), piece->indices.size() * sizeof(uint32_t));
+  }
+  const bool winter = std::string(GetParam()) == "winter_circuit.json";
+  EXPECT_EQ(heights, winter ? 0xae5433a5ee551da2ull : 0xe5f930558dee963bull) << "the heights moved";
+  EXPECT_EQ(hash, winter ? 0x036a1ead72857714ull : 0xe5c4cba47f1dd30aull) << "the pieces changed";
+}
+
 // Kerbs run the length of a bend: no kerb or break between kerbs on one side is a few metres long.
 TEST_P(ShippedTrackLand, KerbsRunWithoutGapsThroughEachBend) {
   auto track = TrackLayout::LoadFile(ShippedData() / "tracks" / GetParam());

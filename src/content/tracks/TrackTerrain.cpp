@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "content/tracks/TrackLayout.h"
+#include "platform/engine/Parallel.h"
 
 namespace pl {
 namespace {
@@ -62,24 +63,29 @@ TrackTerrain::TrackTerrain(const TrackLayout& track) : track_(track), line_(trac
   const size_t points = static_cast<size_t>(columns_) * rows_;
   heights_.resize(points);
   edges_.resize(points);
-  std::vector<RoadPlace> roads(points);
-  std::vector<float> spreads(points, 0.0f);
-  std::vector<uint32_t> far;  // points where the land leaves the road's height
-  uint32_t hint = 0;
-  for (size_t n = 0; n < points; ++n) {
-    roads[n] = NearestRoad(GridPoint(n), &hint);
-    edges_[n] = roads[n].edge;
-    if (roads[n].edge > kLandStart) far.push_back(static_cast<uint32_t>(n));
-  }
-  for (size_t first = 0; first < far.size(); first += kLanes) {
-    Vec2 p[kLanes];
-    float out[kLanes];
-    const size_t count = std::min<size_t>(kLanes, far.size() - first);
-    for (size_t l = 0; l < kLanes; ++l) p[l] = GridPoint(far[first + std::min(l, count - 1)]);
-    Spread(p, out);
-    for (size_t l = 0; l < count; ++l) spreads[far[first + l]] = out[l];
-  }
-  for (size_t n = 0; n < points; ++n) heights_[n] = Sample(GridPoint(n), roads[n], spreads[n]);
+  // Every grid point's height depends on that point alone, so the grid is built in bands of rows
+  // side by side, each point's arithmetic the same as in one pass.
+  ParallelBands(static_cast<size_t>(rows_), 8, [&](size_t firstRow, size_t endRow) {
+    const size_t first = firstRow * columns_, end = endRow * columns_;
+    std::vector<RoadPlace> roads(end - first);
+    std::vector<float> spreads(end - first, 0.0f);
+    std::vector<uint32_t> far;  // points where the land leaves the road's height
+    uint32_t hint = 0;
+    for (size_t n = first; n < end; ++n) {
+      roads[n - first] = NearestRoad(GridPoint(n), &hint);
+      edges_[n] = roads[n - first].edge;
+      if (roads[n - first].edge > kLandStart) far.push_back(static_cast<uint32_t>(n));
+    }
+    for (size_t at = 0; at < far.size(); at += kLanes) {
+      Vec2 p[kLanes];
+      float out[kLanes];
+      const size_t count = std::min<size_t>(kLanes, far.size() - at);
+      for (size_t l = 0; l < kLanes; ++l) p[l] = GridPoint(far[at + std::min(l, count - 1)]);
+      Spread(p, out);
+      for (size_t l = 0; l < count; ++l) spreads[far[at + l] - first] = out[l];
+    }
+    for (size_t n = first; n < end; ++n) heights_[n] = Sample(GridPoint(n), roads[n - first], spreads[n - first]);
+  });
 }
 
 Vec2 TrackTerrain::GridPoint(size_t n) const {
@@ -118,23 +124,25 @@ void TrackTerrain::FillBuckets() {
     reach_[s] = {(a + b) * 0.5f, glm::distance(a, b) * 0.5f + 0.01f};
   }
   const float halfDiagonal = kBucket * 0.5f * std::sqrt(2.0f);
-  std::vector<float> toCentre(line_.size());
-  for (int j = 0; j < bucketRows_; ++j)
-    for (int i = 0; i < bucketColumns_; ++i) {
-      Vec2 centre = min_ + (Vec2(static_cast<float>(i), static_cast<float>(j)) + Vec2(0.5f)) * kBucket;
-      float nearest = 1e30f;
-      for (size_t s = 0; s + 1 < line_.size(); ++s) {
-        float k;
-        if (!ToSegment(line_, s, centre, &toCentre[s], &k)) toCentre[s] = 1e30f;
-        nearest = std::min(nearest, toCentre[s]);
+  ParallelBands(static_cast<size_t>(bucketRows_), 2, [&](size_t firstRow, size_t endRow) {
+    std::vector<float> toCentre(line_.size());
+    for (int j = static_cast<int>(firstRow); j < static_cast<int>(endRow); ++j)
+      for (int i = 0; i < bucketColumns_; ++i) {
+        Vec2 centre = min_ + (Vec2(static_cast<float>(i), static_cast<float>(j)) + Vec2(0.5f)) * kBucket;
+        float nearest = 1e30f;
+        for (size_t s = 0; s + 1 < line_.size(); ++s) {
+          float k;
+          if (!ToSegment(line_, s, centre, &toCentre[s], &k)) toCentre[s] = 1e30f;
+          nearest = std::min(nearest, toCentre[s]);
+        }
+        // Every point of the bucket is within nearest + halfDiagonal of the segment nearest its
+        // centre, and at least toCentre - halfDiagonal from any other: a segment beyond
+        // nearest + 2 halfDiagonal is nearest to none of them.
+        auto& bucket = buckets_[static_cast<size_t>(j) * bucketColumns_ + i];
+        for (size_t s = 0; s + 1 < line_.size(); ++s)
+          if (toCentre[s] <= nearest + 2.0f * halfDiagonal + 0.05f) bucket.push_back(static_cast<uint32_t>(s));
       }
-      // Every point of the bucket is within nearest + halfDiagonal of the segment nearest its
-      // centre, and at least toCentre - halfDiagonal from any other: a segment beyond
-      // nearest + 2 halfDiagonal is nearest to none of them.
-      auto& bucket = buckets_[static_cast<size_t>(j) * bucketColumns_ + i];
-      for (size_t s = 0; s + 1 < line_.size(); ++s)
-        if (toCentre[s] <= nearest + 2.0f * halfDiagonal + 0.05f) bucket.push_back(static_cast<uint32_t>(s));
-    }
+  });
 }
 
 TrackTerrain::RoadPlace TrackTerrain::ScanRoad(Vec2 xz) const {
@@ -233,11 +241,15 @@ float TrackTerrain::HeightAt(Vec2 xz) const {
 }
 
 std::vector<std::shared_ptr<Mesh>> TrackTerrain::Pieces(int cellsPerPiece, Color ground) const {
-  std::vector<std::shared_ptr<Mesh>> out;
   cellsPerPiece = std::max(cellsPerPiece, 1);
   const TrackTerrainShape& shape = track_.terrain;
-  for (int pj = 0; pj < rows_ - 1; pj += cellsPerPiece)
-    for (int pi = 0; pi < columns_ - 1; pi += cellsPerPiece) {
+  const int across = columns_ > 1 ? (columns_ - 2) / cellsPerPiece + 1 : 0;
+  const int down = rows_ > 1 ? (rows_ - 2) / cellsPerPiece + 1 : 0;
+  std::vector<std::shared_ptr<Mesh>> out(static_cast<size_t>(across) * down);
+  // Each piece is made from the finished grid alone, so they are made side by side.
+  ParallelBands(out.size(), 4, [&](size_t firstPiece, size_t endPiece) {
+    for (size_t n = firstPiece; n < endPiece; ++n) {
+      const int pi = static_cast<int>(n % across) * cellsPerPiece, pj = static_cast<int>(n / across) * cellsPerPiece;
       int i1 = std::min(pi + cellsPerPiece, columns_ - 1), j1 = std::min(pj + cellsPerPiece, rows_ - 1);
       auto mesh = std::make_shared<Mesh>();
       mesh->kind = Mesh::Kind::Triangles;
@@ -268,8 +280,9 @@ std::vector<std::shared_ptr<Mesh>> TrackTerrain::Pieces(int cellsPerPiece, Color
           // Counter-clockwise from above, split along (i, j)-(i+1, j+1) as HeightAt assumes.
           mesh->indices.insert(mesh->indices.end(), {a, d, b, a, c, d});
         }
-      out.push_back(mesh);
+      out[n] = std::move(mesh);
     }
+  });
   return out;
 }
 
