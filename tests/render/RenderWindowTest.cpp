@@ -487,6 +487,78 @@ TEST_F(WindowTest, ShadowsFollowTheQualityLevel) {
   EXPECT_GT(darker, 200);
 }
 
+// Close up on the edge of a block's shadow: the lit floor beside it is exactly as bright as with
+// no shadows at all, and the edge falls off smoothly over a few pixels, never brightening again on
+// the way into the shade.
+TEST_F(WindowTest, AShadowEdgeFallsOffSmoothly) {
+  AddCamera({0, 0, 0, 1}, {0.75f, 1.2f, -1.2f})->transform()->LookAt({0.75f, 0, 0});
+  GameObject* floor = AddBox({0.8f, 0.8f, 0.8f, 1}, false, {0, 0, 0}, {20, 0.1f, 20});
+  floor->GetComponent<MeshRenderer>()->sharedMaterials[0]->smoothness = 0.0f;
+  AddBox({0.8f, 0.8f, 0.8f, 1}, false, {0, 3, 0}, {1.5f, 0.2f, 1.5f});
+  GameObject* sun = engine.CreateObject("Sun");
+  sun->transform()->SetLocalEulerAngles({90, 0, 0});
+  sun->AddComponent<Light>()->shadows = true;
+  engine.app().SetQualityLevel(0);
+  Frame();
+  std::vector<int> plain;
+  for (int x = 0; x < 320; ++x) plain.push_back(Pixel(x, 90).g);
+  engine.app().SetQualityLevel(3);
+  Frame();
+  std::vector<int> row;
+  for (int x = 0; x < 320; ++x) row.push_back(Pixel(x, 90).g);
+
+  // One edge of the shadow lies across the middle of the view: walk over it from the lit side.
+  row.assign(row.begin() + 100, row.begin() + 220);
+  plain.assign(plain.begin() + 100, plain.begin() + 220);
+  if (row.front() < row.back()) {
+    std::reverse(row.begin(), row.end());
+    std::reverse(plain.begin(), plain.end());
+  }
+  EXPECT_NEAR(row.front(), plain.front(), 1) << "the lit floor is not darkened";
+  EXPECT_LT(row.back() + 40, plain.back()) << "the far end is in the shade";
+  size_t start = 0, end = 0;  // the edge: from the last fully lit pixel to the first fully shaded one
+  for (size_t x = 0; x < row.size(); ++x) {
+    if (row[x] + 1 >= plain[x]) start = x;
+    if (row[x] <= row.back() + 1 && end == 0) end = x;
+  }
+  ASSERT_LT(start, end);
+  EXPECT_GE(end - start, 4u) << "a soft edge";
+  EXPECT_LE(end - start, 40u);
+  for (size_t x = start + 1; x <= end; ++x) EXPECT_LE(row[x], row[x - 1] + 1) << "at " << x;
+}
+
+// A solid rounded card casts a soft shadow a few pixels down: darkest just under its edge, gone
+// a few pixels further out, round its corners as along its sides, and never above it.
+TEST_F(WindowTest, ACardCastsASoftShadowBelowIt) {
+  AddCamera({0.5f, 0.5f, 0.5f, 1});
+  GameObject* canvas = AddCanvas();
+  canvas->GetComponent<Canvas>()->referenceResolution = {320, 180};
+  GameObject* card = engine.CreateObject("Card", canvas->transform());
+  card->AddComponent<RectTransform>()->Set({0.5f, 0.5f}, {0, 0}, {200, 80});  // x 60-260, y 50-130
+  auto* image = card->AddComponent<Image>();
+  image->color = {1, 1, 1, 1};
+  image->cornerRadius = 12.0f;
+  Frame();
+  const int background = Pixel(5, 5).g;
+  struct Probe {
+    int x, y;
+    bool dark;
+  };
+  const Probe probes[] = {
+      {160, 132, true},  {160, 134, true},  {160, 142, false},  // under the bottom edge
+      {262, 90, true},   {270, 90, false},                      // beside it
+      {58, 90, true},    {50, 90, false},
+      {258, 131, true},  {263, 136, false},                     // round the bottom corner
+      {160, 44, false},                                         // above it: the shadow falls down
+  };
+  for (const Probe& p : probes) {
+    int g = Pixel(p.x, p.y).g;
+    if (p.dark) EXPECT_LT(g, background - 6) << p.x << "," << p.y;
+    else EXPECT_NEAR(g, background, 1) << p.x << "," << p.y;
+  }
+  for (int y = 131; y < 142; ++y) EXPECT_LE(Pixel(160, y).g, Pixel(160, y + 1).g) << "fades out, at " << y;
+}
+
 // The frame cap: the target rate while something moves, the idle rate once the picture stands
 // still, back to the target as soon as anything on screen changes.
 TEST_F(WindowTest, AStillPictureIsPacedAtTheIdleRateAndMotionAtTheTarget) {

@@ -140,11 +140,18 @@ float shadowAt(vec3 n, vec3 l) {
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0008 + 0.002 * (1.0 - clamp(dot(n, l), 0.0, 1.0));
-  float sum = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x)
-      sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel * 1.2, p.z - bias));
-  return sum / 9.0;
+  // A 4 x 4 texel filter, flat over the middle two texels and falling off over the outer ones
+  // (weights (1 - f, 1, 1, f) / 3 on each axis), in four compared bilinear taps: each tap takes a
+  // pair of texels with the weights' ratio between them.
+  vec2 u = p.xy / uShadowTexel - 0.5;
+  vec2 i = floor(u);
+  vec2 f = u - i;
+  vec2 wa = (2.0 - f) / 3.0, wb = (1.0 + f) / 3.0;
+  vec2 a = (i - 0.5 + 1.0 / (2.0 - f)) * uShadowTexel;
+  vec2 b = (i + 1.5 + f / (1.0 + f)) * uShadowTexel;
+  float z = p.z - bias;
+  return wa.x * wa.y * texture(uShadowMap, vec3(a.x, a.y, z)) + wb.x * wa.y * texture(uShadowMap, vec3(b.x, a.y, z)) +
+         wa.x * wb.y * texture(uShadowMap, vec3(a.x, b.y, z)) + wb.x * wb.y * texture(uShadowMap, vec3(b.x, b.y, z));
 #endif
 }
 

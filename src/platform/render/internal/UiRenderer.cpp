@@ -27,6 +27,47 @@ ImTextureID Id(unsigned int texture) { return reinterpret_cast<ImTextureID>(stat
 
 float Luma(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 
+// A card's soft shadow, 3 pixels under the rounded rectangle a..b: `alpha` out to a pixel beyond
+// the card's edge, fading to nothing 5.5 pixels further out. One blended layer: the area under
+// the card is filled once and the fade is a strip between two outlines of the same corners.
+void AddSoftShadow(ImDrawList* list, ImVec2 a, ImVec2 b, float rounding, float alpha) {
+  constexpr int kArcSteps = 6;           // segments of each corner's quarter circle
+  constexpr int kRim = 4 * (kArcSteps + 1);  // points on one outline
+  constexpr float kInner = 1.0f, kOuter = 6.5f, kDrop = 3.0f;
+  const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+  const ImU32 dark = IM_COL32(0, 0, 0, static_cast<int>(std::lround(255.0f * std::clamp(alpha, 0.0f, 1.0f))));
+  const ImU32 clear = IM_COL32(0, 0, 0, 0);
+  // Corner centres from the top left, clockwise on screen, and the angle each arc starts at.
+  const ImVec2 centres[4] = {{a.x + rounding, a.y + rounding + kDrop}, {b.x - rounding, a.y + rounding + kDrop},
+                             {b.x - rounding, b.y - rounding + kDrop}, {a.x + rounding, b.y - rounding + kDrop}};
+  const float kQuarter = 1.5707963f;
+  list->PrimReserve((kRim - 2) * 3 + kRim * 6, kRim * 2);
+  const unsigned int base = list->_VtxCurrentIdx;
+  for (int c = 0; c < 4; ++c) {
+    for (int k = 0; k <= kArcSteps; ++k) {
+      float t = kQuarter * static_cast<float>(c + 2) + kQuarter * static_cast<float>(k) / kArcSteps;
+      ImVec2 d(std::cos(t), std::sin(t));
+      list->PrimWriteVtx(ImVec2(centres[c].x + d.x * (rounding + kInner), centres[c].y + d.y * (rounding + kInner)), uv, dark);
+      list->PrimWriteVtx(ImVec2(centres[c].x + d.x * (rounding + kOuter), centres[c].y + d.y * (rounding + kOuter)), uv, clear);
+    }
+  }
+  auto idx = [&](int point, int outer) { return static_cast<ImDrawIdx>(base + 2 * point + outer); };
+  for (int i = 1; i + 1 < kRim; ++i) {
+    list->PrimWriteIdx(idx(0, 0));
+    list->PrimWriteIdx(idx(i, 0));
+    list->PrimWriteIdx(idx(i + 1, 0));
+  }
+  for (int i = 0; i < kRim; ++i) {
+    int j = (i + 1) % kRim;
+    list->PrimWriteIdx(idx(i, 0));
+    list->PrimWriteIdx(idx(i, 1));
+    list->PrimWriteIdx(idx(j, 1));
+    list->PrimWriteIdx(idx(i, 0));
+    list->PrimWriteIdx(idx(j, 1));
+    list->PrimWriteIdx(idx(j, 0));
+  }
+}
+
 }  // namespace
 
 void UiRenderer::DrawText(ImDrawList* list, const FontSet& fonts, const std::string& text, const GuiRect& box,
@@ -134,11 +175,9 @@ void UiRenderer::DrawNode(GameObject* go, const Canvas& canvas, ImDrawList* list
     if (c.a > 0.0f && fill > 0.0f) {
       // Solid rounded panels get a soft shadow underneath, so they read as cards over the scene.
       if (!tex && rounding > 2.0f && c.a > 0.6f && r.width > 40.0f && r.height > 30.0f) {
-        for (int i = 1; i <= 4; ++i) {
-          float grow = 1.5f * i;
-          list->AddRectFilled(ImVec2(a.x - grow, a.y - grow + 3.0f), ImVec2(bf.x + grow, b.y + grow + 3.0f),
-                              IM_COL32(0, 0, 0, static_cast<int>(16 * c.a)), rounding + grow);
-        }
+        // As dark as four layers of 16 / 255 black over each other, where it is darkest.
+        const float layer = std::floor(16.0f * c.a) / 255.0f;
+        AddSoftShadow(list, a, bf, rounding, 1.0f - std::pow(1.0f - layer, 4.0f));
       }
       if (tex) {
         ImVec2 uv1(fill, 1.0f);
