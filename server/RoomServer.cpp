@@ -54,7 +54,7 @@ void RoomServer::Poll(int timeoutMs) {
     wait = 0;
     switch (event.kind) {
       case TransportEvent::Kind::Connected: Connected(event.peer, event.address); break;
-      case TransportEvent::Kind::Received: Received(event.peer, event.data); break;
+      case TransportEvent::Kind::Received: Received(event.peer, static_cast<Peer*>(event.attached), event.data); break;
       case TransportEvent::Kind::Disconnected: Disconnected(event.peer); break;
     }
     // Under a flood of events the tick still goes out on time.
@@ -120,7 +120,10 @@ void RoomServer::Shutdown(const std::string& message) {
   rooms_.clear();
   slot_rooms_.clear();
   codes_.clear();
-  for (const auto& [id, peer] : peers_) transport_.DisconnectPeer(id);
+  for (const auto& [id, peer] : peers_) {
+    transport_.Attach(id, nullptr);
+    transport_.DisconnectPeer(id);
+  }
   peers_.clear();
   linksByAddress_.clear();
   transport_.Flush();
@@ -167,6 +170,8 @@ void RoomServer::Connected(PeerId id, const std::string& address) {
   peer.connectedAt = peer.lastRefill;
   peer.lastRequestAt = peer.lastRefill;
   peer.stateWindowStart = peer.lastRefill;
+  // The map's nodes stay where they are until erased (Forget detaches first).
+  transport_.Attach(id, &peer);
 }
 
 void RoomServer::DropSilentLinks() {
@@ -217,6 +222,7 @@ void RoomServer::Forget(PeerId id) {
     auto count = linksByAddress_.find(it->second.address);
     if (count != linksByAddress_.end() && --count->second == 0) linksByAddress_.erase(count);
   }
+  transport_.Attach(id, nullptr);
   peers_.erase(it);
 }
 
@@ -230,10 +236,13 @@ bool RoomServer::TakeToken(Peer& peer, double now) {
   return true;
 }
 
-void RoomServer::Received(PeerId id, const std::vector<uint8_t>& data) {
-  auto it = peers_.find(id);
-  if (it == peers_.end()) return;
-  Peer& peer = it->second;
+void RoomServer::Received(PeerId id, Peer* attached, const std::vector<uint8_t>& data) {
+  if (!attached || attached->id != id) {
+    auto it = peers_.find(id);
+    if (it == peers_.end()) return;
+    attached = &it->second;
+  }
+  Peer& peer = *attached;
   ++stats_.received;
   double now = clock();  // once a packet: a busy server reads ten thousand a second
   // Counted before the rate limit, which only cuts a flood: a game sends ten car states a
@@ -261,6 +270,12 @@ void RoomServer::Received(PeerId id, const std::vector<uint8_t>& data) {
     ++stats_.rateLimited;
     return;
   }
+  // A car state, most of what a server reads, is taken where it lies.
+  PackedStateView packed;
+  if (data.size() <= limits_.maxPacketBytes && ReadPackedState(data.data(), data.size(), &packed)) {
+    peer.lastRequestAt = now;
+    return TakePackedState(peer, packed);
+  }
   std::string why;
   auto message = data.size() > limits_.maxPacketBytes ? std::nullopt : DecodeMessage(data, &why);
   if (!message) {
@@ -276,9 +291,13 @@ void RoomServer::Received(PeerId id, const std::vector<uint8_t>& data) {
 }
 
 void RoomServer::Refuse(Peer& peer, const NetMessage& message, const std::string& why) {
+  Refuse(peer, MessageName(message), why);
+}
+
+void RoomServer::Refuse(Peer& peer, const char* what, const std::string& why) {
   ++stats_.refused;
   if (++peer.refusals <= limits_.loggedRefusalsPerPeer)
-    Log::Warning("Room server: refused " + std::string(MessageName(message)) + " from client " +
+    Log::Warning("Room server: refused " + std::string(what) + " from client " +
                  std::to_string(peer.id) + ": " + why);
   if (peer.refusals >= limits_.maxRefusedPerPeer) Kick(peer, "too many refused messages");
 }
@@ -714,14 +733,29 @@ void RoomServer::On(Peer& peer, const msg::State& m) {
 }
 
 void RoomServer::On(Peer& peer, const msg::PackedState& m) {
-  if (!peer.snapshots) return Refuse(peer, m, "snapshots were not agreed");
+  TakePackedState(peer, PackedStateView{m.ackTick, m.ackMask, m.entry.data(), m.entry.size()});
+}
+
+void RoomServer::TakePackedState(Peer& peer, const PackedStateView& m) {
+  constexpr const char* kWhat = "PackedState";
+  if (!peer.snapshots) return Refuse(peer, kWhat, "snapshots were not agreed");
   SnapshotEntry entry;
-  if (!ReadWholeSnapshotEntry(m.entry.data(), m.entry.size(), &entry))
-    return Refuse(peer, m, "the packed state is not one whole car");
-  if (StateOfAMissingOwnView(peer, peer.actor, entry.viewId)) return;
-  Room* room = nullptr;
-  Object* object = OwnObject(peer, m, peer.actor, entry.viewId, &room);
-  if (!object) return;
+  if (!ReadWholeSnapshotEntry(m.entry, m.entrySize, &entry))
+    return Refuse(peer, kWhat, "the packed state is not one whole car");
+  // The sender's own car, found once (as StateOfAMissingOwnView and OwnObject would).
+  Room* room = RoomOf(peer);
+  if (!room) return Refuse(peer, kWhat, "not in a room");
+  auto found = room->objects.find(entry.viewId);
+  if (found == room->objects.end()) {
+    if (entry.viewId / kViewsPerActor == peer.actor) {
+      ++stats_.statesDropped;  // overtook its creation or trailed its destruction
+      return;
+    }
+    return Refuse(peer, kWhat, "no view " + std::to_string(entry.viewId));
+  }
+  Object* object = &found->second;
+  if (object->owner != peer.actor)
+    return Refuse(peer, kWhat, "view " + std::to_string(entry.viewId) + " belongs to player " + std::to_string(object->owner));
   room->snapshots.Acknowledge(peer.actor, m.ackTick, m.ackMask);
   object->packed = entry.car;
   object->lastState.clear();

@@ -112,12 +112,14 @@ class RoomServer {
   void DropSilentLinks();
   // Logs a line about a refused or dropped link, at most loggedLinksPerMinute a minute.
   void LogLink(const std::string& line);
-  void Received(PeerId id, const std::vector<uint8_t>& data);
+  // `attached` is the peer's books as the transport handed them back, null when it keeps none.
+  void Received(PeerId id, Peer* attached, const std::vector<uint8_t>& data);
   void Disconnected(PeerId id);
   // Takes a peer out of its room and out of the server's books.
   void Forget(PeerId id);
   bool TakeToken(Peer& peer, double now);
   void Refuse(Peer& peer, const NetMessage& message, const std::string& why);
+  void Refuse(Peer& peer, const char* what, const std::string& why);
   void Kick(Peer& peer, const std::string& why);
   void SendTo(PeerId id, const NetMessage& message, Delivery delivery = Delivery::Reliable);
   void SendToRoom(const Room& room, const NetMessage& message, int exceptActor, Delivery delivery = Delivery::Reliable);
@@ -146,6 +148,7 @@ class RoomServer {
   void On(Peer& peer, const msg::Destroy& m);
   void On(Peer& peer, const msg::State& m);
   void On(Peer& peer, const msg::PackedState& m);
+  void TakePackedState(Peer& peer, const PackedStateView& m);
   void On(Peer& peer, const msg::SnapshotAck& m);
   void On(Peer& peer, const msg::ClientFeatures& m);
   void On(Peer& peer, const msg::JoinRoom& m);

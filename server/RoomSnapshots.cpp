@@ -11,13 +11,22 @@ bool RoomSnapshots::Receiver::Holds(uint16_t t) const {
   return back <= 32 && (mask >> (back - 1)) & 1u;
 }
 
+RoomSnapshots::Car& RoomSnapshots::CarOf(int viewId) {
+  auto it = std::lower_bound(cars_.begin(), cars_.end(), viewId, [](const auto& c, int v) { return c.first < v; });
+  if (it == cars_.end() || it->first != viewId) it = cars_.insert(it, {viewId, Car{}});
+  return it->second;
+}
+
 void RoomSnapshots::Put(int owner, const SnapshotEntry& entry) {
-  Car& car = cars_[entry.viewId];
+  Car& car = CarOf(entry.viewId);
   car.owner = owner;
   car.pending = entry;
 }
 
-void RoomSnapshots::Forget(int viewId) { cars_.erase(viewId); }
+void RoomSnapshots::Forget(int viewId) {
+  auto it = std::lower_bound(cars_.begin(), cars_.end(), viewId, [](const auto& c, int v) { return c.first < v; });
+  if (it != cars_.end() && it->first == viewId) cars_.erase(it);
+}
 
 std::pair<int, RoomSnapshots::Receiver>* RoomSnapshots::ReceiverOf(int actor) {
   auto it = std::lower_bound(receivers_.begin(), receivers_.end(), actor,

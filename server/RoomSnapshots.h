@@ -48,7 +48,9 @@ class RoomSnapshots {
   };
   const PackedCar* Baseline(const Car& car, uint16_t tick, int* age) const;
 
-  std::map<int, Car> cars_;  // by view id
+  // By view id, in order: a room's few cars, walked every tick.
+  std::vector<std::pair<int, Car>> cars_;
+  Car& CarOf(int viewId);
   // By actor, in order: a room holds a few dozen at most, and every tick walks them for each car.
   std::vector<std::pair<int, Receiver>> receivers_;
   std::pair<int, Receiver>* ReceiverOf(int actor);

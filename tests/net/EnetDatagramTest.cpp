@@ -86,5 +86,56 @@ TEST_F(EnetDatagramTest, ATicksDatagramsLeaveInOneCallAndOnlyKeyedOnesFromTheSer
   EXPECT_EQ(got, std::vector<std::vector<uint8_t>>{{1}});
 }
 
+// A peer's id finds its ENet slot directly; a slot taken by the next link must not let the
+// old id reach the newcomer, nor hand the server the old link's books.
+TEST_F(EnetDatagramTest, AGoneLinksIdReachesNoOneWhenItsSlotIsTakenAgain) {
+  int books = 0;
+  PeerId first = peer;
+  server->Attach(first, &books);
+  client->Send({42}, Delivery::Reliable);
+  void* attached = nullptr;
+  auto pumpServer = [&](auto done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < end && !done()) {
+      TransportEvent e;
+      while (server->Poll(e, 1)) {
+        if (e.kind == TransportEvent::Kind::Connected) peer = e.peer;
+        if (e.kind == TransportEvent::Kind::Received) attached = e.attached;
+        if (e.kind == TransportEvent::Kind::Disconnected && e.peer == first) first = 0;
+      }
+      TransportEvent c;
+      while (client->Poll(c))
+        if (c.kind == TransportEvent::Kind::Connected) connected = true;
+      if (client) client->Flush();
+      server->Flush();
+    }
+    return done();
+  };
+  ASSERT_TRUE(pumpServer([&] { return attached != nullptr; }));
+  EXPECT_EQ(attached, &books) << "the server's books come back with the peer's packets";
+
+  PeerId gone = peer;
+  server->DisconnectPeer(gone);
+  ASSERT_TRUE(pumpServer([&] { return first == 0; }));
+  connected = false;
+  ASSERT_TRUE(client->Connect());
+  ASSERT_TRUE(pumpServer([&] { return peer != gone && connected; }));
+  EXPECT_NE(peer, gone);
+  ASSERT_TRUE(client->AcceptDatagrams(kKey));
+
+  server->QueueDatagram(gone, Datagram(kKey, 1));
+  server->Send(gone, {7}, Delivery::Reliable);
+  server->Attach(gone, &books);
+  server->QueueDatagram(peer, Datagram(kKey, 2));
+  server->SendQueued();
+  ASSERT_TRUE(Pump([&] { return !got.empty(); }));
+  Pump([] { return false; }, 0.2);
+  EXPECT_EQ(got, std::vector<std::vector<uint8_t>>{{2}}) << "only the new link's own datagram";
+
+  attached = &books;
+  client->Send({43}, Delivery::Reliable);
+  ASSERT_TRUE(pumpServer([&] { return attached == nullptr; })) << "the new link starts with no books";
+}
+
 }  // namespace
 }  // namespace pl

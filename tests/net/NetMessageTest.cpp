@@ -107,6 +107,35 @@ TEST(NetMessageTest, FieldsPastTheLimitsAreRefused) {
   for (const auto& c : cases) EXPECT_FALSE(DecodeMessage(c.bytes)) << c.what;
 }
 
+// The server reads car states in place; it must take exactly what decoding would, no more.
+TEST(NetMessageTest, APackedStateReadInPlaceIsExactlyOneDecodingTakes) {
+  std::vector<std::vector<uint8_t>> packets;
+  for (const NetMessage& m : OneOfEach()) {
+    auto bytes = EncodeMessage(m);
+    for (size_t cut = 0; cut <= bytes.size(); ++cut) packets.emplace_back(bytes.begin(), bytes.begin() + cut);
+    packets.push_back(bytes);
+    packets.back().push_back(0);
+  }
+  for (size_t n : {size_t{0}, NetLimits::kMaxPackedEntry, NetLimits::kMaxPackedEntry + 1}) {
+    std::vector<uint8_t> bytes{23, 1, 0, 2, 0, 0, 0, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)};
+    bytes.insert(bytes.end(), n, 0xab);
+    packets.push_back(bytes);
+  }
+  int taken = 0;
+  for (const auto& bytes : packets) {
+    auto decoded = DecodeMessage(bytes);
+    auto* packed = decoded ? std::get_if<msg::PackedState>(&*decoded) : nullptr;
+    PackedStateView view;
+    ASSERT_EQ(ReadPackedState(bytes.data(), bytes.size(), &view), packed != nullptr) << bytes.size() << " bytes";
+    if (!packed) continue;
+    ++taken;
+    EXPECT_EQ(view.ackTick, packed->ackTick);
+    EXPECT_EQ(view.ackMask, packed->ackMask);
+    EXPECT_EQ(std::vector<uint8_t>(view.entry, view.entry + view.entrySize), packed->entry);
+  }
+  EXPECT_EQ(taken, 3) << "the one of each, an empty entry and the longest";
+}
+
 TEST(NetMessageTest, OverLongFieldsAreCutWhenSent) {
   auto bytes = EncodeMessage(msg::SetName{1, std::string(40, 'n')});
   auto back = DecodeMessage(bytes);

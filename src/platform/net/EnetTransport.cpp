@@ -268,6 +268,7 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Listen(const std::stri
   std::unique_ptr<EnetServerTransport> t(new EnetServerTransport);
   t->host_ = h;
   t->port_ = h->address.port;
+  t->attached_.assign(h->peerCount, nullptr);
   {
     std::lock_guard<std::mutex> lock(servers_mutex);
     Servers()[h] = t.get();
@@ -289,8 +290,15 @@ EnetServerTransport::~EnetServerTransport() {
 }
 
 ENetPeer* EnetServerTransport::PeerOf(PeerId id) const {
-  auto it = peers_.find(id);
-  return it == peers_.end() ? nullptr : it->second;
+  // An id names its peer slot in its low bits; the slot's current link must be the one it names.
+  size_t slot = id & kSlotMask;
+  if (slot >= host_->peerCount) return nullptr;
+  ENetPeer* peer = &host_->peers[slot];
+  return IdOf(peer) == id ? peer : nullptr;
+}
+
+void EnetServerTransport::Attach(PeerId peer, void* data) {
+  if (PeerOf(peer)) attached_[peer & kSlotMask] = data;
 }
 
 void EnetServerTransport::Send(PeerId peer, const std::vector<uint8_t>& packet, Delivery delivery) {
@@ -309,6 +317,7 @@ void EnetServerTransport::DisconnectPeer(PeerId peer) {
 
 bool EnetServerTransport::Poll(TransportEvent& event, int timeoutMs) {
   static_assert(sizeof(void*) >= sizeof(PeerId));
+  static_assert(ENET_PROTOCOL_MAXIMUM_PEER_ID < (1u << kSlotBits));
   ENetEvent e;
   // Every service walks all of ENet's peer slots twice, which under load costs more than the
   // datagrams it reads. So a run of polls services once, hands out what that read, and services
@@ -331,12 +340,13 @@ bool EnetServerTransport::Poll(TransportEvent& event, int timeoutMs) {
   while (waited > 0) {
     switch (e.type) {
       case ENET_EVENT_TYPE_CONNECT: {
-        // Ids never repeat within a run, so a late send to a gone client reaches no one.
-        PeerId id = ++next_id_;
-        if (id == 0) id = ++next_id_;
+        // Ids never repeat within a run, so a late send to a gone client reaches no one: a
+        // serial above the peer's slot, which finds the peer without a lookup.
+        auto slot = static_cast<size_t>(e.peer - host_->peers);
+        PeerId id = ++next_serial_ << kSlotBits | slot;
         e.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+        attached_[slot] = nullptr;
         enet_peer_timeout(e.peer, kTimeoutLimit, kTimeoutMinimumMs, kTimeoutMaximumMs);
-        peers_[id] = e.peer;
         char ip[64] = "";
         if (enet_address_get_host_ip(&e.peer->address, ip, sizeof ip) != 0) ip[0] = '\0';
         event = {TransportEvent::Kind::Connected, id, {}, ip};
@@ -346,6 +356,7 @@ bool EnetServerTransport::Poll(TransportEvent& event, int timeoutMs) {
         // Into the caller's buffer, which a polling loop reuses: no allocation a packet.
         event.kind = TransportEvent::Kind::Received;
         event.peer = IdOf(e.peer);
+        event.attached = event.peer ? attached_[static_cast<size_t>(e.peer - host_->peers)] : nullptr;
         // ENet counts only acknowledgements as hearing from a peer, and pings it twice a second
         // otherwise; a game that sends its car ten times a second is heard well enough. When it
         // goes quiet the pings start again, so a dead game still times out as soon as before.
@@ -358,7 +369,7 @@ bool EnetServerTransport::Poll(TransportEvent& event, int timeoutMs) {
         PeerId id = IdOf(e.peer);
         e.peer->data = nullptr;
         if (id == 0) break;
-        peers_.erase(id);
+        attached_[static_cast<size_t>(e.peer - host_->peers)] = nullptr;
         event = {TransportEvent::Kind::Disconnected, id, {}};
         return true;
       }

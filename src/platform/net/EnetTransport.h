@@ -60,6 +60,7 @@ class EnetServerTransport : public ServerTransport {
   void DisconnectPeer(PeerId peer) override;
   bool Poll(TransportEvent& event, int timeoutMs) override;
   void Flush() override;
+  void Attach(PeerId peer, void* data) override;
   std::vector<RefusedConnects> TakeRefusedConnects() override;
   bool sendsDatagrams() const override { return true; }
   using ServerTransport::QueueDatagram;
@@ -103,8 +104,11 @@ class EnetServerTransport : public ServerTransport {
   std::vector<iovec> parts_;
   uint64_t datagrams_sent_ = 0, datagram_calls_ = 0;
   uint16_t port_ = 0;
-  PeerId next_id_ = 0;
-  std::unordered_map<PeerId, ENetPeer*> peers_;
+  // A peer's id: a serial that never repeats, then its slot among ENet's peers.
+  static constexpr int kSlotBits = 16;
+  static constexpr PeerId kSlotMask = (PeerId{1} << kSlotBits) - 1;
+  uint64_t next_serial_ = 0;
+  std::vector<void*> attached_;  // by peer slot
   bool drained_ = false;  // the last service emptied the socket; the run of polls ends with the events it read
   bool unflushed_ = false;  // sends or disconnects queued since the last service or flush
 };

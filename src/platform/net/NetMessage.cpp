@@ -385,6 +385,21 @@ std::optional<NetMessage> DecodeMessage(const uint8_t* data, size_t size, std::s
   return message;
 }
 
+bool ReadPackedState(const uint8_t* data, size_t size, PackedStateView* out) {
+  static const auto kind = static_cast<uint8_t>(NetMessage(std::in_place_type<msg::PackedState>).index() + 1);
+  // The kind, tick, mask and the entry's length, then the entry to the end.
+  constexpr size_t kHead = 1 + 2 + 4 + 2;
+  if (size < kHead || size > L::kMaxPacketBytes || data[0] != kind) return false;
+  ByteReader r(data + 1, size - 1);
+  out->ackTick = r.U16();
+  out->ackMask = r.U32();
+  size_t n = r.U16();
+  if (n > L::kMaxPackedEntry || size - kHead != n) return false;
+  out->entry = data + kHead;
+  out->entrySize = n;
+  return true;
+}
+
 void AppendMessage(std::vector<uint8_t>& out, const msg::Snapshots& m) {
   ByteWriter w(out);
   w.U8(static_cast<uint8_t>(NetMessage(std::in_place_type<msg::Snapshots>).index() + 1));

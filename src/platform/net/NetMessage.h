@@ -225,6 +225,16 @@ std::vector<uint8_t> EncodeMessage(const NetMessage& message);
 void AppendMessage(std::vector<uint8_t>& out, const msg::Snapshots& m);
 // Nullopt for anything but exactly one well-formed message within the limits; `error` says why.
 std::optional<NetMessage> DecodeMessage(const uint8_t* data, size_t size, std::string* error = nullptr);
+// A PackedState read where it lies, its entry pointing into `data`: a server reads thousands
+// of car states a second without building a message for each. False for any other packet,
+// and for one DecodeMessage would refuse.
+struct PackedStateView {
+  uint16_t ackTick = 0;
+  uint32_t ackMask = 0;
+  const uint8_t* entry = nullptr;
+  size_t entrySize = 0;
+};
+bool ReadPackedState(const uint8_t* data, size_t size, PackedStateView* out);
 inline std::optional<NetMessage> DecodeMessage(const std::vector<uint8_t>& bytes, std::string* error = nullptr) {
   return DecodeMessage(bytes.data(), bytes.size(), error);
 }

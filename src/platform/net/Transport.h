@@ -10,7 +10,7 @@ namespace pl {
 // and never arrive older than one already delivered.
 enum class Delivery { Reliable, Unreliable };
 
-using PeerId = uint32_t;
+using PeerId = uint64_t;
 
 struct TransportEvent {
   enum class Kind { Connected, Received, Disconnected };
@@ -19,7 +19,10 @@ struct TransportEvent {
   std::vector<uint8_t> data;
   // Connected on the server side: the client's network address without its port ("10.0.0.7");
   // empty when the transport has none (loopback).
-  std::string address;
+  std::string address{};
+  // Received on the server side: what the server attached to the peer (ServerTransport::Attach),
+  // null when nothing is or the transport keeps nothing.
+  void* attached = nullptr;
 };
 
 // A client's link to one room server.
@@ -47,7 +50,7 @@ class ClientTransport {
 
 // Connect requests a transport turned away before they became links, by network address.
 struct RefusedConnects {
-  std::string address;
+  std::string address{};
   uint64_t count = 0;
   size_t halfOpen = 0;  // the links of that address still half open when the last one came
 };
@@ -62,6 +65,10 @@ class ServerTransport {
   // Waits at most timeoutMs for the next event; false when none came.
   virtual bool Poll(TransportEvent& event, int timeoutMs) = 0;
   virtual void Flush() = 0;
+  // Keeps `data` with a connected peer and hands it back with each of its Received events, so
+  // the server finds its books on the peer without a lookup; null detaches. Forgotten when the
+  // link goes. A transport may keep nothing (events then carry null).
+  virtual void Attach(PeerId /*peer*/, void* /*data*/) {}
   // True when the transport can send datagrams outside the links (QueueDatagram).
   virtual bool sendsDatagrams() const { return false; }
   // Queues one datagram to the peer's address outside its link (unreliable, not sequenced);
