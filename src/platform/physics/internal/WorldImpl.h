@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/internal/DynamicsWorld.h"
 #include "platform/physics/internal/OverlapFilter.h"
 
 namespace pl {
@@ -26,7 +27,7 @@ struct PhysicsWorld::Impl {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   physics_detail::OverlapFilter filter;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  physics_detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   btEmptyShape empty_shape;
 
   std::vector<Collider*> colliders;
