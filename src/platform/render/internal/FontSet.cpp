@@ -68,6 +68,8 @@ void FontSet::Upload() {
   ImGuiIO& io = ImGui::GetIO();
   unsigned char* pixels = nullptr;
   int width = 0, height = 0;
+  // As tall as its glyphs: rounded up to a power of two it was 4096 rows for 2205 used.
+  io.Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
   GLint last = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &last);
