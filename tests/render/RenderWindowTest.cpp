@@ -628,6 +628,32 @@ TEST_F(WindowTest, OnlyWhatChangedIsDrawnAgain) {
   EXPECT_EQ(window->stats().shadowPasses, 1);
 }
 
+// The kept scene is shown again under each frame's UI: a see-through panel does not build up
+// over frames, and where it has moved away the scene shows as it was.
+TEST_F(WindowTest, TheUiGoesOverTheKeptSceneOnce) {
+  AddCamera({0, 0, 1, 1});
+  GameObject* canvas = AddCanvas();
+  GameObject* panel = engine.CreateObject("Panel", canvas->transform());
+  auto* rect = panel->AddComponent<RectTransform>();
+  rect->Stretch();
+  rect->anchorMax.x = 0.5f;  // the left half
+  panel->AddComponent<Image>()->color = {1, 1, 1, 0.5f};
+  Frame();
+  const Rgb background = Pixel(240, 90), covered = Pixel(80, 90);
+  EXPECT_LT(background.r, 15);
+  EXPECT_GT(covered.r, 100);
+  EXPECT_LT(covered.r, 160);
+  Frame(3);
+  EXPECT_TRUE(window->stats().sceneReused);
+  EXPECT_EQ(Pixel(80, 90).r, covered.r);
+  rect->anchorMin.x = 0.5f;
+  rect->anchorMax.x = 1.0f;
+  Frame();
+  EXPECT_TRUE(window->stats().sceneReused);
+  EXPECT_EQ(Pixel(80, 90).r, background.r);
+  EXPECT_EQ(Pixel(240, 90).r, covered.r);
+}
+
 TEST_F(WindowTest, ClosingTheWindowQuitsAndGivesTheGuiBack) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;

@@ -30,12 +30,11 @@ bool Renderer::Init(std::string* error) { return scene_.Init(error); }
 void Renderer::FreeTargets() {
   if (msFbo_) glDeleteFramebuffers(1, &msFbo_);
   if (frameFbo_) glDeleteFramebuffers(1, &frameFbo_);
-  if (copyFbo_) glDeleteFramebuffers(1, &copyFbo_);
-  GLuint rbs[5] = {msColor_, msDepth_, frameColor_, frameDepth_, copyColor_};
+  GLuint rbs[4] = {msColor_, msDepth_, frameColor_, frameDepth_};
   for (GLuint rb : rbs)
     if (rb) glDeleteRenderbuffers(1, &rb);
-  msFbo_ = msColor_ = msDepth_ = frameFbo_ = frameColor_ = frameDepth_ = copyFbo_ = copyColor_ = 0;
-  copyValid_ = false;
+  msFbo_ = msColor_ = msDepth_ = frameFbo_ = frameColor_ = frameDepth_ = 0;
+  sceneValid_ = false;
   width_ = height_ = samples_ = 0;
 }
 
@@ -47,9 +46,6 @@ void Renderer::EnsureTargets(int w, int h, int samples) {
   glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
   frameColor_ = AttachRenderBuffer(GL_COLOR_ATTACHMENT0, GL_RGBA8, 1, w, h);
   frameDepth_ = AttachRenderBuffer(GL_DEPTH_STENCIL_ATTACHMENT, GL_DEPTH24_STENCIL8, 1, w, h);
-  glGenFramebuffers(1, &copyFbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, copyFbo_);
-  copyColor_ = AttachRenderBuffer(GL_COLOR_ATTACHMENT0, GL_RGBA8, 1, w, h);
   if (samples > 1) {
     glGenFramebuffers(1, &msFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
@@ -159,20 +155,14 @@ void Renderer::BeginRender(Engine& engine) {
                                [&](Camera* c) { return c->targetTexture && !shown.count(c->targetTexture.get()); }),
                 cameras.end());
   frame_key_ = scene_.SceneKey(cameras, w, h);
-  if (copyValid_ && frame_key_ == scene_key_) {
-    // Nothing in view changed: show the last scene again instead of drawing it.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, copyFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo_);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (sceneValid_ && frame_key_ == scene_key_) {
+    // Nothing in view changed: the frame still holds the last scene, shown again as it is.
     scene_.stats() = scene_stats_;
     scene_.stats().sceneReused = true;
     scene_.stats().shadowPasses = 0;
   } else {
     DrawScene(cameras, w, h);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    copyValid_ = true;
+    sceneValid_ = true;
     scene_key_ = frame_key_;
     scene_stats_ = scene_.stats();
   }
@@ -190,14 +180,14 @@ void Renderer::EndRender(Engine&) {
   inFrame_ = false;
   ImGui::Render();
   ImDrawData* data = ImGui::GetDrawData();
-  glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
-  glViewport(0, 0, width_, height_);
-  ImGui_ImplOpenGL3_RenderDrawData(data);
-
+  // The scene goes to the window and the UI over it there, so the frame keeps the scene alone
+  // for the next frame to show again.
   glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width_, height_);
+  ImGui_ImplOpenGL3_RenderDrawData(data);
   SDL_GL_SwapWindow(window_);
   frameReady_ = true;
   // Said once: a driver that fails a call tends to fail it every frame.
@@ -236,11 +226,29 @@ void Renderer::EndRender(Engine&) {
 
 bool Renderer::ReadFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
   if (!frameReady_ || !frameFbo_) return false;
+  // The window's own picture is gone once shown: the last scene is put together with the last
+  // frame's UI again in a target that lives only for this read.
+  GLuint composed = 0, composedColor = 0;
+  ImDrawData* ui = inFrame_ ? nullptr : ImGui::GetDrawData();
+  if (ui && ui->TotalVtxCount > 0) {
+    glGenFramebuffers(1, &composed);
+    glBindFramebuffer(GL_FRAMEBUFFER, composed);
+    composedColor = AttachRenderBuffer(GL_COLOR_ATTACHMENT0, GL_RGBA8, 1, width_, height_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, composed);
+    glViewport(0, 0, width_, height_);
+    ImGui_ImplOpenGL3_RenderDrawData(ui);
+  }
   std::vector<uint8_t> pixels(static_cast<size_t>(width_) * height_ * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, composed ? composed : frameFbo_);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (composed) {
+    glDeleteFramebuffers(1, &composed);
+    glDeleteRenderbuffers(1, &composedColor);
+  }
   rgba->resize(pixels.size());
   const size_t row = static_cast<size_t>(width_) * 4;
   for (int y = 0; y < height_; ++y)

@@ -22,8 +22,9 @@ class Camera;
 
 namespace pl::render {
 
-// The window's part of the frame loop: events in, then the frame drawn into an off-screen
-// picture (kept for screenshots), the UI and the immediate-mode pass over it, and shown.
+// The window's part of the frame loop: events in, then the scene drawn into an off-screen
+// picture (kept for the next frame and for screenshots), shown with the UI and the
+// immediate-mode pass over it.
 class Renderer : public EngineSystem {
  public:
   explicit Renderer(SDL_Window* window) : window_(window), ui_(fonts_, scene_.cache()) {}
@@ -60,12 +61,12 @@ class Renderer : public EngineSystem {
   WindowEvents events_;
   GamepadEvents pads_;
   RenderStats stats_;
-  // Multisampled scene target, resolved into the frame that UI is drawn on and screenshots read.
+  // Multisampled scene target, resolved into the frame.
   GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
+  // The last drawn scene without the UI: shown in the window under this frame's UI, and shown
+  // again as it is when the next frame's scene key matches.
   GLuint frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0;
-  // The last drawn scene without the UI: a frame whose scene key matches shows it again.
-  GLuint copyFbo_ = 0, copyColor_ = 0;
-  bool copyValid_ = false;
+  bool sceneValid_ = false;
   uint64_t scene_key_ = 0;
   RenderStats scene_stats_;
   int width_ = 0, height_ = 0, samples_ = 0;
