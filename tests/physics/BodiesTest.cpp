@@ -17,6 +17,16 @@ TEST_F(Bodies, FallingBoxComesToRestOnTheGroundAndItsTransformFollows) {
   EXPECT_LT(glm::length(box->GetComponent<Rigidbody>()->velocity()), 0.05f);
 }
 
+// The world keeps a small pool of touching pairs; a pile of crates past it rests all the same.
+TEST_F(Bodies, MoreTouchingPairsThanThePoolHoldsAllRest) {
+  Ground();
+  std::vector<GameObject*> crates;
+  for (int i = 0; i < 300; ++i)
+    crates.push_back(Box("Crate", {static_cast<float>(i % 20) * 2.0f, 1.0f, static_cast<float>(i / 20) * 2.0f}, Vec3(1.0f), 10.0f));
+  Steps(120);
+  for (GameObject* crate : crates) ASSERT_NEAR(crate->transform()->position().y, 0.5f, 0.05f);
+}
+
 TEST_F(Bodies, MovingTheTransformMovesTheBodyAndKeepsItsVelocity) {
   GameObject* ball = engine.CreateObject("Ball");
   ball->AddComponent<SphereCollider>();

@@ -21,8 +21,17 @@ struct PhysicsWorld::Impl {
     bool operator==(const Pair& o) const { return sa == o.sa && sb == o.sb; }
   };
 
+  // Bullet's pools are made for thousands of touching pairs up front (4.4 MB, every page
+  // written); a race has under twenty. Past the pool Bullet takes each one from the heap.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
+
   Engine* engine = nullptr;
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
