@@ -62,10 +62,23 @@ bool RaceAutopilot::Held() const {
   return attack && attack->finished();
 }
 
+const std::vector<Transform*>& RaceAutopilot::Points() {
+  WaypointsContainer* container = route.get();
+  PointsOf now{engine().hierarchyVersion(), container, container ? container->waypoints.data() : nullptr,
+               container ? container->waypoints.size() : 0};
+  if (now == points_of_ && now.hierarchy != 0) return points_;
+  points_of_ = now;
+  points_.clear();
+  if (container)
+    for (const auto& w : container->waypoints)
+      if (Transform* t = w.get()) points_.push_back(t);
+  return points_;
+}
+
 void RaceAutopilot::FixedUpdate() {
   CarController* car = car_.get();
   if (!car) return;
-  std::vector<Transform*> points = route ? route->GetWaypoints() : std::vector<Transform*>{};
+  const std::vector<Transform*>& points = Points();
   if (points.empty() || Held()) {
     car->SetGas(0);
     car->SetSteer(0);

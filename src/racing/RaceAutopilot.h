@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Registry.h"
@@ -34,11 +37,22 @@ class RaceAutopilot : public Behaviour {
 
  private:
   bool Held() const;
+  // The route's waypoints that still exist, in order; made again only when an object has come
+  // or gone or the route or its list has changed.
+  const std::vector<Transform*>& Points();
 
   Ref<CarController> car_;
   Ref<AiDriver> opponent_;
   Ref<RaceManager> circuit_;
   Ref<TimeAttackRaceManager> timeAttack_;
+  std::vector<Transform*> points_;
+  struct PointsOf {
+    uint64_t hierarchy = 0;
+    const WaypointsContainer* route = nullptr;
+    const void* list = nullptr;
+    size_t count = 0;
+    bool operator==(const PointsOf&) const = default;
+  } points_of_;
 };
 
 }  // namespace pl

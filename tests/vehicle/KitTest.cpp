@@ -17,6 +17,27 @@ namespace {
 
 using Kit = VehicleFixture;
 
+// The settings every car and camera reads each frame are remembered, but never past a change:
+// settings installed again, or another engine with settings of its own.
+TEST_F(Kit, TheSettingsReadAreTheOnesInstalledLast) {
+  auto first = std::make_shared<VehicleSettings>();
+  first->chaseDistance = 7.0f;
+  VehicleSettings::Install(engine, first);
+  EXPECT_EQ(&VehicleSettings::Of(engine), first.get());
+  auto second = std::make_shared<VehicleSettings>();
+  second->chaseDistance = 9.0f;
+  VehicleSettings::Install(engine, second);
+  EXPECT_EQ(VehicleSettings::Of(engine).chaseDistance, 9.0f);
+
+  Engine other;
+  auto theirs = std::make_shared<VehicleSettings>();
+  VehicleSettings::Install(other, theirs);
+  EXPECT_EQ(&VehicleSettings::Of(other), theirs.get());
+  EXPECT_EQ(&VehicleSettings::Of(engine), second.get());
+  engine.resources().Clear();
+  EXPECT_NE(&VehicleSettings::Of(engine), second.get()) << "cleared resources fall back to neutral settings";
+}
+
 TEST_F(Kit, ChaseCameraFollowsThePlayersCarAndPicksItUpAgainWhenSwitchedOn) {
   Ground();
   ChaseCamera* chase = ChaseCamera::Create(engine);

@@ -53,62 +53,67 @@ void Input::BeginFrame() {
     t.deltaPosition = Vec2(0.0f);
   }
 
-  std::set<int> changed;
-  std::deque<TouchEvent> later;
-  while (!touch_events_.empty()) {
-    TouchEvent e = touch_events_.front();
-    touch_events_.pop_front();
-    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.finger; });
-    bool moveMerges = e.kind == TouchEvent::Kind::Move && it != touches_.end() &&
-                      (it->phase == TouchPhase::Moved || it->phase == TouchPhase::Stationary);
-    if (changed.count(e.finger) && !moveMerges) {
-      later.push_back(e);
-      continue;
+  // Most frames bring no events: nothing is made or moved for them.
+  if (!touch_events_.empty()) {
+    std::set<int> changed;
+    std::deque<TouchEvent> later;
+    while (!touch_events_.empty()) {
+      TouchEvent e = touch_events_.front();
+      touch_events_.pop_front();
+      auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.finger; });
+      bool moveMerges = e.kind == TouchEvent::Kind::Move && it != touches_.end() &&
+                        (it->phase == TouchPhase::Moved || it->phase == TouchPhase::Stationary);
+      if (changed.count(e.finger) && !moveMerges) {
+        later.push_back(e);
+        continue;
+      }
+      switch (e.kind) {
+        case TouchEvent::Kind::Down:
+          if (it == touches_.end()) touches_.push_back({e.finger, e.pos, Vec2(0.0f), TouchPhase::Began});
+          break;
+        case TouchEvent::Kind::Move:
+          if (it != touches_.end() && it->phase != TouchPhase::Began) {
+            it->deltaPosition += e.pos - it->position;
+            it->position = e.pos;
+            it->phase = TouchPhase::Moved;
+          } else if (it != touches_.end()) {
+            later.push_back(e);
+          }
+          break;
+        case TouchEvent::Kind::Up:
+          if (it != touches_.end()) {
+            it->deltaPosition += e.pos - it->position;
+            it->position = e.pos;
+            it->phase = TouchPhase::Ended;
+          }
+          break;
+      }
+      changed.insert(e.finger);
     }
-    switch (e.kind) {
-      case TouchEvent::Kind::Down:
-        if (it == touches_.end()) touches_.push_back({e.finger, e.pos, Vec2(0.0f), TouchPhase::Began});
-        break;
-      case TouchEvent::Kind::Move:
-        if (it != touches_.end() && it->phase != TouchPhase::Began) {
-          it->deltaPosition += e.pos - it->position;
-          it->position = e.pos;
-          it->phase = TouchPhase::Moved;
-        } else if (it != touches_.end()) {
-          later.push_back(e);
-        }
-        break;
-      case TouchEvent::Kind::Up:
-        if (it != touches_.end()) {
-          it->deltaPosition += e.pos - it->position;
-          it->position = e.pos;
-          it->phase = TouchPhase::Ended;
-        }
-        break;
-    }
-    changed.insert(e.finger);
+    touch_events_ = std::move(later);
   }
-  touch_events_ = std::move(later);
 
   down_.clear();
   up_.clear();
-  std::deque<KeyEvent> keys_later;
-  std::set<std::string> keys_changed;
-  while (!key_events_.empty()) {
-    KeyEvent e = key_events_.front();
-    key_events_.pop_front();
-    if (keys_changed.count(e.key)) {
-      keys_later.push_back(e);
-      continue;
+  if (!key_events_.empty()) {
+    std::deque<KeyEvent> keys_later;
+    std::set<std::string> keys_changed;
+    while (!key_events_.empty()) {
+      KeyEvent e = key_events_.front();
+      key_events_.pop_front();
+      if (keys_changed.count(e.key)) {
+        keys_later.push_back(e);
+        continue;
+      }
+      keys_changed.insert(e.key);
+      if (e.down) {
+        if (held_.insert(e.key).second) down_.insert(e.key);
+      } else if (held_.erase(e.key)) {
+        up_.insert(e.key);
+      }
     }
-    keys_changed.insert(e.key);
-    if (e.down) {
-      if (held_.insert(e.key).second) down_.insert(e.key);
-    } else if (held_.erase(e.key)) {
-      up_.insert(e.key);
-    }
+    key_events_ = std::move(keys_later);
   }
-  key_events_ = std::move(keys_later);
 
   typed_ = std::move(typed_pending_);
   typed_pending_.clear();

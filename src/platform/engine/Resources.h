@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@ class Resources {
  public:
   template <typename T>
   void Add(const std::string& folder, const std::string& name, std::shared_ptr<T> asset) {
+    version_ = NextVersion();
     auto& list = folders_[folder];
     for (auto& e : list)
       if (e.name == name && e.type == std::type_index(typeid(T))) {
@@ -50,7 +53,14 @@ class Resources {
     return out;
   }
 
-  void Clear() { folders_.clear(); }
+  void Clear() {
+    version_ = NextVersion();
+    folders_.clear();
+  }
+
+  // Changes with every Add and Clear, and differs between any two Resources: while it stays,
+  // every Load gives what it gave before, so a caller may keep the answer.
+  uint64_t version() const { return version_; }
 
  private:
   struct Entry {
@@ -58,7 +68,13 @@ class Resources {
     std::type_index type;
     std::shared_ptr<void> asset;
   };
+  static uint64_t NextVersion() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+  }
+
   std::map<std::string, std::vector<Entry>> folders_;
+  uint64_t version_ = NextVersion();
 };
 
 }  // namespace pl

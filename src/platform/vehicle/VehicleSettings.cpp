@@ -37,12 +37,22 @@ const BehaviorPreset& VehicleSettings::preset() const {
 }
 
 VehicleSettings& VehicleSettings::Of(Engine& engine) {
-  auto s = engine.resources().Load<VehicleSettings>(kResource);
+  // Read by the cars, cameras and controls every frame: the answer stands until the engine's
+  // resources change.
+  thread_local const Resources* known = nullptr;
+  thread_local uint64_t knownVersion = 0;
+  thread_local VehicleSettings* settings = nullptr;
+  Resources& resources = engine.resources();
+  if (settings && known == &resources && knownVersion == resources.version()) return *settings;
+  auto s = resources.Load<VehicleSettings>(kResource);
   if (!s) {
     Log::Warning("Vehicle settings were not installed; cars drive with neutral settings (load data/vehicle/settings.json)");
     s = std::make_shared<VehicleSettings>();
-    engine.resources().Add<VehicleSettings>("", kResource, s);
+    resources.Add<VehicleSettings>("", kResource, s);
   }
+  known = &resources;
+  knownVersion = resources.version();
+  settings = s.get();
   return *s;
 }
 
