@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/physics/internal/DynamicsWorld.h"
+#include "platform/physics/internal/LandShape.h"
 
 namespace pl::testing {
 namespace {
@@ -138,6 +140,67 @@ std::vector<std::string> RunScript(bool ours) {
 TEST(WorldStep, EveryStepEndsAsInBulletsOwnWorld) {
   std::vector<std::string> bullet = RunScript(false), ours = RunScript(true);
   ASSERT_EQ(bullet.size(), ours.size());
+  for (size_t step = 0; step < bullet.size(); ++step) ASSERT_EQ(bullet[step], ours[step]) << "after step " << step;
+}
+
+// Bodies thrown across hilly land, high over it, onto it and sliding over its bumps: with the
+// land's skipped searches every step must end as with Bullet's own search of every triangle.
+std::vector<std::string> Tumble(bool skipping) {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  if (skipping) physics_detail::UseLandContacts(dispatcher);
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+
+  constexpr int kSide = 24;
+  std::vector<float> heights(kSide * kSide);
+  for (int j = 0; j < kSide; ++j)
+    for (int i = 0; i < kSide; ++i) heights[j * kSide + i] = 1.5f * std::sin(i * 0.7f) * std::cos(j * 0.5f) + (i == 12 ? 2.0f : 0.0f);
+  physics_detail::LandShape land(kSide, kSide, heights.data(), -3.5f, 3.5f, 1, true);
+  land.setLocalScaling(btVector3(2.5f, 1, 2.5f));
+  btCollisionObject ground;
+  ground.setCollisionShape(&land);
+  ground.setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), 0.3f), btVector3(3, 0.5f, -2)));
+  ground.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+  world.addCollisionObject(&ground, 1, -1);
+
+  // A car-like body (a box inside a compound), a bare box and a ball.
+  btBoxShape hull(btVector3(0.9f, 0.4f, 2.1f)), crate(btVector3(0.5f, 0.5f, 0.5f));
+  btSphereShape ball(0.6f);
+  btCompoundShape car;
+  car.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.3f, 0)), &hull);
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  const btCollisionShape* shapes[] = {&car, &crate, &ball};
+  for (int k = 0; k < 3; ++k) {
+    btVector3 inertia;
+    const_cast<btCollisionShape*>(shapes[k])->calculateLocalInertia(10.0f, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(10.0f, nullptr, const_cast<btCollisionShape*>(shapes[k]), inertia);
+    info.m_startWorldTransform = btTransform(btQuaternion(btVector3(1, 0, 1).normalized(), 0.4f * k), btVector3(-20.0f + 4 * k, 9.0f, -18.0f + 3 * k));
+    bodies.push_back(std::make_unique<btRigidBody>(info));
+    bodies.back()->setLinearVelocity(btVector3(6.0f + k, 0, 5.0f - k));
+    bodies.back()->setActivationState(DISABLE_DEACTIVATION);
+    world.addRigidBody(bodies.back().get(), 1, -1);
+  }
+  std::vector<std::string> states;
+  for (int step = 0; step < 500; ++step) {
+    if (step == 250)  // up and away again, then back down
+      for (auto& b : bodies) b->setLinearVelocity(b->getLinearVelocity() + btVector3(0, 9.0f, 0));
+    world.stepSimulation(0.02f, 0);
+    std::string s;
+    for (auto& b : bodies) {
+      s.append(reinterpret_cast<const char*>(&b->getWorldTransform()), sizeof(btTransform));
+      s.append(reinterpret_cast<const char*>(&b->getLinearVelocity()), sizeof(btVector3));
+    }
+    states.push_back(s);
+  }
+  for (auto& b : bodies) world.removeRigidBody(b.get());
+  world.removeCollisionObject(&ground);
+  return states;
+}
+
+TEST(WorldStep, SkippedLandSearchesChangeNothing) {
+  std::vector<std::string> bullet = Tumble(false), ours = Tumble(true);
   for (size_t step = 0; step < bullet.size(); ++step) ASSERT_EQ(bullet[step], ours[step]) << "after step " << step;
 }
 

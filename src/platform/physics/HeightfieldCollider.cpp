@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <new>
+
+#include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include "platform/engine/Log.h"
@@ -44,6 +48,90 @@ btScalar LandShape::HighestOver(const btVector3& lo, const btVector3& hi) const 
       for (int i = i0; i <= i1; ++i) top = btMax(top, getRawHeightFieldValue(i, j));
   }
   return (top - m_localOrigin.y()) * scale.y();
+}
+
+bool LandShape::Below(const btVector3& lo, const btVector3& hi) const {
+  if (m_upAxis != 1 || m_heightDataType != PHY_FLOAT || m_localScaling.y() != btScalar(1)) return false;
+  // Grid point (i, j) stands at x = (i - width / 2) * scale.x: the corners of every cell that the
+  // box reaches into, a thousandth of a cell wider for rounding.
+  const btScalar sx = m_localScaling.x(), sz = m_localScaling.z(), spare = btScalar(1e-3);
+  const btScalar x0 = std::floor(lo.x() / sx + m_width * 0.5f - spare), x1 = std::ceil(hi.x() / sx + m_width * 0.5f + spare);
+  const btScalar z0 = std::floor(lo.z() / sz + m_length * 0.5f - spare), z1 = std::ceil(hi.z() / sz + m_length * 0.5f + spare);
+  if (!(x0 <= x1 && z0 <= z1 && lo.y() <= hi.y())) return false;  // NaN or an empty box
+  // Clamped as floats first: a far box's corner may lie beyond what an int holds.
+  const btScalar cx0 = btMax(x0, btScalar(0)), cx1 = btMin(x1, btScalar(m_heightStickWidth - 1));
+  const btScalar cz0 = btMax(z0, btScalar(0)), cz1 = btMin(z1, btScalar(m_heightStickLength - 1));
+  if (cx0 > cx1 || cz0 > cz1) return true;  // beside the grid: no triangle meets the box
+  const int i0 = static_cast<int>(cx0), i1 = static_cast<int>(cx1), j0 = static_cast<int>(cz0), j1 = static_cast<int>(cz1);
+  btScalar top = -BT_LARGE_FLOAT;
+  for (int j = j0; j <= j1; ++j) {
+    const float* row = m_heightfieldDataFloat + static_cast<size_t>(j) * m_heightStickWidth;
+    for (int i = i0; i <= i1; ++i) top = btMax(top, btScalar(row[i]));
+  }
+  // A triangle's corners stand at height - origin (scale 1); a millimetre spare for rounding.
+  return lo.y() > top - m_localOrigin.y() + btScalar(1e-3);
+}
+
+namespace {
+
+class LandContact final : public btConvexConcaveCollisionAlgorithm {
+ public:
+  LandContact(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
+              const btCollisionObjectWrapper* b, bool swapped)
+      : btConvexConcaveCollisionAlgorithm(ci, a, b, swapped), swapped_(swapped) {
+    btManifoldArray manifolds;
+    getAllContactManifolds(manifolds);
+    manifold_ = manifolds.size() == 1 ? manifolds[0] : nullptr;
+  }
+
+  void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, const btDispatcherInfo& info,
+                        btManifoldResult* out) override {
+    if (manifold_ && manifold_->getNumContacts() == 0 && Clear(swapped_ ? b : a, swapped_ ? a : b, out)) return;
+    btConvexConcaveCollisionAlgorithm::processCollision(a, b, info, out);
+  }
+
+ private:
+  // The box Bullet's triangle search keeps triangles in, worked out as it does: the convex's
+  // bounds in the land's space, grown by the land's margin and the result's distance.
+  bool Clear(const btCollisionObjectWrapper* convex, const btCollisionObjectWrapper* land, const btManifoldResult* out) {
+    const btCollisionShape* shape = land->getCollisionShape();
+    if (shape != shape_) {
+      shape_ = shape;
+      grid_ = dynamic_cast<const LandShape*>(shape);
+    }
+    if (!grid_ || !convex->getCollisionShape()->isConvex()) return false;
+    const btTransform inLand = land->getWorldTransform().inverse() * convex->getWorldTransform();
+    btVector3 lo, hi;
+    convex->getCollisionShape()->getAabb(inLand, lo, hi);
+    const btScalar extra = grid_->getMargin() + out->m_closestPointDistanceThreshold;
+    const btVector3 grow(extra, extra, extra);
+    return grid_->Below(lo - grow, hi + grow);
+  }
+
+  bool swapped_;
+  btPersistentManifold* manifold_;
+  const btCollisionShape* shape_ = nullptr;
+  const LandShape* grid_ = nullptr;
+};
+
+template <bool kSwapped>
+struct LandContactMaker : btCollisionAlgorithmCreateFunc {
+  btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
+                                                 const btCollisionObjectWrapper* b) override {
+    void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(LandContact));
+    return new (mem) LandContact(ci, a, b, kSwapped);
+  }
+};
+
+}  // namespace
+
+void UseLandContacts(btCollisionDispatcher& dispatcher) {
+  static LandContactMaker<false> convexFirst;
+  static LandContactMaker<true> landFirst;
+  for (int convex = 0; convex < CONCAVE_SHAPES_START_HERE; ++convex) {
+    dispatcher.registerCollisionCreateFunc(convex, TERRAIN_SHAPE_PROXYTYPE, &convexFirst);
+    dispatcher.registerCollisionCreateFunc(TERRAIN_SHAPE_PROXYTYPE, convex, &landFirst);
+  }
 }
 
 }  // namespace physics_detail

@@ -11,6 +11,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/physics/internal/Convert.h"
+#include "platform/physics/internal/LandShape.h"
 #include "platform/physics/internal/ObjectKind.h"
 #include "platform/physics/internal/Shape.h"
 #include "platform/physics/internal/VehicleRaycaster.h"
@@ -80,6 +81,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>()) {
   impl_->world.setGravity(btVector3(0, -9.81f, 0));
   impl_->world.getPairCache()->setOverlapFilterCallback(&impl_->filter);
   impl_->world.setForceUpdateAllAabbs(false);
+  physics_detail::UseLandContacts(impl_->dispatcher);
   for (uint32_t& m : impl_->masks) m = 0xffffffffu;
 }
 
