@@ -142,11 +142,11 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::Init(std::string* error) {
-  std::unique_ptr<Shader>& full = lit_[kAllLit + 64 * kAnyPoints];
-  full = std::make_unique<Shader>();
-  if (!full->Build(kLitVertex, LitSource(kAllLit, kAnyPoints).c_str(), error)) {
-    full.reset();
-    return false;
+  {
+    // Proves the display's GL takes the lit program with every feature; kept only once a
+    // variant fails to build (no scene so far draws it), as it weighs more than any variant.
+    Shader full;
+    if (!full.Build(kLitVertex, LitSource(kAllLit, kAnyPoints).c_str(), error)) return false;
   }
   if (!shadow_.Build(kShadowVertex, kShadowFragment, error)) return false;
   if (!depth_.Build(kDepthVertex, kShadowFragment, error)) return false;
@@ -189,7 +189,13 @@ Shader& SceneRenderer::Lit(int features, int points) {
     if (!s->Build(kLitVertex, LitSource(features, points).c_str(), &error)) {
       Log::Warning("Renderer: a lit program variant did not build (" + error + "); drawing with the full one");
       s.reset();
-      return *lit_[kAllLit + 64 * kAnyPoints];
+      std::unique_ptr<Shader>& full = lit_[kAllLit + 64 * kAnyPoints];
+      if (!full) {
+        full = std::make_unique<Shader>();
+        if (!full->Build(kLitVertex, LitSource(kAllLit, kAnyPoints).c_str(), &error))
+          Log::Warning("Renderer: the full lit program did not build either (" + error + ")");
+      }
+      return *full;
     }
   }
   return *s;
