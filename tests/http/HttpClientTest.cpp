@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -112,7 +113,16 @@ TEST_F(HttpClientTest, RefusedConnectionIsANetworkError) {
   EXPECT_EQ(r->status, 0);
 }
 
+// Threads of this process, from /proc.
+int ThreadCount() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// Nor do they start the worker: it comes with the first request that goes out.
 TEST_F(HttpClientTest, RejectedUrlsFetchNothingAndReportThroughPoll) {
+  const int threads = ThreadCount();
   for (const char* url : {"", "ftp://x", "file:///etc/passwd", "not a url", "http://",
                           "gopher://127.0.0.1/"}) {
     SCOPED_TRACE(url);
@@ -131,6 +141,9 @@ TEST_F(HttpClientTest, RejectedUrlsFetchNothingAndReportThroughPoll) {
     EXPECT_FALSE(image->image);
   }
   EXPECT_TRUE(server.Requests().empty());
+  EXPECT_EQ(ThreadCount(), threads);
+  client.Cancel(client.GetText(server.Url("/"), {}, nullptr));
+  EXPECT_EQ(ThreadCount(), threads + 1);
 }
 
 TEST_F(HttpClientTest, RedirectsAreFollowedUpToTheLimitAndOnlyToHttp) {

@@ -23,7 +23,7 @@ long TimeoutMs(double seconds) {
 
 }  // namespace
 
-HttpClient::HttpClient() : worker_(std::make_unique<HttpWorker>()) {}
+HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() = default;
 
@@ -43,6 +43,9 @@ RequestId HttpClient::Start(std::string url, const HttpOptions& opts, bool image
   callbacks_.emplace(id, std::move(done));
 
   std::string problem = UrlProblem(url);
+  // The worker (libcurl, its TLS library and a thread) starts with the first request: a player
+  // who never goes online never pays for it.
+  if (problem.empty() && !worker_) worker_ = std::make_unique<HttpWorker>();
   if (problem.empty() && !worker_->Ok()) problem = "HTTP client unavailable";
   if (!problem.empty()) {
     // Reported through Poll like any other result, so callers see one order of events.
@@ -68,7 +71,8 @@ RequestId HttpClient::Start(std::string url, const HttpOptions& opts, bool image
 
 void HttpClient::Poll() {
   std::vector<HttpResult> results = std::exchange(refused_, {});
-  for (HttpResult& result : worker_->TakeFinished()) results.push_back(std::move(result));
+  if (worker_)
+    for (HttpResult& result : worker_->TakeFinished()) results.push_back(std::move(result));
 
   for (const HttpResult& result : results) {
     // Looked up one at a time: an earlier callback may have cancelled a later request.
@@ -83,7 +87,7 @@ void HttpClient::Poll() {
 void HttpClient::Cancel(RequestId id) {
   if (callbacks_.erase(id) == 0) return;
   std::erase_if(refused_, [id](const HttpResult& result) { return result.id == id; });
-  worker_->Abort(id);
+  if (worker_) worker_->Abort(id);
 }
 
 }  // namespace pl

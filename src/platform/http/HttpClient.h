@@ -13,8 +13,8 @@ namespace pl {
 class HttpWorker;
 struct HttpResult;
 
-// GET requests run on one worker thread; their callbacks run inside Poll() on the caller's
-// thread. Use one client from one thread (the main thread).
+// GET requests run on one worker thread, started by the first; their callbacks run inside
+// Poll() on the caller's thread. Use one client from one thread (the main thread).
 class HttpClient {
  public:
   using TextCallback = std::function<void(const HttpResponse&)>;
@@ -38,7 +38,7 @@ class HttpClient {
  private:
   RequestId Start(std::string url, const HttpOptions& opts, bool image, ImageCallback done);
 
-  std::unique_ptr<HttpWorker> worker_;
+  std::unique_ptr<HttpWorker> worker_;  // from the first request on
   std::unordered_map<RequestId, ImageCallback> callbacks_;
   std::vector<HttpResult> refused_;
   RequestId nextId_ = 1;
