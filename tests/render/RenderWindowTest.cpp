@@ -489,11 +489,15 @@ TEST_F(WindowTest, ShadowsFollowTheQualityLevel) {
 
 // Close up on the edge of a block's shadow: the lit floor beside it is exactly as bright as with
 // no shadows at all, and the edge falls off smoothly over a few pixels, never brightening again on
-// the way into the shade.
+// the way into the shade. The floor is two tiles that meet under the block's edge, so the soft
+// edge's outer half falls on a tile that no caster stands over.
 TEST_F(WindowTest, AShadowEdgeFallsOffSmoothly) {
   AddCamera({0, 0, 0, 1}, {0.75f, 1.2f, -1.2f})->transform()->LookAt({0.75f, 0, 0});
-  GameObject* floor = AddBox({0.8f, 0.8f, 0.8f, 1}, false, {0, 0, 0}, {20, 0.1f, 20});
-  floor->GetComponent<MeshRenderer>()->sharedMaterials[0]->smoothness = 0.0f;
+  for (float x0 : {-10.0f, 0.75f}) {
+    float x1 = x0 < 0.0f ? 0.75f : 10.0f;
+    GameObject* tile = AddBox({0.8f, 0.8f, 0.8f, 1}, false, {(x0 + x1) * 0.5f, 0, 0}, {x1 - x0, 0.1f, 20});
+    tile->GetComponent<MeshRenderer>()->sharedMaterials[0]->smoothness = 0.0f;
+  }
   AddBox({0.8f, 0.8f, 0.8f, 1}, false, {0, 3, 0}, {1.5f, 0.2f, 1.5f});
   GameObject* sun = engine.CreateObject("Sun");
   sun->transform()->SetLocalEulerAngles({90, 0, 0});

@@ -320,6 +320,7 @@ void SceneRenderer::ShadowPass(const std::vector<Item>& items, const Lights& lig
   }
   if (key.value() == shadow_key_) return;
   shadow_key_ = key.value();
+  shadowViewProj_ = *lightViewProj;
   stats_.shadowPasses += 1;
 
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
@@ -333,10 +334,40 @@ void SceneRenderer::ShadowPass(const std::vector<Item>& items, const Lights& lig
   shadow_.Set("uLightViewProj", *lightViewProj);
   Frustum frustum(*lightViewProj);
   std::vector<const Item*> casters;
+  casterBoxes_.clear();
   for (const Item& it : items)
-    if (it.castShadows && frustum.Sees(it.centre, it.radius)) casters.push_back(&it);
+    if (it.castShadows && frustum.Sees(it.centre, it.radius)) {
+      casters.push_back(&it);
+      casterBoxes_.push_back(LightBox(it, *lightViewProj));
+    }
   DrawPositionsOnly(shadow_, casters, kAnyPass);
   glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+std::pair<Vec3, Vec3> SceneRenderer::LightBox(const Item& it, const glm::mat4& lightViewProj) {
+  const glm::mat4 m = lightViewProj * it.model;
+  Vec3 lo(1e30f), hi(-1e30f);
+  for (int c = 0; c < 8; ++c) {
+    Vec3 p((c & 1) ? it.mesh->boundsMax.x : it.mesh->boundsMin.x, (c & 2) ? it.mesh->boundsMax.y : it.mesh->boundsMin.y,
+           (c & 4) ? it.mesh->boundsMax.z : it.mesh->boundsMin.z);
+    Vec3 q(m * Vec4(p, 1.0f));
+    lo = glm::min(lo, q);
+    hi = glm::max(hi, q);
+  }
+  return {lo, hi};
+}
+
+bool SceneRenderer::MayBeShadowed(const Item& it) const {
+  if (shadowSize_ <= 0) return true;
+  const auto [lo, hi] = LightBox(it, shadowViewProj_);
+  // The filter reads up to three texels round a pixel's place in the map (clip space spans two
+  // units over the map's width); the depth bias and the casters' offset are far under 0.01.
+  const float reach = 8.0f / static_cast<float>(shadowSize_), depthSlack = 0.01f;
+  for (const auto& [clo, chi] : casterBoxes_)
+    if (lo.x < chi.x + reach && hi.x > clo.x - reach && lo.y < chi.y + reach && hi.y > clo.y - reach &&
+        hi.z > clo.z - depthSlack)
+      return true;
+  return false;
 }
 
 void SceneRenderer::SetEnvironment(Shader& s, const Lights& lights, const Environment& env) {
@@ -395,44 +426,21 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   }
 
-  // One program for the pass and one for lacquered materials, with what this view shows.
-  int features = (shadows ? kShadows : 0) | (env.fog ? kFog : 0) | (env.studio > 0.0f ? kStudio : 0) |
-                 (env.studio < 1.0f ? kSun : 0) | (env.clouds > 0.0f ? kClouds : 0);
-  const int points = static_cast<int>(std::min<size_t>(lights.points.size(), kMaxPoints));
-  Shader* programs[2] = {&Lit(features, points), &Lit(features | kCoat, points)};
-  for (Shader* p : programs) {
-    Shader& lit = *p;
-    lit.Use();
-    stats_.stateChanges += 1;
-    lit.Set("uViewProj", viewProj);
-    lit.Set("uLightViewProj", lightViewProj);
-    lit.Set("uCameraPos", view.position);
-    // What is the same for every pixel is worked out here, once, in linear light.
-    lit.Set("uToLight", glm::normalize(-lights.direction));
-    lit.Set("uLightColor", Linear(lights.color * lights.intensity));
-    Vec3 ambient = Linear(lights.ambient);
-    lit.Set("uHemiLow", ambient * 0.45f);
-    lit.Set("uHemiHigh", ambient * 1.15f);
-    int count = static_cast<int>(lights.points.size());
-    lit.Set("uPointCount", count);
-    for (int i = 0; i < count; ++i) {
-      std::string idx = std::to_string(i);
-      lit.Set(("uPointPos[" + idx + "]").c_str(), lights.points[i].first);
-      lit.Set(("uPointColor[" + idx + "]").c_str(), Linear(lights.points[i].second));
-    }
-    lit.Set("uShadows", shadows ? 1 : 0);
-    lit.Set("uShadowTexel", Vec2(shadowSize_ > 0 ? 1.0f / shadowSize_ : 0.0f));
-    lit.Set("uFog", env.fog ? 1 : 0);
-    lit.Set("uFogColor", env.fogColor);
-    lit.Set("uFogRange", env.fogRange);
-    SetEnvironment(lit, lights, env);
-    lit.Set("uShadowMap", 1);
-    lit.Set("uTexture", 0);
+  // The pass's programs are built and set up as its items first need them: with what this view
+  // shows, with the lacquer or without, with shadows or (items no shadow reaches) without.
+  pass_.features = (shadows ? kShadows : 0) | (env.fog ? kFog : 0) | (env.studio > 0.0f ? kStudio : 0) |
+                   (env.studio < 1.0f ? kSun : 0) | (env.clouds > 0.0f ? kClouds : 0);
+  pass_.points = static_cast<int>(std::min<size_t>(lights.points.size(), kMaxPoints));
+  pass_.view = view;
+  pass_.lights = &lights;
+  pass_.env = &env;
+  pass_.lightViewProj = lightViewProj;
+  pass_.shadows = shadows;
+  for (int v = 0; v < kLitVariants; ++v) {
+    litPrograms_[v] = nullptr;
+    litModelFor_[v] = {nullptr, 0};
   }
-  litPrograms_[0] = programs[0];
-  litPrograms_[1] = programs[1];
-  litNow_ = programs[1];
-  litModelFor_[0] = litModelFor_[1] = {nullptr, 0};
+  litNow_ = nullptr;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   stats_.stateChanges += 1;
@@ -468,6 +476,49 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
     glDisable(GL_BLEND);
   }
   glBindVertexArray(0);
+}
+
+Shader& SceneRenderer::LitForPass(int variant) {
+  if (litPrograms_[variant]) return *litPrograms_[variant];
+  int features = pass_.features | ((variant & 1) ? kCoat : 0);
+  if (variant & 2) features &= ~kShadows;
+  Shader& lit = Lit(features, pass_.points);
+  const View& view = pass_.view;
+  const Lights& lights = *pass_.lights;
+  const Environment& env = *pass_.env;
+  lit.Use();
+  litNow_ = &lit;
+  stats_.stateChanges += 1;
+  lit.Set("uViewProj", view.projection * view.view);
+  lit.Set("uLightViewProj", pass_.lightViewProj);
+  lit.Set("uCameraPos", view.position);
+  // What is the same for every pixel is worked out here, once, in linear light.
+  lit.Set("uToLight", glm::normalize(-lights.direction));
+  lit.Set("uLightColor", Linear(lights.color * lights.intensity));
+  Vec3 ambient = Linear(lights.ambient);
+  lit.Set("uHemiLow", ambient * 0.45f);
+  lit.Set("uHemiHigh", ambient * 1.15f);
+  int count = static_cast<int>(lights.points.size());
+  lit.Set("uPointCount", count);
+  for (int i = 0; i < count; ++i) {
+    std::string idx = std::to_string(i);
+    lit.Set(("uPointPos[" + idx + "]").c_str(), lights.points[i].first);
+    lit.Set(("uPointColor[" + idx + "]").c_str(), Linear(lights.points[i].second));
+  }
+  lit.Set("uShadows", (features & kShadows) ? 1 : 0);
+  lit.Set("uShadowTexel", Vec2(shadowSize_ > 0 ? 1.0f / shadowSize_ : 0.0f));
+  lit.Set("uFog", env.fog ? 1 : 0);
+  lit.Set("uFogColor", env.fogColor);
+  lit.Set("uFogRange", env.fogRange);
+  SetEnvironment(lit, lights, env);
+  lit.Set("uShadowMap", 1);
+  lit.Set("uTexture", 0);
+  litPrograms_[variant] = &lit;
+  // Two variants can be one program (the full one standing in for both): uModel is the
+  // program's, so each knows what the other placed.
+  for (int v = 0; v < kLitVariants; ++v)
+    if (v != variant && litPrograms_[v] == &lit) litModelFor_[variant] = litModelFor_[v];
+  return lit;
 }
 
 void SceneRenderer::Passes(const Item& it, bool* solid, bool* seeThrough) {
@@ -560,16 +611,20 @@ void SceneRenderer::UseLit(const Item* const* items, int instances, const Materi
     coat |= slots[i]->clearCoat > 0.0f;
     if (!tex && slots[i]->mainTexture) tex = cache_.TextureFor(*slots[i]->mainTexture);
   }
-  Shader& lit = *litPrograms_[coat ? 1 : 0];
+  bool shadowed = false;
+  for (int i = 0; i < instances && pass_.shadows && !shadowed; ++i) shadowed = MayBeShadowed(*items[i]);
+  const int variant = (coat ? 1 : 0) | (pass_.shadows && !shadowed ? 2 : 0);
+  Shader& lit = LitForPass(variant);
   if (&lit != litNow_) {
     lit.Use();
     litNow_ = &lit;
     stats_.stateChanges += 1;
   }
   const std::pair<const Item*, int> placed{items[0], instances};
-  if (litModelFor_[coat ? 1 : 0] != placed) {
+  if (litModelFor_[variant] != placed) {
     SetModels(lit, items, instances, true);
-    litModelFor_[coat ? 1 : 0] = placed;
+    for (int v = 0; v < kLitVariants; ++v)
+      if (litPrograms_[v] == &lit) litModelFor_[v] = placed;
   }
   Vec4 colors[Mesh::kMaxSlots], surfaces[Mesh::kMaxSlots];
   Vec2 highlights[Mesh::kMaxSlots];

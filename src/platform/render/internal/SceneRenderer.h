@@ -92,6 +92,12 @@ class SceneRenderer {
   void Collect(const std::vector<MeshRenderer*>& renderers, std::vector<Item>& out);
   void GatherLights(Engine& engine, Lights& out);
   void ShadowPass(const std::vector<Item>& items, const Lights& lights, const View& view, glm::mat4* lightViewProj);
+  // Whether any shadow in the map can fall on the item: its box in the light's view overlaps a
+  // caster's (by more than the filter reaches) and some of it lies beyond that caster from the
+  // light. An item no shadow reaches is drawn without looking the map up: the same picture.
+  bool MayBeShadowed(const Item& item) const;
+  // The item's box in the light's clip space (orthographic: no divide), low and high corners.
+  static std::pair<Vec3, Vec3> LightBox(const Item& item, const glm::mat4& lightViewProj);
   // Opaque materials first, then the sky (if `sky`) where they left the background, then
   // see-through ones sorted farthest first with blending.
   void DrawItems(const std::vector<Item>& items, const View& view, const Lights& lights, const Environment& env,
@@ -131,10 +137,26 @@ class SceneRenderer {
   // The lit program for each set of switches (LitFeature bits) and count of point lights (0 to 4,
   // and 5 for "read uPointCount"), built when first asked for.
   std::unique_ptr<Shader> lit_[64 * 6];
-  Shader* litPrograms_[2] = {};      // this pass's: without and with the lacquer
-  Shader* litNow_ = nullptr;         // the one in use
-  // The items each of this pass's two programs has uModel for: the first and how many.
-  std::pair<const Item*, int> litModelFor_[2] = {};
+  // This pass's programs: without and with the lacquer (bit 1), with and without shadows (bit 2:
+  // for items no shadow reaches), each built and given the pass's settings when first used.
+  struct LitPass {
+    int features = 0, points = 0;
+    View view;
+    const Lights* lights = nullptr;
+    const Environment* env = nullptr;
+    glm::mat4 lightViewProj{1.0f};
+    bool shadows = false;
+  };
+  static constexpr int kLitVariants = 4;
+  Shader& LitForPass(int variant);
+  LitPass pass_;
+  Shader* litPrograms_[kLitVariants] = {};
+  Shader* litNow_ = nullptr;  // the one in use
+  // The items each of this pass's programs has uModel for: the first and how many.
+  std::pair<const Item*, int> litModelFor_[kLitVariants] = {};
+  // The shadow casters' boxes in the light's clip space, for the map drawn last.
+  std::vector<std::pair<Vec3, Vec3>> casterBoxes_;
+  glm::mat4 shadowViewProj_{1.0f};
   Shader shadow_, depth_, sky_;
   GLuint skyVao_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
