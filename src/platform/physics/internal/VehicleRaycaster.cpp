@@ -10,6 +10,7 @@
 
 #include "platform/physics/internal/LandShape.h"
 #include "platform/physics/internal/ObjectKind.h"
+#include "platform/physics/internal/RayTriangle.h"
 
 namespace pl::physics_detail {
 namespace {
@@ -67,7 +68,7 @@ const btQuantizedBvh* LeafTree(const btCollisionShape* shape) {
 }
 
 // What Bullet's own ray test against a mesh reports: the hit in world space, with the triangle.
-struct MeshHits : btTriangleRaycastCallback {
+struct MeshHits final : btTriangleRaycastCallback {
   MeshHits(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& ray,
            const btCollisionObject* object, const btTransform& world)
       : btTriangleRaycastCallback(from, to, ray.m_flags), ray_(ray), object_(object), world_(world) {}
@@ -168,12 +169,11 @@ bool VehicleRaycaster::RayAgainstLeaves(const Candidate& c, const btVector3& fro
     if (!btRayAabb2(a, inverse, sign, bounds, enter, 0, reach)) continue;
     const int triangle = leaf.getTriangleIndex();
     const auto* index = reinterpret_cast<const unsigned*>(part.m_triangleIndexBase + triangle * part.m_triangleIndexStride);
-    btVector3 corners[3];
-    for (int j = 2; j >= 0; --j) {
+    auto corner = [&](int j) {
       const auto* v = reinterpret_cast<const float*>(part.m_vertexBase + index[j] * part.m_vertexStride);
-      corners[j] = btVector3(v[0], v[1], v[2]);
-    }
-    hits.processTriangle(corners, leaf.getPartId(), triangle);
+      return btVector3(v[0], v[1], v[2]);
+    };
+    RayAgainstTriangle(hits, corner(0), corner(1), corner(2), leaf.getPartId(), triangle);
   }
   return true;
 }

@@ -17,7 +17,8 @@ namespace pl::physics_detail {
 // tests only those colliders whose bounds it meets, rather than walking the whole world's tree
 // once a wheel. A triangle mesh's tree is walked once a round too: each ray then tests the
 // gathered leaves as the tree's own ray walk would, in the tree's order, so it meets the same
-// triangles in the same order and hits what that walk hits.
+// triangles in the same order and hits what that walk hits; each triangle goes through Bullet's
+// own ray test, inline (RayTriangle.h).
 class VehicleRaycaster : public btVehicleRaycaster {
  public:
   VehicleRaycaster(btDynamicsWorld* world, const btRigidBody* chassis) : world_(world), chassis_(chassis) {}
