@@ -46,9 +46,10 @@ RoomServer::RoomServer(ServerTransport& transport, RoomDirectory& directory, Ser
 
 void RoomServer::Poll(int timeoutMs) {
   TransportEvent event;
-  double untilTick = RunTicks();
-  // Woken a little early rather than late: the wait is in whole milliseconds.
-  int wait = std::min(timeoutMs, static_cast<int>(untilTick * 1000.0));
+  // A poll that does not wait reads what came first, so the states aimed at a tick now due go
+  // out in it. One that waits is woken a little early rather than late: the wait is in whole
+  // milliseconds.
+  int wait = timeoutMs > 0 ? std::min(timeoutMs, static_cast<int>(RunTicks() * 1000.0)) : 0;
   int handled = 0;
   while (transport_.Poll(event, std::max(wait, 0))) {
     wait = 0;
@@ -102,6 +103,32 @@ double RoomServer::RunTicks() {
   transport_.SendQueued();
   last_slot_ = slot;
   return static_cast<double>(slot + 1) * slotLength - now;
+}
+
+int RoomServer::SlotForRoom(int seats) const {
+  // The first slot with room for these seats, so a quiet server ticks in a few slots and sleeps
+  // between them; when every slot is that full, the one with the fewest.
+  int slots = std::max(1, limits_.tickSlots);
+  int best = 0, bestSeats = INT32_MAX;
+  for (int s = 0; s < slots; ++s) {
+    int taken = 0;
+    if (auto it = slot_rooms_.find(s); it != slot_rooms_.end())
+      for (const Room* room : it->second) taken += room->options.maxPlayers;
+    if (taken + seats <= limits_.seatsPerTickSlot) return s;
+    if (taken < bestSeats) best = s, bestSeats = taken;
+  }
+  return best;
+}
+
+double RoomServer::SecondsToNextTick() const {
+  double now = clock();
+  int slots = std::max(1, limits_.tickSlots);
+  double slotLength = 1.0 / (std::max(1, limits_.ticksPerSecond) * slots);
+  auto slot = static_cast<int64_t>(std::floor(now / slotLength));
+  for (int64_t s = slot + 1; s <= slot + slots; ++s)
+    if (auto it = slot_rooms_.find(static_cast<int>(s % slots)); it != slot_rooms_.end() && !it->second.empty())
+      return static_cast<double>(s) * slotLength - now;
+  return 1.0;
 }
 
 int RoomServer::PlayersIn(const std::string& version, const std::string& labelOrId) const {
@@ -523,9 +550,9 @@ void RoomServer::On(Peer& peer, const msg::CreateRoom& m) {
   room.label = ClaimCode(room.version, m.name.empty() ? "room-" + std::to_string(++unnamed_rooms_) : m.name, room.id);
   codes_[{room.version, room.label}] = room.id;
   room.options = m.options;
-  room.tickSlot = static_cast<int>(next_room_slot_++ % static_cast<uint64_t>(std::max(1, limits_.tickSlots)));
   if (room.options.maxPlayers <= 0 || room.options.maxPlayers > limits_.maxRoomPlayers)
     room.options.maxPlayers = limits_.maxRoomPlayers;
+  room.tickSlot = SlotForRoom(room.options.maxPlayers);
   // Unlisted (the shared directory is out of reach), the room still serves this server's players.
   directory_.Register(ListingOf(room));
   auto [it, inserted] = rooms_.emplace(RoomKey{room.version, room.id}, std::move(room));

@@ -40,6 +40,9 @@ class RoomServer {
   // Handles every waiting event, waiting up to timeoutMs for the first one.
   void Poll(int timeoutMs = 0);
 
+  // Seconds until the next tick slot that holds a room begins (a second when none does): a
+  // server loop that sleeps between polls wakes then.
+  double SecondsToNextTick() const;
   const Stats& stats() const { return stats_; }
   size_t peerCount() const { return peers_.size(); }
   size_t roomCount() const { return rooms_.size(); }
@@ -125,6 +128,8 @@ class RoomServer {
   void SendToRoom(const Room& room, const NetMessage& message, int exceptActor, Delivery delivery = Delivery::Reliable);
   // The members that take one State per state, `exceptActor` left out.
   void SendToPlainMembers(const Room& room, const NetMessage& message, int exceptActor);
+  // The tick slot a new room with this many seats goes in.
+  int SlotForRoom(int seats) const;
   // Sends each snapshot room its tick when one is due; the seconds until the next are returned.
   double RunTicks();
   // The newest state of an object as the plain stream, for late joiners.
@@ -176,7 +181,6 @@ class RoomServer {
   std::mt19937 random_{std::random_device{}()};
   uint64_t unnamed_rooms_ = 0;
   int64_t last_slot_ = -1;
-  uint64_t next_room_slot_ = 0;
   std::map<std::string, size_t> linksByAddress_;
   std::map<std::string, std::vector<double>> holdsByAddress_;  // address -> when each of its holds runs out
   double nextSilenceCheck_ = 0;

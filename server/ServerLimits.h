@@ -19,6 +19,9 @@ struct ServerLimits {
   // Rooms are spread over this many slots of the tick period, so the datagrams of a tick do
   // not all leave in one burst (every room's last receiver would wait for all of them).
   int tickSlots = 25;
+  // A slot takes rooms until their seats reach this many, then the next one does (about 0.2 ms
+  // of sends on this machine): a server with few players wakes for a few slots of the tick.
+  int seatsPerTickSlot = 40;
   int maxMalformedPerPeer = 16;  // undecodable packets before the client is disconnected
   int maxRefusedPerPeer = 200;  // refused messages before the client is disconnected
   int loggedRefusalsPerPeer = 8;  // log lines about one client's refused messages

@@ -99,19 +99,20 @@ int main(int argc, char** argv) {
   if (redis) std::cout << "pitlane-server: lobby shared through " << redis->ToString() << " as " << listedAs << std::endl;
 
   timespec now{0, 0};
-  // Served at most once a slot of the tick (2 ms at 20 ticks a second), and at least once a
-  // millisecond for faster ticks: every service walks all of ENet's peers, so waking for each
-  // datagram under load costs more than the datagrams. Waiting ones are taken together; the car
-  // states are timed to arrive a few milliseconds before their tick.
-  double slotMs = 1000.0 / (std::max(1, limits.ticksPerSecond) * std::max(1, limits.tickSlots));
-  auto period = std::chrono::microseconds(static_cast<int64_t>(std::clamp(slotMs, 1.0, 2.0) * 1000.0));
-  auto next = std::chrono::steady_clock::now();
+  // Served when a tick slot that holds rooms begins, at most once a millisecond and at least
+  // every 10 ms: every service walks all of ENet's peers, so waking for each datagram under
+  // load costs more than the datagrams, and a quiet server (its rooms in a few slots) sleeps
+  // between its ticks. Waiting datagrams are taken together, before the tick: the car states
+  // are timed to arrive a few milliseconds ahead of it.
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kMinPeriod = std::chrono::milliseconds(1), kMaxPeriod = std::chrono::milliseconds(10);
   for (;;) {
-    std::this_thread::sleep_until(next);
-    next = std::chrono::steady_clock::now() + period;
-    server.Poll(20);
+    auto woke = Clock::now();
+    server.Poll(0);
     int got = sigtimedwait(&stop, nullptr, &now);
     if (got == SIGINT || got == SIGTERM) break;
+    auto untilTick = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(server.SecondsToNextTick()));
+    std::this_thread::sleep_until(std::clamp(Clock::now() + untilTick, woke + kMinPeriod, woke + kMaxPeriod));
   }
   // The rooms leave the shared lobby now rather than when their lease runs out.
   server.Shutdown("The room server is shutting down");

@@ -344,6 +344,27 @@ TEST_F(RoomServerTest, ALinkThatOnlyGreetsIsDroppedFromTheLobbyButNotFromARoom) 
   EXPECT_EQ(server.stats().linksDropped, 2u);
 }
 
+// Rooms fill a tick slot's seats before the next slot takes any, so a quiet server wakes for a
+// few slots of each tick instead of all of them.
+TEST_F(RoomServerTest, RoomsFillATickSlotBeforeTheNextAndAServerSleepsToItsNextBusySlot) {
+  now = 100.0 + 1e-6;  // the first slot of a tick; slots are 2 ms at 20 ticks a second
+  EXPECT_DOUBLE_EQ(server.SecondsToNextTick(), 1.0) << "no room, nothing to wake for";
+  std::vector<std::unique_ptr<RawPeer>> players;
+  auto create = [&](const std::string& name) {
+    players.push_back(Greeted("P" + name));
+    Enter(*players.back(), name);
+  };
+  for (int i = 0; i < 4; ++i) create("150" + std::to_string(i));  // 40 seats: the first slot
+  EXPECT_NEAR(server.SecondsToNextTick(), 0.050, 1e-5) << "every room in this slot: the next tick's";
+  create("1504");
+  EXPECT_NEAR(server.SecondsToNextTick(), 0.002, 1e-5) << "the fifth room goes in the second slot";
+  players.back()->Send(msg::LeaveRoom{});
+  server.Poll();
+  EXPECT_NEAR(server.SecondsToNextTick(), 0.050, 1e-5);
+  create("1505");
+  EXPECT_NEAR(server.SecondsToNextTick(), 0.002, 1e-5) << "a slot emptied takes the next room";
+}
+
 TEST(SeatHoldTest, ALinkHoldsOneSeatOnAnotherServerAndAnAddressAFew) {
   Log::SetStderr(false);
   InMemoryRoomDirectory directory(3);
