@@ -150,7 +150,6 @@ bool SceneRenderer::Init(std::string* error) {
   }
   if (!shadow_.Build(kShadowVertex, kShadowFragment, error)) return false;
   if (!depth_.Build(kDepthVertex, kShadowFragment, error)) return false;
-  if (!sky_.Build(kSkyVertex, kSkyFragment, error)) return false;
   glGenVertexArrays(1, &skyVao_);
   return true;
 }
@@ -381,6 +380,13 @@ void SceneRenderer::SetEnvironment(Shader& s, const Lights& lights, const Enviro
 }
 
 void SceneRenderer::DrawSky(const View& view, const Lights& lights, const Environment& env) {
+  if (!sky_tried_) {
+    sky_tried_ = true;
+    std::string error;
+    if (!sky_.Build(kSkyVertex, kSkyFragment, &error))
+      Log::Warning("Renderer: the sky's program did not build (" + error + "); views show their clear colour");
+  }
+  if (!sky_.built()) return;
   // After the solid surfaces, at the far plane: only where none of them is drawn.
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);

@@ -157,7 +157,8 @@ class SceneRenderer {
   // The shadow casters' boxes in the light's clip space, for the map drawn last.
   std::vector<std::pair<Vec3, Vec3>> casterBoxes_;
   glm::mat4 shadowViewProj_{1.0f};
-  Shader shadow_, depth_, sky_;
+  Shader shadow_, depth_, sky_;  // the sky's when a view first shows it (rooms never do)
+  bool sky_tried_ = false;
   GLuint skyVao_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;

@@ -19,6 +19,7 @@ class Shader {
 
   // False with the compiler's message in *error.
   bool Build(const char* vertex, const char* fragment, std::string* error);
+  bool built() const { return program_ != 0; }
   void Use() const { glUseProgram(program_); }
   GLint Loc(const char* name);
 
