@@ -9,9 +9,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "TestHttpServer.h"
@@ -55,6 +57,29 @@ class HttpClientTest : public ::testing::Test {
   test::TestHttpServer server;
   HttpClient client;
 };
+
+bool CurlMapped() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("libcurl") != std::string::npos) return true;
+  return false;
+}
+
+// libcurl (and the TLS libraries under it) is mapped from the first URL the client is given on,
+// not before. Checked in a fresh process, as any earlier test here has loaded it.
+TEST(HttpClientLoading, TheLibraryIsLoadedWithTheFirstUrl) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        HttpClient client;
+        client.Poll();
+        const bool before = CurlMapped();
+        client.GetText("ftp://x", {}, nullptr);
+        std::exit(!before && CurlMapped() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
 TEST_F(HttpClientTest, ErrorStatusesHandOnStatusAndBody) {
   server.Route("/text", {200, "hello pitlane"});

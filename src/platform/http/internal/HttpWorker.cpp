@@ -43,9 +43,10 @@ HttpResult NetworkError(RequestId id, std::string text) {
 
 }  // namespace
 
-HttpWorker::HttpWorker() {
-  globalInit_ = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  if (globalInit_) multi_ = curl_multi_init();
+HttpWorker::HttpWorker() : curl_(Curl()) {
+  if (!curl_) return;
+  globalInit_ = curl_->global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  if (globalInit_) multi_ = curl_->multi_init();
   if (!multi_) {
     Log::Error("HTTP: libcurl could not be initialised; every request will fail");
     return;
@@ -59,11 +60,11 @@ HttpWorker::~HttpWorker() {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
-    curl_multi_wakeup(multi_);
+    curl_->multi_wakeup(multi_);
     thread_.join();
   }
-  if (multi_) curl_multi_cleanup(multi_);
-  if (globalInit_) curl_global_cleanup();
+  if (multi_) curl_->multi_cleanup(multi_);
+  if (globalInit_) curl_->global_cleanup();
 }
 
 void HttpWorker::Submit(HttpJob job) {
@@ -71,7 +72,7 @@ void HttpWorker::Submit(HttpJob job) {
     std::lock_guard lock(mutex_);
     incoming_.push_back(std::move(job));
   }
-  curl_multi_wakeup(multi_);
+  curl_->multi_wakeup(multi_);
 }
 
 void HttpWorker::Abort(RequestId id) {
@@ -86,7 +87,7 @@ void HttpWorker::Abort(RequestId id) {
     std::erase_if(finished_, [id](const HttpResult& result) { return result.id == id; });
     aborts_.push_back(id);
   }
-  if (multi_) curl_multi_wakeup(multi_);
+  if (multi_) curl_->multi_wakeup(multi_);
 }
 
 std::vector<HttpResult> HttpWorker::TakeFinished() {
@@ -108,12 +109,12 @@ void HttpWorker::Run() {
     for (HttpJob& job : jobs) Begin(std::move(job));
 
     int running = 0;
-    curl_multi_perform(multi_, &running);
+    curl_->multi_perform(multi_, &running);
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* message = curl_->multi_info_read(multi_, &left)) {
       if (message->msg == CURLMSG_DONE) Complete(message->easy_handle, message->data.result);
     }
-    curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    curl_->multi_poll(multi_, nullptr, 0, 1000, nullptr);
   }
   while (!active_.empty()) End(active_.begin()->first);
 }
@@ -121,31 +122,31 @@ void HttpWorker::Run() {
 void HttpWorker::Begin(HttpJob job) {
   auto transfer = std::make_unique<HttpTransfer>();
   transfer->job = std::move(job);
-  CURL* easy = curl_easy_init();
+  CURL* easy = curl_->easy_init();
   if (!easy) {
     Publish(NetworkError(transfer->job.id, "out of memory starting the request"));
     return;
   }
   transfer->easy = easy;
   const HttpJob& j = transfer->job;
-  curl_easy_setopt(easy, CURLOPT_URL, j.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, j.maxRedirects);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, j.timeoutMs);
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(j.maxBodyBytes));
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);  // signals would hit whichever thread runs
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, "Pitlane");
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
-  curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+  curl_->easy_setopt(easy, CURLOPT_URL, j.url.c_str());
+  curl_->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_->easy_setopt(easy, CURLOPT_MAXREDIRS, j.maxRedirects);
+  curl_->easy_setopt(easy, CURLOPT_TIMEOUT_MS, j.timeoutMs);
+  curl_->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(j.maxBodyBytes));
+  curl_->easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_->easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);  // signals would hit whichever thread runs
+  curl_->easy_setopt(easy, CURLOPT_USERAGENT, "Pitlane");
+  curl_->easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_->easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+  curl_->easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
+  curl_->easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
 
-  if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
-    curl_easy_cleanup(easy);
+  if (curl_->multi_add_handle(multi_, easy) != CURLM_OK) {
+    curl_->easy_cleanup(easy);
     Publish(NetworkError(j.id, "could not start the request"));
     return;
   }
@@ -156,14 +157,14 @@ void HttpWorker::Begin(HttpJob job) {
 void HttpWorker::End(RequestId id) {
   auto it = active_.find(id);
   if (it == active_.end()) return;
-  curl_multi_remove_handle(multi_, it->second->easy);
-  curl_easy_cleanup(it->second->easy);
+  curl_->multi_remove_handle(multi_, it->second->easy);
+  curl_->easy_cleanup(it->second->easy);
   active_.erase(it);
 }
 
 void HttpWorker::Complete(CURL* easy, CURLcode code) {
   char* user = nullptr;
-  curl_easy_getinfo(easy, CURLINFO_PRIVATE, &user);
+  curl_->easy_getinfo(easy, CURLINFO_PRIVATE, &user);
   auto* transfer = reinterpret_cast<HttpTransfer*>(user);
   const RequestId id = transfer->job.id;
 
@@ -174,12 +175,12 @@ void HttpWorker::Complete(CURL* easy, CURLcode code) {
     } else if (transfer->errorText[0] != '\0') {
       result = NetworkError(id, transfer->errorText);
     } else {
-      result = NetworkError(id, curl_easy_strerror(code));
+      result = NetworkError(id, curl_->easy_strerror(code));
     }
   } else {
     result.id = id;
     HttpImageResponse& response = result.response;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
+    curl_->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
     response.body = std::move(transfer->body);
     if (transfer->job.decodeImage) {
       const std::vector<std::uint8_t> bytes(response.body.begin(), response.body.end());

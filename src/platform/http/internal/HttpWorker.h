@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/http/internal/CurlLibrary.h"
 #include "platform/http/internal/HttpJob.h"
 
 namespace pl {
@@ -38,6 +39,7 @@ class HttpWorker {
   void Complete(CURL* easy, CURLcode code);
   void Publish(HttpResult result);
 
+  const CurlLibrary* curl_ = nullptr;
   bool globalInit_ = false;
   CURLM* multi_ = nullptr;
 
