@@ -127,6 +127,55 @@ TEST_F(WindowTest, DrawsTheCameraViewAndWritesItAsPng) {
   EXPECT_FALSE(error.empty());
 }
 
+// A glowing colour shows the same whichever way it comes: the material's colour, or white tinted
+// by vertex colours or a texture, or a material tinted by vertex colours or a texture to it.
+TEST_F(WindowTest, AColourShowsTheSameFromMaterialVertexOrTexture) {
+  AddCamera({0, 0, 0, 1});
+  const Color want{0.8f, 0.3f, 0.1f, 1};
+  struct Case {
+    const char* name;
+    Color material, vertex, texel;
+  };
+  const Color white{1, 1, 1, 1};
+  const Case cases[] = {
+      {"vertex colours", white, want, white},
+      {"texture", white, white, want},
+      {"material and vertex colours", {0.8f, 0.5f, 0.5f, 1}, {1.0f, 0.6f, 0.2f, 1}, white},
+      {"material and texture", {1.0f, 0.5f, 0.5f, 1}, white, {0.8f, 0.6f, 0.2f, 1}},
+  };
+  GameObject* plain = AddBox(want, true, {0, 0, 0}, {4, 4, 0.1f});
+  Frame();
+  const Rgb expected = Pixel(160, 90);
+  plain->SetActive(false);
+  auto quad = std::make_shared<Mesh>();
+  quad->kind = Mesh::Kind::Triangles;
+  quad->vertices = {{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}};
+  quad->indices = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+  quad->uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  GameObject* go = engine.CreateObject("Quad");
+  auto* r = go->AddComponent<MeshRenderer>();
+  r->mesh = quad;
+  for (const Case& c : cases) {
+    quad->colors.assign(4, c.vertex);
+    quad->version += 1;
+    auto m = std::make_shared<Material>("Quad", c.material);
+    m->emissive = true;
+    if (c.texel != white) {
+      auto tex = std::make_shared<Texture>();
+      tex->width = tex->height = 2;
+      for (int i = 0; i < 4; ++i)
+        for (float v : {c.texel.r, c.texel.g, c.texel.b, 1.0f}) tex->rgba.push_back(static_cast<uint8_t>(v * 255.0f + 0.5f));
+      m->mainTexture = tex;
+    }
+    r->sharedMaterials = {m};
+    Frame();
+    Rgb got = Pixel(160, 90);
+    EXPECT_NEAR(got.r, expected.r, 2) << c.name;
+    EXPECT_NEAR(got.g, expected.g, 2) << c.name;
+    EXPECT_NEAR(got.b, expected.b, 2) << c.name;
+  }
+}
+
 // Each point light lights its own patch of a wall, for every count of lights from one to the
 // four a frame takes (the lit program is built for each count).
 TEST_F(WindowTest, EachPointLightLightsItsPatch) {

@@ -37,6 +37,9 @@ std::shared_ptr<GpuMesh> GpuCache::Upload(const Mesh& mesh) {
   gm->version = mesh.version;
   gm->boundsMin = g.boundsMin;
   gm->boundsMax = g.boundsMax;
+  gm->whiteColours = std::all_of(g.vertices.begin(), g.vertices.end(), [](const Geometry::Vertex& v) {
+    return v.color.r == 1.0f && v.color.g == 1.0f && v.color.b == 1.0f;
+  });
   gm->indexCount = static_cast<GLsizei>(g.indices.size());
   gm->slotRuns = std::move(g.slotRuns);
   glGenVertexArrays(1, &gm->vao);

@@ -20,6 +20,8 @@ struct GpuMesh {
   // Per material slot, its run of indices (see Geometry::slotRuns); empty without slots.
   std::vector<Geometry::Run> slotRuns;
   Vec3 boundsMin{0.0f}, boundsMax{0.0f};
+  // Every vertex colour is white in its red, green and blue: the lit program need not read them.
+  bool whiteColours = true;
   uint32_t version = 0;
   std::weak_ptr<void> owner;
   ~GpuMesh();

@@ -65,7 +65,8 @@ Vec3 Linear(Color c) { return Linear(Vec3(c.r, c.g, c.b)); }
 Vec3 Rgb(Color c) { return {c.r, c.g, c.b}; }
 
 // What a lit program is built with; a frame's program leaves out what none of its pixels use.
-enum LitFeature { kShadows = 1, kFog = 2, kStudio = 4, kSun = 8, kClouds = 16, kCoat = 32, kAllLit = 63 };
+// kTinted: vertex colours or a texture to read.
+enum LitFeature { kShadows = 1, kFog = 2, kStudio = 4, kSun = 8, kClouds = 16, kCoat = 32, kTinted = 64, kAllLit = 127 };
 
 // And for how many point lights: a fixed count unrolls their loop; kAnyPoints reads the count
 // from a uniform.
@@ -74,7 +75,8 @@ constexpr int kMaxPoints = 4, kAnyPoints = kMaxPoints + 1;
 std::string LitSource(int features, int points) {
   std::string src = "#version 330 core\n";
   const std::pair<const char*, int> names[] = {{"SHADOWS", kShadows}, {"FOG", kFog},       {"STUDIO", kStudio},
-                                               {"SUN", kSun},         {"CLOUDS", kClouds}, {"COAT", kCoat}};
+                                               {"SUN", kSun},         {"CLOUDS", kClouds}, {"COAT", kCoat},
+                                               {"TINTED", kTinted}};
   for (const auto& [name, bit] : names) src += std::string("#define ") + name + ((features & bit) ? " 1\n" : " 0\n");
   src += "#define POINTS " + std::to_string(points == kAnyPoints ? -1 : points) + "\n";
   return src + kLitFragment;
@@ -181,14 +183,14 @@ bool SceneRenderer::EnsureShadowMap(int size) {
 
 Shader& SceneRenderer::Lit(int features, int points) {
   points = std::clamp(points, 0, kMaxPoints);
-  std::unique_ptr<Shader>& s = lit_[(features & kAllLit) + 64 * points];
+  std::unique_ptr<Shader>& s = lit_[(features & kAllLit) + kLitFeatureSets * points];
   if (!s) {
     s = std::make_unique<Shader>();
     std::string error;
     if (!s->Build(kLitVertex, LitSource(features, points).c_str(), &error)) {
       Log::Warning("Renderer: a lit program variant did not build (" + error + "); drawing with the full one");
       s.reset();
-      std::unique_ptr<Shader>& full = lit_[kAllLit + 64 * kAnyPoints];
+      std::unique_ptr<Shader>& full = lit_[kAllLit + kLitFeatureSets * kAnyPoints];
       if (!full) {
         full = std::make_unique<Shader>();
         if (!full->Build(kLitVertex, LitSource(kAllLit, kAnyPoints).c_str(), &error))
@@ -486,7 +488,7 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const View& view, 
 
 Shader& SceneRenderer::LitForPass(int variant) {
   if (litPrograms_[variant]) return *litPrograms_[variant];
-  int features = pass_.features | ((variant & 1) ? kCoat : 0);
+  int features = pass_.features | ((variant & 1) ? kCoat : 0) | ((variant & 4) ? kTinted : 0);
   if (variant & 2) features &= ~kShadows;
   Shader& lit = Lit(features, pass_.points);
   const View& view = pass_.view;
@@ -619,7 +621,8 @@ void SceneRenderer::UseLit(const Item* const* items, int instances, const Materi
   }
   bool shadowed = false;
   for (int i = 0; i < instances && pass_.shadows && !shadowed; ++i) shadowed = MayBeShadowed(*items[i]);
-  const int variant = (coat ? 1 : 0) | (pass_.shadows && !shadowed ? 2 : 0);
+  const bool tinted = tex || !items[0]->mesh->whiteColours;
+  const int variant = (coat ? 1 : 0) | (pass_.shadows && !shadowed ? 2 : 0) | (tinted ? 4 : 0);
   Shader& lit = LitForPass(variant);
   if (&lit != litNow_) {
     lit.Use();
@@ -642,7 +645,7 @@ void SceneRenderer::UseLit(const Item* const* items, int instances, const Materi
       continue;
     }
     Color c = m->HasProperty("_Color") ? m->color() : Color{1, 1, 1, 1};
-    colors[i] = Vec4(c.r, c.g, c.b, transparent ? std::max(0.0f, c.a) : 1.0f);
+    colors[i] = Vec4(Linear(c), transparent ? std::max(0.0f, c.a) : 1.0f);
     // A draw binds one texture: a slot with another one draws untextured.
     bool textured = tex && m->mainTexture && cache_.TextureFor(*m->mainTexture) == tex;
     const float smooth = std::clamp(m->smoothness, 0.0f, 1.0f);

@@ -136,9 +136,11 @@ class SceneRenderer {
   GpuCache cache_;
   // The lit program for each set of switches (LitFeature bits) and count of point lights (0 to 4,
   // and 5 for "read uPointCount"), built when first asked for.
-  std::unique_ptr<Shader> lit_[64 * 6];
+  static constexpr int kLitFeatureSets = 128;
+  std::unique_ptr<Shader> lit_[kLitFeatureSets * 6];
   // This pass's programs: without and with the lacquer (bit 1), with and without shadows (bit 2:
-  // for items no shadow reaches), each built and given the pass's settings when first used.
+  // for items no shadow reaches), without and with vertex colours or a texture (bit 4), each
+  // built and given the pass's settings when first used.
   struct LitPass {
     int features = 0, points = 0;
     View view;
@@ -147,7 +149,7 @@ class SceneRenderer {
     glm::mat4 lightViewProj{1.0f};
     bool shadows = false;
   };
-  static constexpr int kLitVariants = 4;
+  static constexpr int kLitVariants = 8;
   Shader& LitForPass(int variant);
   LitPass pass_;
   Shader* litPrograms_[kLitVariants] = {};

@@ -13,7 +13,8 @@ uniform mat4 uModel[8];
 uniform mat3 uNormalMatrix[8];
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
-// Each material slot of the draw: its colour; metallic, smoothness, clear coat and flags
+// Each material slot of the draw: its colour (red, green and blue in linear light); metallic,
+// smoothness, clear coat and flags
 // (1 emissive, 2 textured); its highlight's exponent and that exponent's normalisation. Read
 // here, once a vertex, not once a pixel.
 uniform vec4 uSlotColor[8];
@@ -163,13 +164,17 @@ float pow24(float x) { float x3 = x * x * x; float x6 = x3 * x3; float x12 = x6 
 void main() {
   vec4 surface = vSlotSurface;
   int flags = int(surface.w + 0.5);
-  vec4 base = vSlotColor * vColor;
-  if ((flags & 2) != 0) base *= texture(uTexture, vUv);
-  vec3 albedo = srgbToLinear(base.rgb);
-  if ((flags & 1) != 0) {
-    fragColor = vec4(tonemap(albedo * 2.2), base.a);
-    return;
-  }
+  // The slot's colour comes in linear light; vertex colours and textures are display colours,
+  // turned linear here (a power of a product is the product of the powers), and only by a draw
+  // that has any.
+  vec4 tint = vColor;
+#if TINTED
+  if ((flags & 2) != 0) tint *= texture(uTexture, vUv);
+  vec3 albedo = vSlotColor.rgb * srgbToLinear(tint.rgb);
+#else
+  vec3 albedo = vSlotColor.rgb;
+#endif
+  vec4 base = vec4(albedo, vSlotColor.a * tint.a);
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 v = normalize(uCameraPos - vWorld);
@@ -237,6 +242,11 @@ void main() {
     color = mix(color, uFogColor, fog * fog);
   }
 #endif
+  // Glowing surfaces (lamps) show their own colour, unlit and unfogged; one tone curve for both.
+  if ((flags & 1) != 0) {
+    color = albedo * 2.2;
+    alpha = base.a;
+  }
   fragColor = vec4(tonemap(color), alpha);
 }
 )";
