@@ -220,18 +220,18 @@ void Stop(pid_t pid) {
   waitpid(pid, &status, 0);
 }
 
-// CPU seconds (user + system) the process has used.
+// CPU seconds (user + system) the process has used: each thread's time on a CPU as the
+// scheduler counts it, in nanoseconds (/proc/stat's clock ticks would cut a 2 s window of a
+// server using a fiftieth of a core into four steps).
 double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string skip;
-  for (int i = 3; i < 14; ++i) fields >> skip;  // state .. cmajflt: fields 3 to 13
-  double utime = 0, stime = 0;
-  fields >> utime >> stime;
-  return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  double sum = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream in(task.path() / "schedstat");
+    uint64_t ns = 0;
+    if (in >> ns) sum += static_cast<double>(ns) * 1e-9;
+  }
+  return sum;
 }
 
 double Percentile(std::vector<float>& v, double q) {
