@@ -7,7 +7,10 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unordered_map>
 #include <random>
 #include <thread>
@@ -168,8 +171,20 @@ class Players {
       peer->lastReceiveTime = host->serviceTime;
     auto message = DecodeMessage(host->receivedData + kDatagramPrefixBytes, host->receivedDataLength - kDatagramPrefixBytes);
     if (auto* snapshots = message ? std::get_if<msg::Snapshots>(&*message) : nullptr)
-      current->On(*it->second, *snapshots, Now(), current->measuring_);
+      current->On(*it->second, *snapshots, Now(), current->measuring_, ArrivedAt(host->socket));
     return 1;
+  }
+
+  // When the datagram just read reached the socket, on the steady clock: the kernel stamps
+  // each one as it arrives (SIOCGSTAMPNS, on the wall clock), so the time after the server's
+  // tick leaves out how late this thread came to read it. -1 when there is no stamp.
+  static double ArrivedAt(int socket) {
+    timespec stamp{}, wall{}, steady{};
+    if (ioctl(socket, SIOCGSTAMPNS, &stamp) != 0) return -1;
+    clock_gettime(CLOCK_REALTIME, &wall);
+    clock_gettime(CLOCK_MONOTONIC, &steady);
+    auto seconds = [](const timespec& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9; };
+    return seconds(stamp) - (seconds(wall) - seconds(steady));
   }
 
   void Handle(ENetEvent& e, double now, bool measuring) {
@@ -250,13 +265,14 @@ class Players {
     double latency = static_cast<double>((here - sent + kPlainStampWrap) % kPlainStampWrap) * 0.1;
     Received(p, m.viewId, static_cast<uint8_t>(car->gear), latency, -1, measuring);
   }
-  void On(Player& p, const msg::Snapshots& m, double now, bool measuring) {
+  void On(Player& p, const msg::Snapshots& m, double now, bool measuring, double arrived = -1) {
     p.pacer.Arrived(m.tick, now);
     auto cars = p.receiver.Receive(m, now);
     if (!cars) return;
     // The server stamps its send time on the steady clock this process shares with it.
     auto here = static_cast<uint16_t>(static_cast<int64_t>(std::floor(now * 1e4)));
-    double afterTick = static_cast<uint16_t>(here - m.sentAt) * 0.1;
+    auto reached = arrived >= 0 ? static_cast<uint16_t>(static_cast<int64_t>(std::floor(arrived * 1e4))) : here;
+    double afterTick = static_cast<uint16_t>(reached - m.sentAt) * 0.1;
     for (const SnapshotReceiver::Car& c : *cars)
       Received(p, c.entry.viewId, c.entry.sequence, static_cast<uint16_t>(here - c.entry.sentAt) * 0.1, afterTick,
                measuring);

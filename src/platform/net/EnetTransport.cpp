@@ -4,10 +4,12 @@
 
 #include <enet/enet.h>
 #include <enet/time.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -92,7 +94,72 @@ std::unordered_map<ENetHost*, EnetClientTransport*>& Clients() {
   return clients;
 }
 
+// The server's socket read a batch of datagrams a system call: ENet reads one a call through
+// enet_socket_receive, which this program provides in place of the library's (ENet calls it
+// through the dynamic linker). While a server transport services its host, its socket is read
+// with recvmmsg and ENet is handed the datagrams one by one; every other socket, and every
+// other thread, goes to the library's own.
+thread_local EnetServerTransport::ReceiveBatch* batched = nullptr;
+
+using ReceiveFunction = int (*)(ENetSocket, ENetAddress*, ENetBuffer*, size_t);
+ReceiveFunction LibraryReceive() {
+  static const auto library = reinterpret_cast<ReceiveFunction>(dlsym(RTLD_NEXT, "enet_socket_receive"));
+  return library;
+}
+
 }  // namespace
+
+// Taken only while Poll services the host (see `batched`).
+struct EnetServerTransport::ReceiveBatch {
+  static constexpr size_t kDatagrams = 64;
+  int socket = -1;
+  size_t count = 0, next = 0;
+  uint64_t calls = 0;
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(kDatagrams * ENET_PROTOCOL_MAXIMUM_MTU);
+  mmsghdr headers[kDatagrams]{};
+  iovec parts[kDatagrams]{};
+  sockaddr_in from[kDatagrams]{};
+
+  // As the library's: the datagram's length, 0 when none waits, -1 on an error.
+  int Receive(ENetAddress* address, ENetBuffer* buffers, size_t bufferCount) {
+    for (;;) {
+      while (next < count) {
+        const mmsghdr& h = headers[next];
+        const uint8_t* data = bytes.data() + next * ENET_PROTOCOL_MAXIMUM_MTU;
+        const sockaddr_in& sender = from[next];
+        ++next;
+        // Larger than any datagram ENet takes: dropped, as ENet drops what it cannot read whole.
+        if (h.msg_hdr.msg_flags & MSG_TRUNC) continue;
+        size_t left = h.msg_len;
+        for (size_t i = 0; i < bufferCount && left > 0; ++i) {
+          size_t n = std::min(left, buffers[i].dataLength);
+          std::memcpy(buffers[i].data, data + (h.msg_len - left), n);
+          left -= n;
+        }
+        if (left > 0) continue;
+        if (address) {
+          address->host = sender.sin_addr.s_addr;
+          address->port = ntohs(sender.sin_port);
+        }
+        return static_cast<int>(h.msg_len);
+      }
+      for (size_t i = 0; i < kDatagrams; ++i) {
+        parts[i] = iovec{bytes.data() + i * ENET_PROTOCOL_MAXIMUM_MTU, ENET_PROTOCOL_MAXIMUM_MTU};
+        headers[i].msg_hdr = msghdr{};
+        headers[i].msg_hdr.msg_name = &from[i];
+        headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+        headers[i].msg_hdr.msg_iov = &parts[i];
+        headers[i].msg_hdr.msg_iovlen = 1;
+      }
+      ++calls;
+      int got = recvmmsg(socket, headers, kDatagrams, MSG_DONTWAIT, nullptr);
+      count = next = 0;
+      if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+      if (got == 0) return 0;
+      count = static_cast<size_t>(got);
+    }
+  }
+};
 
 EnetClientTransport::EnetClientTransport(std::string host, uint16_t port) : host_name_(std::move(host)), port_(port) {
   InitEnet();
@@ -269,6 +336,8 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Listen(const std::stri
   t->host_ = h;
   t->port_ = h->address.port;
   t->attached_.assign(h->peerCount, nullptr);
+  t->batch_ = std::make_unique<ReceiveBatch>();
+  t->batch_->socket = h->socket;
   {
     std::lock_guard<std::mutex> lock(servers_mutex);
     Servers()[h] = t.get();
@@ -331,7 +400,9 @@ bool EnetServerTransport::Poll(TransportEvent& event, int timeoutMs) {
     ShortenHalfOpen();
     enet_uint32 before = host_->totalReceivedPackets;
     unflushed_ = false;  // the service's first walk sends whatever was queued
+    batched = batch_.get();
     waited = enet_host_service(host_, &e, static_cast<enet_uint32>(timeoutMs < 0 ? 0 : timeoutMs));
+    batched = nullptr;
     enet_uint32 got = host_->totalReceivedPackets - before;
     // ENet reads at most 256 datagrams a service, and stops early only for a link's coming or
     // going; a receive handed out after fewer means the socket was empty.
@@ -487,6 +558,8 @@ void EnetServerTransport::SendQueued() {
   outgoing_bytes_.clear();
 }
 
+uint64_t EnetServerTransport::datagramReceiveCalls() const { return batch_->calls; }
+
 std::vector<RefusedConnects> EnetServerTransport::TakeRefusedConnects() {
   std::vector<RefusedConnects> out;
   out.reserve(refused_.size());
@@ -496,3 +569,9 @@ std::vector<RefusedConnects> EnetServerTransport::TakeRefusedConnects() {
 }
 
 }  // namespace pl
+
+extern "C" int enet_socket_receive(ENetSocket socket, ENetAddress* address, ENetBuffer* buffers, size_t bufferCount) {
+  if (pl::batched && pl::batched->socket == socket) return pl::batched->Receive(address, buffers, bufferCount);
+  if (auto library = pl::LibraryReceive()) return library(socket, address, buffers, bufferCount);
+  return -1;
+}

@@ -69,6 +69,9 @@ class EnetServerTransport : public ServerTransport {
   void SendQueued() override;
   uint64_t datagramsSent() const { return datagrams_sent_; }
   uint64_t datagramSendCalls() const { return datagram_calls_; }
+  // System calls that read the socket (each takes up to 64 datagrams).
+  uint64_t datagramReceiveCalls() const;
+  struct ReceiveBatch;
   // The port actually bound.
   uint16_t port() const { return port_; }
 
@@ -109,6 +112,7 @@ class EnetServerTransport : public ServerTransport {
   static constexpr PeerId kSlotMask = (PeerId{1} << kSlotBits) - 1;
   uint64_t next_serial_ = 0;
   std::vector<void*> attached_;  // by peer slot
+  std::unique_ptr<ReceiveBatch> batch_;
   bool drained_ = false;  // the last service emptied the socket; the run of polls ends with the events it read
   bool unflushed_ = false;  // sends or disconnects queued since the last service or flush
 };
