@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include "platform/net/EnetTransport.h"
 #include "platform/net/NetMessage.h"
@@ -135,6 +136,34 @@ TEST_F(EnetDatagramTest, AGoneLinksIdReachesNoOneWhenItsSlotIsTakenAgain) {
   attached = &books;
   client->Send({43}, Delivery::Reliable);
   ASSERT_TRUE(pumpServer([&] { return attached == nullptr; })) << "the new link starts with no books";
+}
+
+// The server reads its socket a batch at a time and hands ENet the datagrams one by one: what
+// waits is read in a call or two, one too large for ENet is dropped, and the link's own
+// packets still arrive.
+TEST_F(EnetDatagramTest, TheServerReadsWaitingDatagramsInBatchesAndDropsOversizedOnes) {
+  int junk = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(server->port());
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::vector<uint8_t> noise(40, 0xee), huge(6000, 0xee);
+  for (int i = 0; i < 50; ++i) sendto(junk, noise.data(), noise.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  sendto(junk, huge.data(), huge.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  close(junk);
+  client->Send({5}, Delivery::Reliable);
+  client->Flush();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+  uint64_t before = server->datagramReceiveCalls();
+  std::vector<std::vector<uint8_t>> received;
+  TransportEvent e;
+  while (server->Poll(e, 0))
+    if (e.kind == TransportEvent::Kind::Received) received.push_back(e.data);
+  uint64_t calls = server->datagramReceiveCalls() - before;
+  EXPECT_GE(calls, 1u) << "read through the batch, not one system call a datagram in ENet";
+  EXPECT_LE(calls, 3u) << "52 datagrams, 64 a call, and the empty read";
+  EXPECT_EQ(received, std::vector<std::vector<uint8_t>>{{5}});
 }
 
 }  // namespace
