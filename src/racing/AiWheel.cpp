@@ -8,7 +8,7 @@ void AiWheel::Update() {
   WheelCollider* wheel = targetWheel.get();
   if (!wheel) return;
   wheel->GetWorldPose(wheelPosition, wheelRotation);
-  transform()->SetPositionAndRotation(wheelPosition, wheelRotation);
+  transform()->SetPositionAndRotationLater(wheelPosition, wheelRotation);
 }
 
 }  // namespace pl

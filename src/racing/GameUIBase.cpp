@@ -67,6 +67,33 @@ void GameUIBase::Update() {
 
 float GameUIBase::MapPlaneHeight() const { return mapUI.mapPlane ? mapUI.mapPlane->position().y : 0.0f; }
 
+namespace {
+// A mini-map marker's pose as the frame left it, worked out when it is read: turned to the
+// heading of `heading` (a car's or a camera's rotation) and `turn` degrees more, face up, at `at`.
+template <bool kTurned>
+struct MarkerPlace {
+  Quat heading;
+  float turn;
+  Vec3 at;
+  Transform::ParentPose parent;
+  void operator()(Transform& t) const {
+    float y = QuatToEuler(heading).y;
+    if constexpr (kTurned) y += turn;
+    t.localRotation = parent.LocalRotation(EulerToQuat({90.0f, y, 0.0f}));
+    t.localPosition = parent.LocalPoint(at);
+  }
+};
+
+// The arrow at the mini-map's centre turns by the car's heading against the map's.
+struct ArrowTurn {
+  Quat car, map;
+  void operator()(Transform& t) const {
+    // A turn to the right is clockwise on the screen, a negative turn about the screen's z.
+    t.localRotation = EulerToQuat({0.0f, 0.0f, -DeltaAngle(QuatToEuler(map).y, QuatToEuler(car).y)});
+  }
+};
+}  // namespace
+
 void GameUIBase::ShowMiniMapUI() {
   if (!player) return;
   // The chase camera trails the car by several metres: the map is centred on the car itself.
@@ -74,19 +101,17 @@ void GameUIBase::ShowMiniMapUI() {
   if (auto* chase = player->gameObject()->GetComponent<ChaseCamera>(); chase && chase->playerCar)
     car = chase->playerCar->transform();
   Vec3 at = car->position();
-  float carHeading = car->eulerAngles().y;
+  // Nothing but the mini-map's picture reads these: they are placed when read or drawn.
+  Quat carRotation = car->rotation();
   if (instPlayerIcon) {
     Transform* icon = instPlayerIcon->transform();
-    icon->SetRotation(EulerToQuat({90.0f, carHeading, 0.0f}));
-    icon->SetPosition({at.x, MapPlaneHeight() + 5.0f, at.z});
+    icon->PoseLater(MarkerPlace<false>{carRotation, 0.0f, {at.x, MapPlaneHeight() + 5.0f, at.z}, icon->KeptParent()});
   }
   if (mapUI.miniMapView && mapUI.mapPlane && camera) {
-    float mapHeading = camera->eulerAngles().y;
+    Quat mapRotation = camera->rotation();
     Transform* view = mapUI.miniMapView->transform();
-    view->SetRotation(EulerToQuat({90.0f, mapHeading + 180.0f, 0.0f}));
-    view->SetPosition({at.x, MapPlaneHeight() + 10.0f, at.z});
-    // A turn to the right is clockwise on the screen, a negative turn about the screen's z.
-    if (mapUI.playerArrow) mapUI.playerArrow->SetLocalEulerAngles({0.0f, 0.0f, -DeltaAngle(mapHeading, carHeading)});
+    view->PoseLater(MarkerPlace<true>{mapRotation, 180.0f, {at.x, MapPlaneHeight() + 10.0f, at.z}, view->KeptParent()});
+    if (Transform* arrow = mapUI.playerArrow.get()) arrow->PoseLater(ArrowTurn{carRotation, mapRotation});
   }
 }
 
@@ -167,8 +192,15 @@ void GameUIBase::ShowVehicleUI() {
 
   // The dial's ticks run from idle (135 degrees left of straight up) to the limiter (90 right).
   thisAngle = 225.0f * vehicle->revShare() - 135.0f;
-  if (vehicleUI.tachometerNeedle)
-    vehicleUI.tachometerNeedle->transform()->SetRotation(EulerToQuat({0.0f, 0.0f, -thisAngle}));
+  if (vehicleUI.tachometerNeedle) {
+    Transform* needle = vehicleUI.tachometerNeedle->transform();
+    struct NeedleTurn {
+      float angle;
+      Transform::ParentPose parent;
+      void operator()(Transform& t) const { t.localRotation = parent.LocalRotation(EulerToQuat({0.0f, 0.0f, -angle})); }
+    };
+    needle->PoseLater(NeedleTurn{thisAngle, needle->KeptParent()});
+  }
   if (vehicleUI.barShiftGUI) vehicleUI.barShiftGUI->transform()->localScale = {vehicle->shiftPower() / 100.0f, 1.0f, 1.0f};
 }
 

@@ -80,5 +80,84 @@ TEST_F(TransformCache, ANewParentAtTheOldAddressIsNotTakenForTheOld) {
   }
 }
 
+
+// A pose left for later runs once, at the first read that needs it: of the transform itself, of
+// something below it, or a move through a method (which must not be undone by it afterwards).
+TEST_F(TransformCache, APoseLeftForLaterRunsOnceWhenItIsWanted) {
+  struct Count {
+    int* runs;
+    float x;
+    void operator()(Transform& t) const {
+      ++*runs;
+      t.localPosition = {x, 0, 0};
+    }
+  };
+  struct Turn {
+    int* runs;
+    void operator()(Transform& t) const {
+      ++*runs;
+      t.localRotation = glm::angleAxis(1.0f, Vec3(0, 1, 0));
+    }
+  };
+  Transform* kept = engine.CreateObject("Kept")->transform();
+  Transform* child = engine.CreateObject("Child", kept)->transform();
+  child->localPosition = {0, 0, 1};
+  Transform* holder = engine.CreateObject("Holder")->transform();
+  struct Read {
+    const char* what;
+    std::function<void()> read;
+    Vec3 keptAt;  // where the kept transform is afterwards
+  } reads[] = {
+      {"its position", [&] { (void)kept->position(); }, {2, 0, 0}},
+      {"its rotation", [&] { (void)kept->rotation(); }, {2, 0, 0}},
+      {"its matrix", [&] { (void)kept->localToWorldMatrix(); }, {2, 0, 0}},
+      {"a child's position", [&] { (void)child->position(); }, {2, 0, 0}},
+      {"its local angles", [&] { (void)kept->localEulerAngles(); }, {2, 0, 0}},
+      {"a move through a method", [&] { kept->SetPosition({7, 0, 0}); }, {7, 0, 0}},
+      {"a new parent", [&] { kept->SetParent(holder); }, {2, 0, 0}},  // last: it keeps the parent
+  };
+  for (const Read& r : reads) {
+    int runs = 0;
+    kept->localPosition = {0, 0, 0};
+    kept->PoseLater(Count{&runs, 1.0f});
+    kept->PoseLater(Count{&runs, 2.0f});  // the same kind: the first is replaced unrun
+    EXPECT_EQ(runs, 0) << r.what;
+    EXPECT_TRUE(kept->posePending()) << r.what;
+    r.read();
+    EXPECT_EQ(runs, 1) << r.what;
+    EXPECT_EQ(kept->localPosition, r.keptAt) << r.what;
+    (void)kept->position();
+    EXPECT_EQ(runs, 1) << r.what << ": ran again";
+  }
+  // Another kind runs what was left first: both of its values stand.
+  int moves = 0, turns = 0;
+  kept->PoseLater(Count{&moves, 3.0f});
+  kept->PoseLater(Turn{&turns});
+  EXPECT_EQ(moves, 1);
+  (void)kept->rotation();
+  EXPECT_EQ(turns, 1);
+  EXPECT_EQ(kept->localPosition, Vec3(3, 0, 0));
+}
+
+// Left for later, a pose in a parent is the one SetPositionAndRotation gives at the time, to the
+// bit, even when the parent has moved before it is read.
+TEST_F(TransformCache, APlaceLeftForLaterIsTheOneSetThenWhereverTheParentGoes) {
+  Transform* parent = engine.CreateObject("Parent")->transform();
+  parent->localPosition = {3, 1, -2};
+  parent->localRotation = glm::angleAxis(0.7f, glm::normalize(Vec3(0.2f, 1, 0.1f)));
+  parent->localScale = {1.5f, 1, 1};
+  Transform* now = engine.CreateObject("Now", parent)->transform();
+  Transform* later = engine.CreateObject("Later", parent)->transform();
+  const Vec3 world(1.25f, 0.5f, 4.0f);
+  const Quat rot = glm::angleAxis(-0.4f, glm::normalize(Vec3(1, 0.3f, 0)));
+  now->SetPositionAndRotation(world, rot);
+  later->SetPositionAndRotationLater(world, rot);
+  parent->localPosition += Vec3(10, 0, 0);
+  parent->localRotation = glm::angleAxis(-1.1f, Vec3(0, 1, 0)) * parent->localRotation;
+  EXPECT_EQ(later->localToWorldMatrix(), now->localToWorldMatrix());
+  EXPECT_EQ(later->localPosition, now->localPosition);
+  EXPECT_EQ(later->localRotation, now->localRotation);
+}
+
 }  // namespace
 }  // namespace pl

@@ -14,6 +14,7 @@ namespace pl {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_ || parent == this) return;
   if (parent && parent->IsChildOf(this)) return;  // would make a cycle
+  Settle();
   Vec3 pos = position();
   Quat rot = rotation();
   Vec3 scale = lossyScale();
@@ -83,7 +84,15 @@ namespace {
 std::atomic<uint64_t> g_next_stamp{1};
 }
 
+void Transform::SettleNow() const {
+  // Copied out first: the pose may leave another for later on this very transform.
+  Later pending = *later_;
+  later_->run = nullptr;
+  pending.run(const_cast<Transform&>(*this), pending.data);
+}
+
 const Transform::WorldCache& Transform::World() const {
+  Settle();
   const WorldCache* up = parent_ ? &parent_->World() : nullptr;
   WorldCache& c = world_;
   bool same = c.stamp != 0 && c.parent == parent_ && (!up || c.parentStamp == up->stamp) &&
@@ -118,28 +127,65 @@ glm::mat4 Transform::worldToLocalMatrix() const {
 }
 
 Vec3 Transform::position() const {
+  Settle();
   return parent_ ? Vec3(parent_->World().matrix * Vec4(localPosition, 1.0f)) : localPosition;
 }
 
 void Transform::SetPosition(Vec3 world) {
+  Settle();
   localPosition = parent_ ? Vec3(parent_->worldToLocalMatrix() * Vec4(world, 1.0f)) : world;
 }
 
-Quat Transform::rotation() const { return parent_ ? parent_->World().worldRotation * localRotation : localRotation; }
+Quat Transform::rotation() const {
+  Settle();
+  return parent_ ? parent_->World().worldRotation * localRotation : localRotation;
+}
 
 void Transform::SetRotation(Quat world) {
+  Settle();
   localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
 }
 
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
+Vec3 Transform::lossyScale() const {
+  Settle();
+  return parent_ ? parent_->lossyScale() * localScale : localScale;
+}
 Vec3 Transform::eulerAngles() const { return QuatToEuler(rotation()); }
 void Transform::SetEulerAngles(Vec3 degrees) { SetRotation(EulerToQuat(degrees)); }
-Vec3 Transform::localEulerAngles() const { return QuatToEuler(localRotation); }
-void Transform::SetLocalEulerAngles(Vec3 degrees) { localRotation = EulerToQuat(degrees); }
+Vec3 Transform::localEulerAngles() const {
+  Settle();
+  return QuatToEuler(localRotation);
+}
+void Transform::SetLocalEulerAngles(Vec3 degrees) {
+  Settle();
+  localRotation = EulerToQuat(degrees);
+}
 
 void Transform::SetPositionAndRotation(Vec3 world, Quat rot) {
   SetPosition(world);
   SetRotation(rot);
+}
+
+Transform::ParentPose Transform::KeptParent() const {
+  if (!parent_) return {};
+  return {true, parent_->World().matrix, parent_->rotation()};
+}
+
+void Transform::SetPositionAndRotationLater(Vec3 world, Quat rot) {
+  if (!parent_) {
+    SetPositionAndRotation(world, rot);
+    return;
+  }
+  struct Place {
+    Vec3 world;
+    Quat rot;
+    ParentPose parent;
+    void operator()(Transform& t) const {
+      t.localPosition = parent.LocalPoint(world);
+      t.localRotation = parent.LocalRotation(rot);
+    }
+  };
+  PoseLater(Place{world, rot, KeptParent()});
 }
 
 Vec3 Transform::forward() const { return Forward(rotation()); }
@@ -152,6 +198,7 @@ Vec3 Transform::InverseTransformDirection(Vec3 world) const { return glm::invers
 
 void Transform::Rotate(Vec3 eulerDegrees, bool worldSpace) {
   Quat q = EulerToQuat(eulerDegrees);
+  Settle();
   if (worldSpace) SetRotation(q * rotation());
   else localRotation = glm::normalize(localRotation * q);
 }
@@ -167,8 +214,12 @@ void Transform::Translate(Vec3 delta, bool worldSpace) {
 }
 
 void Transform::LookAt(Vec3 target, Vec3 worldUp) {
-  Vec3 dir = target - position();
-  if (glm::length(dir) < 1e-6f) return;
+  Quat rot;
+  if (LookRotation(target - position(), worldUp, &rot)) SetRotation(rot);
+}
+
+bool Transform::LookRotation(Vec3 dir, Vec3 worldUp, Quat* out) {
+  if (glm::length(dir) < 1e-6f) return false;
   dir = glm::normalize(dir);
   // Build a rotation whose +z points at the target with +y as close to worldUp as possible.
   Vec3 right = glm::cross(worldUp, dir);
@@ -176,7 +227,8 @@ void Transform::LookAt(Vec3 target, Vec3 worldUp) {
   right = glm::normalize(right);
   Vec3 up = glm::cross(dir, right);
   glm::mat3 basis(right, up, dir);
-  SetRotation(glm::quat_cast(basis));
+  *out = glm::quat_cast(basis);
+  return true;
 }
 
 }  // namespace pl

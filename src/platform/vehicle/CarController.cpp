@@ -202,10 +202,7 @@ void CarController::SteerHelper(float dt, Rigidbody* rb, WheelCollider* const* l
 }
 
 void CarController::LateUpdate() {
-  // The mounts usually share one parent: invert its pose once for all four.
-  Transform* parent = nullptr;
-  glm::mat4 toLocal(1.0f);
-  Quat invRot(1, 0, 0, 0);
+  // Nothing but a picture or a script reads the wheel models: each is placed when it is read.
   for (int i = 0; i < 4; ++i) {
     WheelCollider* w = wheels[i].get();
     Transform* model = wheelModels[i].get();
@@ -213,17 +210,7 @@ void CarController::LateUpdate() {
     Vec3 pos;
     Quat rot;
     w->GetWorldPose(pos, rot);
-    if (!model->parent()) {
-      model->SetPositionAndRotation(pos, rot);
-      continue;
-    }
-    if (model->parent() != parent) {
-      parent = model->parent();
-      toLocal = parent->worldToLocalMatrix();
-      invRot = glm::inverse(parent->rotation());
-    }
-    model->localPosition = Vec3(toLocal * Vec4(pos, 1.0f));
-    model->localRotation = glm::normalize(invRot * rot);
+    model->SetPositionAndRotationLater(pos, rot);
   }
 }
 
