@@ -368,7 +368,8 @@ TEST_F(WindowTest, ControlTintFollowsItsState) {
 }
 
 // Text is white where the glyph covers and clear elsewhere: across the middle of an "O" two
-// strokes with the hole between, in the text's own colour.
+// strokes with the hole between, in the text's own colour; at a small size and at the largest,
+// whose glyphs come from an atlas of their own made when first asked for.
 TEST_F(WindowTest, TextShowsItsGlyphsInItsColour) {
   AddCamera({0, 0, 0, 1});
   GameObject* canvas = AddCanvas();
@@ -376,20 +377,23 @@ TEST_F(WindowTest, TextShowsItsGlyphsInItsColour) {
   label->AddComponent<RectTransform>()->Stretch();
   auto* text = label->AddComponent<Text>();
   text->text = "O";
-  text->fontSize = 120;
   text->color = {1, 1, 1, 1};
-  Frame();
-  int strokes = 0, tinted = 0;
-  bool inStroke = false;
-  for (int x = 0; x < 320; ++x) {
-    Rgb p = Pixel(x, 90);
-    bool bright = std::min({p.r, p.g, p.b}) > 160;
-    strokes += bright && !inStroke;
-    inStroke = bright;
-    tinted += std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 20;
+  for (int size : {120, 400}) {  // 30 and 100 pixels high in this window
+    SCOPED_TRACE(size);
+    text->fontSize = size;
+    Frame();
+    int strokes = 0, tinted = 0;
+    bool inStroke = false;
+    for (int x = 0; x < 320; ++x) {
+      Rgb p = Pixel(x, 90);
+      bool bright = std::min({p.r, p.g, p.b}) > 160;
+      strokes += bright && !inStroke;
+      inStroke = bright;
+      tinted += std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 20;
+    }
+    EXPECT_EQ(strokes, 2);
+    EXPECT_EQ(tinted, 0);
   }
-  EXPECT_EQ(strokes, 2);
-  EXPECT_EQ(tinted, 0);
 }
 
 // A needle turned about its base, as the rev counter turns it with the engine speed: its pixels

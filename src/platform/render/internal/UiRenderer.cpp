@@ -79,11 +79,16 @@ void UiRenderer::DrawText(ImDrawList* list, const FontSet& fonts, const std::str
   };
   // A box narrower than one glyph would wrap every letter; let the text overflow instead.
   bool canWrap = wrap && box.width > pixels;
+  // The largest size's glyphs live in an atlas of their own.
+  const ImTextureID glyphs = font->ContainerAtlas->TexID;
+  const bool ownTexture = glyphs != list->_CmdHeader.TextureId;
+  if (ownTexture) list->PushTextureID(glyphs);
   for (const TextLine& line : TextLayout::Layout(text, box, pixels * 1.15f, anchor, canWrap, measure)) {
     if (line.text.empty()) continue;
     ImVec2 pos(std::round(line.position.x), std::round(line.position.y + pixels * 0.075f));
     list->AddText(font, pixels, pos, PackColor(color), line.text.c_str());
   }
+  if (ownTexture) list->PopTextureID();
 }
 
 GuiRect UiRenderer::ScreenRect(GameObject* go, const Canvas& canvas) const {
