@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -173,6 +174,21 @@ TEST_F(WindowTest, AColourShowsTheSameFromMaterialVertexOrTexture) {
     EXPECT_NEAR(got.r, expected.r, 2) << c.name;
     EXPECT_NEAR(got.g, expected.g, 2) << c.name;
     EXPECT_NEAR(got.b, expected.b, 2) << c.name;
+  }
+}
+
+// A glowing surface shows its colour through the tone curve: from near black to near white, each
+// grey as the curve (worked out here exactly) puts it on the display.
+TEST_F(WindowTest, GlowingGreysFollowTheToneCurve) {
+  AddCamera({0, 0, 0, 1});
+  GameObject* box = AddBox({1, 1, 1, 1}, true, {0, 0, 0}, {4, 4, 0.1f});
+  auto& material = *box->GetComponent<MeshRenderer>()->sharedMaterials[0];
+  for (float grey : {0.02f, 0.1f, 0.3f, 0.6f, 0.9f, 1.0f}) {
+    material.SetColor({grey, grey, grey, 1});
+    Frame();
+    double x = std::pow(grey, 2.2) * 2.2 * 1.1;
+    double t = std::clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+    EXPECT_NEAR(Pixel(160, 90).g, 255.0 * std::pow(t, 1.0 / 2.2), 1.5) << grey;
   }
 }
 

@@ -102,7 +102,9 @@ void main() {
   "vec3 tonemap(vec3 x) {\n"                                                                     \
   "  x *= 1.1;\n"                                                                                \
   "  vec3 t = clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);\n"      \
-  "  return pow(t, vec3(1.0 / 2.2));\n"                                                          \
+  "  // t to the power 1 / 2.2 from three square roots, within half a display level of it.\n"   \
+  "  vec3 s1 = sqrt(t), s2 = sqrt(s1), s3 = sqrt(s2);\n"                                       \
+  "  return clamp(0.89508366 * s1 + 0.18050489 * s2 - 0.04013007 * s3 - 0.0359103 * t, 0.0, 1.0);\n" \
   "}\n"
 
 const char* const kLitFragment =
