@@ -177,7 +177,7 @@ void CarEffects::Update() {
   }
 
   bool nitro = car->nitroActive();
-  float flicker = 0.85f + 0.3f * std::sin(static_cast<float>(engine().time().time()) * 53.0f);
+  const float flicker = nitro ? 0.85f + 0.3f * std::sin(static_cast<float>(engine().time().time()) * 53.0f) : 0.0f;
   for (auto& ref : flames_)
     if (GameObject* f = ref.get()) {
       if (f->activeSelf() != nitro) f->SetActive(nitro);

@@ -12,6 +12,9 @@ class RaceClock {
   // seconds (56.799 s reads "0:56:799", never "0:57:799"). Negative or not-a-number times read
   // as zero.
   static std::string Text(float seconds);
+  // `prefix` and then the clock text, written over `out` (whose buffer is reused: labels that
+  // show the clock every frame take no new memory for it).
+  static void Write(std::string& out, const char* prefix, float seconds);
 };
 
 }  // namespace pl

@@ -95,8 +95,8 @@ void RaceManager::AIHit(int id) {
 }
 
 void RaceManager::ShowTime() {
-  SetText(lapTimeText, "Lap Time: " + RaceClock::Text(timer));
-  SetText(raceTimeText, "Race Time: " + RaceClock::Text(allTime));
+  if (Text* t = lapTimeText.get()) RaceClock::Write(t->text, "Lap Time: ", timer);
+  if (Text* t = raceTimeText.get()) RaceClock::Write(t->text, "Race Time: ", allTime);
 }
 
 void RaceManager::ShowBestLap() { SetText(bestLapText, "Best Time: " + RaceClock::Text(bestLap)); }

@@ -168,7 +168,9 @@ void Transform::SetPositionAndRotation(Vec3 world, Quat rot) {
 
 Transform::ParentPose Transform::KeptParent() const {
   if (!parent_) return {};
-  return {true, parent_->World().matrix, parent_->rotation()};
+  // The parent's rotation() is its world rotation, built by the same product.
+  const WorldCache& w = parent_->World();
+  return {true, w.matrix, w.worldRotation};
 }
 
 void Transform::SetPositionAndRotationLater(Vec3 world, Quat rot) {
