@@ -125,6 +125,8 @@ double RoomServer::SecondsToNextTick() const {
   int slots = std::max(1, limits_.tickSlots);
   double slotLength = 1.0 / (std::max(1, limits_.ticksPerSecond) * slots);
   auto slot = static_cast<int64_t>(std::floor(now / slotLength));
+  // Older games get each state as it comes: with one in a room the server wakes every slot.
+  if (plain_members_ > 0) return static_cast<double>(slot + 1) * slotLength - now;
   for (int64_t s = slot + 1; s <= slot + slots; ++s)
     if (auto it = slot_rooms_.find(static_cast<int>(s % slots)); it != slot_rooms_.end() && !it->second.empty())
       return static_cast<double>(s) * slotLength - now;
@@ -146,6 +148,7 @@ void RoomServer::Shutdown(const std::string& message) {
   for (const auto& [key, room] : rooms_) directory_.Remove(room.version, room.id);
   rooms_.clear();
   slot_rooms_.clear();
+  plain_members_ = 0;
   codes_.clear();
   for (const auto& [id, peer] : peers_) {
     transport_.Attach(id, nullptr);
@@ -606,7 +609,7 @@ void RoomServer::Join(Peer& peer, Room& room) {
   int actor = room.nextActor++;
   room.members[actor] = peer.id;
   if (peer.snapshots) room.snapshots.AddReceiver(actor, &peer);
-  else ++room.plainMembers;
+  else ++room.plainMembers, ++plain_members_;
   peer.stage = Stage::InRoom;
   peer.room = room.id;
   peer.joined = &room;
@@ -644,7 +647,7 @@ void RoomServer::Leave(Peer& peer, bool tellPeer) {
     if (tellPeer) room->rejoinTokens.erase(peer.rejoinToken);
     room->members.erase(peer.actor);
     if (peer.snapshots) room->snapshots.RemoveReceiver(peer.actor);
-    else --room->plainMembers;
+    else --room->plainMembers, --plain_members_;
     SendToRoom(*room, msg::PlayerLeft{peer.actor}, peer.actor);
     for (auto it = room->objects.begin(); it != room->objects.end();) {
       if (it->second.owner == peer.actor) {

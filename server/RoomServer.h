@@ -40,7 +40,8 @@ class RoomServer {
   // Handles every waiting event, waiting up to timeoutMs for the first one.
   void Poll(int timeoutMs = 0);
 
-  // Seconds until the next tick slot that holds a room begins (a second when none does): a
+  // Seconds until the next tick slot that holds a room begins (a second when none does; the
+  // next slot of all while an older game, which takes each state at once, is in a room): a
   // server loop that sleeps between polls wakes then.
   double SecondsToNextTick() const;
   const Stats& stats() const { return stats_; }
@@ -176,6 +177,7 @@ class RoomServer {
   std::map<PeerId, Peer> peers_;
   std::map<RoomKey, Room> rooms_;
   std::map<int, std::vector<Room*>> slot_rooms_;  // by tick slot
+  int plain_members_ = 0;  // members of every room that take one State per state
   std::vector<uint8_t> datagram_;  // the one being written
   std::map<RoomKey, std::string> codes_;  // version, code -> id of a room of this server
   std::mt19937 random_{std::random_device{}()};

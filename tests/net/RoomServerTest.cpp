@@ -351,7 +351,7 @@ TEST_F(RoomServerTest, RoomsFillATickSlotBeforeTheNextAndAServerSleepsToItsNextB
   EXPECT_DOUBLE_EQ(server.SecondsToNextTick(), 1.0) << "no room, nothing to wake for";
   std::vector<std::unique_ptr<RawPeer>> players;
   auto create = [&](const std::string& name) {
-    players.push_back(Greeted("P" + name));
+    players.push_back(Greeted("P" + name, "v1", msg::ClientFeatures::kSnapshots));
     Enter(*players.back(), name);
   };
   for (int i = 0; i < 4; ++i) create("150" + std::to_string(i));  // 40 seats: the first slot
@@ -363,6 +363,11 @@ TEST_F(RoomServerTest, RoomsFillATickSlotBeforeTheNextAndAServerSleepsToItsNextB
   EXPECT_NEAR(server.SecondsToNextTick(), 0.050, 1e-5);
   create("1505");
   EXPECT_NEAR(server.SecondsToNextTick(), 0.002, 1e-5) << "a slot emptied takes the next room";
+  now += 0.0025;  // into the second slot, whose rooms have ticked
+  EXPECT_NEAR(server.SecondsToNextTick(), 0.0475, 1e-5);
+  auto older = Greeted("Old");
+  Enter(*older);
+  EXPECT_NEAR(server.SecondsToNextTick(), 0.0015, 1e-5) << "an older game takes each state at once";
 }
 
 TEST(SeatHoldTest, ALinkHoldsOneSeatOnAnotherServerAndAnAddressAFew) {
