@@ -93,7 +93,8 @@ void main() {
   "#endif\n"                                                                                     \
   "#if SUN\n"                                                                                    \
   "  float s = max(dot(d, uSunDir), 0.0);\n"                                                     \
-  "  c += uSunColor * (pow(s, 900.0) * 6.0 + pow(s, 12.0) * 0.12) * (1.0 - uStudio);\n"          \
+  "  float s4 = s * s * s * s;\n"                                                               \
+  "  c += uSunColor * (pow(s, 900.0) * 6.0 + s4 * s4 * s4 * 0.12) * (1.0 - uStudio);\n"          \
   "#endif\n"                                                                                     \
   "  return c;\n"                                                                                \
   "}\n"
@@ -234,7 +235,8 @@ void main() {
 #endif
   if (alpha < 0.995) {
     // Glass shows more of what it reflects, and less of what is behind it, at grazing angles.
-    alpha = clamp(alpha + (1.0 - alpha) * pow(1.0 - ndv, 3.0) * 0.8, 0.0, 1.0);
+    float grazing = 1.0 - ndv;
+    alpha = clamp(alpha + (1.0 - alpha) * grazing * grazing * grazing * 0.8, 0.0, 1.0);
   }
 
 #if FOG
