@@ -179,6 +179,10 @@ bool SqliteStore::OpenDatabase(std::string* error, const char* vfs) {
     return false;
   }
 
+  // The lock file already keeps every other copy of the game out, so the database is held
+  // exclusively too: a commit takes no file locks and the WAL index lives in memory, not in a
+  // shared-memory file.
+  if (!Exec("PRAGMA locking_mode = EXCLUSIVE", error)) return false;
   sqlite3_stmt* stmt = nullptr;
   if (!Prepare("PRAGMA journal_mode = WAL", &stmt, error)) return false;
   std::string mode;
