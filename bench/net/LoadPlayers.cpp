@@ -214,6 +214,10 @@ class Players {
       return;
     }
     if (e.type != ENET_EVENT_TYPE_RECEIVE) return;
+    // As a snapshot from the server does (Intercept): a player that hears states arrive sends no
+    // heartbeat, whichever target it plays against, so neither target answers pings the other
+    // is spared.
+    e.peer->lastReceiveTime = host_->serviceTime;
     auto message = DecodeMessage(e.packet->data, e.packet->dataLength);
     enet_packet_destroy(e.packet);
     if (!message) return;

@@ -46,6 +46,10 @@ int RunPlainRelay(const std::string& listenOn, int roomSize, int maxPeers, int p
     int got = enet_host_service(host, &e, 20);
     while (got > 0) {
       if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+        // As the room server does: a player whose states arrive is heard, so ENet sends it no
+        // pings (it counts only acknowledgements otherwise), and the baseline carries no
+        // protocol traffic the server is spared.
+        e.peer->lastReceiveTime = host->serviceTime;
         const uint8_t* data = e.packet->data;
         size_t size = e.packet->dataLength;
         auto kind = size ? data[0] : 0;
