@@ -290,6 +290,35 @@ TEST_F(ModelsTest, SharedPaintIsKeptAsGiven) {
   EXPECT_EQ(shared->color(), Color(1, 1, 0, 1));
 }
 
+// A car built again (the garage's car, then the same car in a race) takes the body meshes made
+// the first time, but never another shape's, and its materials are its own: painting one copy
+// leaves the other as it was, and its stripes take its own paint's contrast.
+TEST_F(ModelsTest, ACarBuiltAgainSharesItsMeshesButNotItsMaterials) {
+  CarBodyShape striped = CarBodyShape::ForArchetype(A::Muscle);
+  striped.grade = 1.0f;
+  CarBodyShape other = striped;
+  other.length += 0.2f;
+  auto meshOf = [](const CarModel& car) { return car.body->GetComponent<MeshRenderer>()->mesh; };
+  auto materialNamed = [](const CarModel& car, const std::string& name) -> Material* {
+    for (const auto& m : car.body->GetComponent<MeshRenderer>()->sharedMaterials)
+      if (m && m->name == name) return m.get();
+    return nullptr;
+  };
+  CarModel dark = CarModelBuilder::Build(engine, "Dark", striped, {0.05f, 0.05f, 0.05f, 1});
+  CarModel longer = CarModelBuilder::Build(engine, "Longer", other, {0.05f, 0.05f, 0.05f, 1});
+  CarModel light = CarModelBuilder::Build(engine, "Light", striped, {0.95f, 0.95f, 0.95f, 1});
+  EXPECT_EQ(meshOf(light), meshOf(dark));
+  EXPECT_NE(meshOf(longer), meshOf(dark));
+  EXPECT_NE(Bounds(longer.root).size().z, Bounds(dark.root).size().z);
+  ASSERT_NE(materialNamed(dark, "CarStripes"), nullptr) << "a dear muscle car wears stripes";
+  EXPECT_NE(materialNamed(dark, "CarStripes")->color(), materialNamed(light, "CarStripes")->color());
+  EXPECT_EQ(dark.body->GetComponent<MeshRenderer>()->sharedMaterials.size(),
+            light.body->GetComponent<MeshRenderer>()->sharedMaterials.size());
+  light.paint->SetColor({1, 0, 0, 1});
+  EXPECT_EQ(dark.paint->color(), Color(0.05f, 0.05f, 0.05f, 1));
+  EXPECT_NE(materialNamed(dark, "TailLight"), materialNamed(light, "TailLight"));
+}
+
 TEST_F(ModelsTest, FittedWheelsFaceOutwardsAtTheCarsSize) {
   CarBodyShape shape = CarBodyShape::ForArchetype(A::Suv);
   CarModel car = CarModelBuilder::Build(engine, "Car", shape, {1, 1, 1, 1});

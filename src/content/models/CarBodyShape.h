@@ -56,6 +56,8 @@ struct CarBodyShape {
 
   // Keeps every number in a range that still builds a car (fixes ordering of the share fields too).
   void Clamp();
+
+  bool operator==(const CarBodyShape&) const = default;
 };
 
 }  // namespace pl

@@ -1,6 +1,7 @@
 #include "content/models/CarModelBuilder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "content/models/BodyProfile.h"
@@ -127,6 +128,16 @@ void Part(Engine& e, Transform* parent, const std::string& name, MeshBuilder& mb
   GameObject* go = e.CreateObject(name, parent);
   auto* r = go->AddComponent<MeshRenderer>();
   r->mesh = mb.Take();
+  r->sharedMaterials = {std::move(m)};
+  if (out) *out = go;
+}
+
+void Part(Engine& e, Transform* parent, const std::string& name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> m,
+          GameObject** out = nullptr) {
+  if (!mesh) return;
+  GameObject* go = e.CreateObject(name, parent);
+  auto* r = go->AddComponent<MeshRenderer>();
+  r->mesh = std::move(mesh);
   r->sharedMaterials = {std::move(m)};
   if (out) *out = go;
 }
@@ -1121,6 +1132,88 @@ CarModelBuilder::Collider CarModelBuilder::ColliderBox(const CarBodyShape& input
   return {{b.width * 0.94f, top - bottom, b.length * 0.94f}, {0.0f, (top + bottom) * 0.5f, 0.0f}};
 }
 
+namespace {
+
+// A body's meshes: every solid part in one mesh, each part's vertices carrying its material's
+// slot, and the glass, which is see-through and drawn on its own.
+struct BodyMeshes {
+  enum Slot { kPaint, kTrim, kChrome, kHeadLamps, kTailLamps, kStripes, kSlots };
+  std::shared_ptr<Mesh> solid, glass;
+  std::array<bool, kSlots> packed{};  // which parts are in `solid`, in slot order
+};
+
+BodyMeshes MakeBodyMeshes(const CarBodyShape& b, const BodyProfile& p) {
+  Parts parts;
+  MeshBuilder stripes;
+  Ends ends;
+  BuildShell(p, b, parts, ends);
+  BuildBed(p, b, parts);
+  BuildCabin(p, b, parts);
+  BuildDetails(p, b, parts);
+  BuildNose(p, b, parts, *ends.front);
+  BuildTail(p, b, parts, *ends.rear);
+  BuildStripes(p, b, stripes);
+  BuildInterior(p, b, parts);
+
+  // Black trim, the seats, the plates and the indicators differ only in colour: one material.
+  MeshBuilder trim;
+  trim.SetColor({0.03f, 0.03f, 0.035f, 1});
+  trim.Append(parts.trim);
+  trim.SetColor({0.11f, 0.1f, 0.1f, 1});
+  trim.Append(parts.seats);
+  trim.SetColor({0.92f, 0.92f, 0.88f, 1});
+  trim.Append(parts.plates);
+  trim.SetColor({0.95f, 0.5f, 0.05f, 1});
+  trim.Append(parts.indicators);
+  BodyMeshes out;
+  MeshBuilder solid;
+  uint8_t slots = 0;
+  auto pack = [&](MeshBuilder& part, BodyMeshes::Slot slot) {
+    if (part.empty()) return;
+    solid.SetSlot(slots++);
+    solid.Append(part);
+    out.packed[slot] = true;
+  };
+  pack(parts.body, BodyMeshes::kPaint);
+  pack(trim, BodyMeshes::kTrim);
+  pack(parts.chrome, BodyMeshes::kChrome);
+  pack(parts.lamps, BodyMeshes::kHeadLamps);
+  pack(parts.tails, BodyMeshes::kTailLamps);
+  pack(stripes, BodyMeshes::kStripes);
+  if (!solid.empty()) out.solid = solid.Take();
+  if (!parts.glass.empty()) out.glass = parts.glass.Take();
+  return out;
+}
+
+// The bodies built last in an engine. The garage's car and the same car driven in a race (or
+// shown again) share their meshes: nothing changes a body's mesh once it is built, only its
+// materials, which every car has of its own.
+struct RecentBodies {
+  static constexpr size_t kKept = 3;
+  std::vector<std::pair<CarBodyShape, BodyMeshes>> bodies;  // the latest last
+};
+
+const BodyMeshes& BodyMeshesOf(Engine& engine, const CarBodyShape& b, const BodyProfile& p) {
+  constexpr const char* kRecent = "CarModelBuilder.recentBodies";
+  auto recent = engine.resources().Load<RecentBodies>(kRecent);
+  if (!recent) {
+    recent = std::make_shared<RecentBodies>();
+    engine.resources().Add<RecentBodies>("", kRecent, recent);
+  }
+  auto& bodies = recent->bodies;
+  for (size_t i = 0; i < bodies.size(); ++i)
+    if (bodies[i].first == b) {
+      std::rotate(bodies.begin() + static_cast<std::ptrdiff_t>(i), bodies.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                  bodies.end());
+      return bodies.back().second;
+    }
+  if (bodies.size() >= RecentBodies::kKept) bodies.erase(bodies.begin());
+  bodies.emplace_back(b, MakeBodyMeshes(b, p));
+  return bodies.back().second;
+}
+
+}  // namespace
+
 CarModel CarModelBuilder::Build(Engine& engine, const std::string& name, const CarBodyShape& input, Color paint,
                                 Transform* parent, std::shared_ptr<Material> sharedPaint) {
   CarBodyShape b = input;
@@ -1139,57 +1232,30 @@ CarModel CarModelBuilder::Build(Engine& engine, const std::string& name, const C
   car.wheelSize = WheelSize(b);
   car.sidewall = b.sidewall;
 
-  Parts parts;
-  MeshBuilder stripes;
-  Ends ends;
-  BuildShell(p, b, parts, ends);
-  BuildBed(p, b, parts);
-  BuildCabin(p, b, parts);
-  BuildDetails(p, b, parts);
-  BuildNose(p, b, parts, *ends.front);
-  BuildTail(p, b, parts, *ends.rear);
-  BuildStripes(p, b, stripes);
-  BuildInterior(p, b, parts);
+  const BodyMeshes& meshes = BodyMeshesOf(engine, b, p);
   // Stripes contrast with the paint: white on dark cars, black on light ones.
   float lum = 0.3f * paint.r + 0.59f * paint.g + 0.11f * paint.b;
   Color stripe = lum < 0.45f ? Color{0.92f, 0.92f, 0.9f, 1} : Color{0.04f, 0.04f, 0.045f, 1};
-
-  // Black trim, the seats, the plates and the indicators differ only in colour: one material.
-  MeshBuilder trim;
-  trim.SetColor({0.03f, 0.03f, 0.035f, 1});
-  trim.Append(parts.trim);
-  trim.SetColor({0.11f, 0.1f, 0.1f, 1});
-  trim.Append(parts.seats);
-  trim.SetColor({0.92f, 0.92f, 0.88f, 1});
-  trim.Append(parts.plates);
-  trim.SetColor({0.95f, 0.5f, 0.05f, 1});
-  trim.Append(parts.indicators);
-  std::shared_ptr<Material> stripeMaterial;
-  if (!stripes.empty()) {
-    stripeMaterial = Mat("CarStripes", stripe, 0.8f, 0.1f);
-    stripeMaterial->clearCoat = 1.0f;
-  }
-  // Every solid part is one mesh and one draw: each part's vertices carry its material's slot,
-  // the paint first. The materials keep their names, so the paint and the tail lamps are found
-  // and changed as before; the glass is see-through and drawn on its own.
+  // The materials of the parts packed into the body mesh, in their slots' order, the paint first.
+  // They keep their names, so the paint and the tail lamps are found and changed as before.
   std::vector<std::shared_ptr<Material>> materials;
-  MeshBuilder solid;
-  auto pack = [&](MeshBuilder& part, std::shared_ptr<Material> m) {
-    if (part.empty()) return;
-    solid.SetSlot(static_cast<uint8_t>(materials.size()));
-    solid.Append(part);
-    materials.push_back(std::move(m));
+  auto use = [&](BodyMeshes::Slot slot, auto make) {
+    if (meshes.packed[slot]) materials.push_back(make());
   };
-  pack(parts.body, car.paint);
-  pack(trim, Mat("CarTrim", {1, 1, 1, 1}, 0.35f));
-  pack(parts.chrome, Mat("CarChrome", {0.85f, 0.86f, 0.88f, 1}, 0.92f, 1.0f));
-  pack(parts.lamps, Mat("HeadLight", {1.0f, 0.97f, 0.88f, 1}, 0.9f, 0.0f, true));
-  pack(parts.tails, Mat("TailLight", {0.85f, 0.04f, 0.05f, 1}, 0.9f, 0.0f, true));
-  if (stripeMaterial) pack(stripes, stripeMaterial);
-  Part(engine, root, "Body", solid, car.paint, &car.body);
+  use(BodyMeshes::kPaint, [&] { return car.paint; });
+  use(BodyMeshes::kTrim, [] { return Mat("CarTrim", {1, 1, 1, 1}, 0.35f); });
+  use(BodyMeshes::kChrome, [] { return Mat("CarChrome", {0.85f, 0.86f, 0.88f, 1}, 0.92f, 1.0f); });
+  use(BodyMeshes::kHeadLamps, [] { return Mat("HeadLight", {1.0f, 0.97f, 0.88f, 1}, 0.9f, 0.0f, true); });
+  use(BodyMeshes::kTailLamps, [] { return Mat("TailLight", {0.85f, 0.04f, 0.05f, 1}, 0.9f, 0.0f, true); });
+  use(BodyMeshes::kStripes, [&] {
+    auto m = Mat("CarStripes", stripe, 0.8f, 0.1f);
+    m->clearCoat = 1.0f;
+    return m;
+  });
+  Part(engine, root, "Body", meshes.solid, car.paint, &car.body);
   car.body->GetComponent<MeshRenderer>()->sharedMaterials = std::move(materials);
   car.body->tag = "ColorBody";
-  Part(engine, root, "Glass", parts.glass, Mat("CarGlass", {0.03f, 0.04f, 0.05f, 0.9f}, 0.97f, 0.0f));
+  Part(engine, root, "Glass", meshes.glass, Mat("CarGlass", {0.03f, 0.04f, 0.05f, 0.9f}, 0.97f, 0.0f));
 
   GameObject* mounts = engine.CreateObject("Wheel Models", root);
   const float track = TrackHalfWidth(b);
