@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -94,6 +95,36 @@ TEST_F(FindObject, ComponentsAreFoundByTheirClassAndItsBases) {
     EXPECT_EQ(two->GetComponent<Derived>(), nullptr);
     EXPECT_EQ(two->GetComponent<Other>(), nullptr);
   }
+}
+
+
+// A service's remembered answer never outlives a change: set again, set to none, or asked of
+// another engine (one made where the last one was, too).
+TEST(Services, TheAnswerFollowsEveryChangeAndEveryEngine) {
+  struct Clock {
+    int id;
+  };
+  Clock first{1}, second{2};
+  auto engine = std::make_unique<Engine>();
+  EXPECT_EQ(engine->Service<Clock>(), nullptr);
+  engine->SetService<Clock>(&first);
+  EXPECT_EQ(engine->Service<Clock>(), &first);
+  engine->SetService<Clock>(&second);
+  EXPECT_EQ(engine->Service<Clock>(), &second);
+  {
+    Engine other;
+    EXPECT_EQ(other.Service<Clock>(), nullptr);
+    other.SetService<Clock>(&first);
+    EXPECT_EQ(other.Service<Clock>(), &first);
+    EXPECT_EQ(engine->Service<Clock>(), &second);
+  }
+  engine->SetService<Clock>(nullptr);
+  EXPECT_EQ(engine->Service<Clock>(), nullptr);
+  engine->SetService<Clock>(&first);
+  EXPECT_EQ(engine->Service<Clock>(), &first);
+  engine.reset();
+  Engine again;  // may well stand where the last one stood
+  EXPECT_EQ(again.Service<Clock>(), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 #include "platform/engine/Application.h"
@@ -107,6 +108,11 @@ Engine& Engine::Current() {
 }
 
 Engine* Engine::CurrentOrNull() { return g_current; }
+
+uint64_t Engine::NextServicesVersion() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Object* Engine::Resolve(uint32_t slot, uint32_t generation) const {
   if (slot >= slots_.size()) return nullptr;

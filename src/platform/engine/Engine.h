@@ -99,11 +99,23 @@ class Engine {
 
   // Platform services by type, owned elsewhere (the program or the test fixture).
   template <typename T>
-  void SetService(T* service) { services_[std::type_index(typeid(T))] = service; }
+  void SetService(T* service) {
+    services_[std::type_index(typeid(T))] = service;
+    services_version_ = NextServicesVersion();
+  }
   template <typename T>
   T* Service() const {
+    // Hooks ask for services every frame: each type keeps its last answer (per thread) until
+    // this engine's services change or another engine asks.
+    thread_local struct {
+      const Engine* engine = nullptr;
+      uint64_t version = 0;
+      void* found = nullptr;
+    } last;
+    if (last.engine == this && last.version == services_version_) return static_cast<T*>(last.found);
     auto it = services_.find(std::type_index(typeid(T)));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    last = {this, services_version_, it == services_.end() ? nullptr : it->second};
+    return static_cast<T*>(last.found);
   }
 
   // Calls `op` on the first behaviour of the object that has it; false when none has.
@@ -214,6 +226,9 @@ class Engine {
 
   std::map<std::string, PrefabFactory> prefabs_;
   std::map<std::type_index, void*> services_;
+  // Unique to one state of one engine's services, so a kept answer is never another engine's.
+  static uint64_t NextServicesVersion();
+  uint64_t services_version_ = NextServicesVersion();
   uint64_t hierarchy_version_ = 1;
   mutable std::unordered_map<TypeKey, FoundObject, TypeKeyHash> found_;
   mutable std::unordered_map<TypeKey, FoundObjects, TypeKeyHash> found_all_;
