@@ -63,6 +63,44 @@ TEST_F(Triggers, OnlyTheTriggerOnlyColliderOfACarOnAnIgnoredLayerReachesTheGate)
   EXPECT_NEAR(car->velocity().x, 0.0f, 1e-5f);
 }
 
+TEST_F(Triggers, ALayerSetWhileRunningCountsFromTheNextStep) {
+  constexpr int kOpponent = 8, kCheckpoints = 9;
+  world.IgnoreLayerCollision(kOpponent, kCheckpoints);
+  // Each lane has its own gate and glider, 50 m apart; one of the two changes layer before the
+  // glider arrives, with nothing else in the scene changing.
+  struct Lane {
+    const char* changed;
+    int visitorLayer, gateLayer, newLayer;
+    bool heard;
+  };
+  const Lane lanes[] = {
+      {"visitor", 0, kCheckpoints, kOpponent, false},
+      {"visitor", kOpponent, kCheckpoints, 0, true},
+      {"gate", kOpponent, kCheckpoints, 0, true},
+      {"gate", 0, 0, kCheckpoints, true},
+      {"gate", kOpponent, 0, kCheckpoints, false},
+  };
+  std::vector<TriggerLog*> logs;
+  std::vector<GameObject*> changed;
+  for (size_t i = 0; i < std::size(lanes); ++i) {
+    const float x = 50.0f * static_cast<float>(i);
+    TriggerLog* gate = Gate("Gate" + std::to_string(i), lanes[i].gateLayer);
+    gate->transform()->localPosition.x = x;
+    Rigidbody* glider = Glider("Glider" + std::to_string(i), x);
+    glider->gameObject()->layer = lanes[i].visitorLayer;
+    logs.push_back(gate);
+    changed.push_back(lanes[i].changed[0] == 'g' ? gate->gameObject() : glider->gameObject());
+  }
+  Steps(20);  // 0.4 s: every glider is still 6 m short of its gate
+  for (size_t i = 0; i < std::size(lanes); ++i) {
+    ASSERT_TRUE(logs[i]->calls.empty()) << i;
+    changed[i]->layer = lanes[i].newLayer;
+  }
+  Steps(200);
+  for (size_t i = 0; i < std::size(lanes); ++i)
+    EXPECT_EQ(logs[i]->calls.size(), lanes[i].heard ? 2u : 0u) << "lane " << i << ", " << lanes[i].changed << " moved";
+}
+
 TEST_F(Triggers, ADestroyedVisitorLeavesWithoutAnExitAndTheGateGoesOn) {
   TriggerLog* gate = Gate();
   Rigidbody* first = Glider("First");

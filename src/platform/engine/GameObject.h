@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,12 +34,35 @@ bool MayBe(const Component& c) {
 }
 }  // namespace detail
 
+// A scene object's layer, read and set as an int. Setting a different value counts one layer
+// change in the process (`changes()`): the physics world looks at its colliders' layers only
+// after one, not every step.
+class ObjectLayer {
+ public:
+  ObjectLayer() = default;
+  ObjectLayer(const ObjectLayer&) = default;
+  ObjectLayer& operator=(int value) {
+    if (value != value_) {
+      value_ = value;
+      changes_.fetch_add(1, std::memory_order_relaxed);
+    }
+    return *this;
+  }
+  ObjectLayer& operator=(const ObjectLayer& other) { return *this = other.value_; }
+  operator int() const { return value_; }
+  static uint64_t changes() { return changes_.load(std::memory_order_relaxed); }
+
+ private:
+  int value_ = 0;
+  inline static std::atomic<uint64_t> changes_{0};
+};
+
 // A scene object: name, tag, layer, active flag, a transform and its components.
 class GameObject : public Object {
  public:
   std::string name;
   std::string tag = "Untagged";
-  int layer = 0;
+  ObjectLayer layer;
   // Placed once by the scene and never moved while it runs, with everything under it (scenery).
   // The physics world reads the poses of such colliders when they enter the simulation and after
   // the hierarchy changes, not every step.

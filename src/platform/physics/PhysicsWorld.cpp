@@ -358,21 +358,26 @@ void PhysicsWorld::Sync() {
         if (b->world_ == this) return b;
     return nullptr;
   };
-  // Activity changes only with the hierarchy; a collider's own switch marks it dirty itself.
+  // Activity changes only with the hierarchy and layers only when one is set; a collider's own
+  // switches mark it dirty themselves. Between such changes there is nothing to read here.
   const bool activityMayDiffer = m.engine->hierarchyVersion() != m.hierarchy_seen;
+  const bool layersMayDiffer = ObjectLayer::changes() != m.layers_seen;
   m.hierarchy_seen = m.engine->hierarchyVersion();
+  m.layers_seen = ObjectLayer::changes();
   if (activityMayDiffer) m.recheck_static = true;
-  for (Collider* c : m.colliders)
-    if ((activityMayDiffer && WantsSim(c) != c->in_sim_) || (c->gameObject()->layer & 31) != c->layer_) {
-      c->dirty_ = true;
-      m.any_dirty = true;
-    }
-  for (Rigidbody* b : m.bodies)
-    if ((activityMayDiffer && b->gameObject()->activeInHierarchy() != b->in_sim_) ||
-        (b->gameObject()->layer & 31) != b->layer_) {
-      b->dirty_ = true;
-      m.any_dirty = m.structure_dirty = true;
-    }
+  if (activityMayDiffer || layersMayDiffer) {
+    for (Collider* c : m.colliders)
+      if ((activityMayDiffer && WantsSim(c) != c->in_sim_) || (c->gameObject()->layer & 31) != c->layer_) {
+        c->dirty_ = true;
+        m.any_dirty = true;
+      }
+    for (Rigidbody* b : m.bodies)
+      if ((activityMayDiffer && b->gameObject()->activeInHierarchy() != b->in_sim_) ||
+          (b->gameObject()->layer & 31) != b->layer_) {
+        b->dirty_ = true;
+        m.any_dirty = m.structure_dirty = true;
+      }
+  }
   if (!m.any_dirty) return;
   m.any_dirty = false;
 

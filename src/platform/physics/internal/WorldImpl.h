@@ -48,6 +48,7 @@ struct PhysicsWorld::Impl {
   std::vector<Pair> overlaps, scratch;
   float last_dt = 0.02f;
   uint64_t hierarchy_seen = 0;  // the engine's hierarchy version at the last activity scan
+  uint64_t layers_seen = ~uint64_t{0};  // ObjectLayer::changes() at the last layer scan
   bool recheck_static = true;   // the next pose push reads static colliders' poses too
   // Colliders with a Bullet object that is not static scenery: the pose push reads these every
   // step. Rebuilt when objects are made or cleared (`unmarked_dirty`).
