@@ -218,7 +218,10 @@ float TrackTerrain::Sample(Vec2 p, const RoadPlace& road, float spread) const {
   // the land keeps the road's height and has no hills.
   if (land != 0.0f) h += ((std::isnan(spread) ? road.height : spread) - road.height) * land;
   h -= kUnderRoad + 0.3f * Smooth(0.0f, kShoulder, road.edge);
-  h += shape.bank * std::exp(-std::pow((road.edge - 11.0f) / 3.5f, 2.0f)) * Smooth(kLandStart, kLandStart + 3.0f, road.edge);
+  // Far from the bank its bell is exactly 0 (below -104 the exponential rounds to 0), which the
+  // exponential reaches only by its slow underflow path.
+  const float bell = -std::pow((road.edge - 11.0f) / 3.5f, 2.0f);
+  h += shape.bank * (bell <= -104.0f ? 0.0f : std::exp(bell)) * Smooth(kLandStart, kLandStart + 3.0f, road.edge);
   if (land != 0.0f) h += shape.hills * Hills(p / shape.hillSize, shape.seed) * land;
   // The land's edge climbs, so its end never shows.
   Vec2 lo = glm::min(min_, max_), hi = glm::max(min_, max_);
