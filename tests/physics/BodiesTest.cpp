@@ -216,6 +216,18 @@ TEST_F(Bodies, AHeightGridCollidesAsItsTrianglesWhereverItIsPlaced) {
     EXPECT_NEAR(hit.point.y, c.height, 1e-3f) << c.x << " " << c.z;
   }
   EXPECT_FALSE(world.Raycast({-21, 20, 11}, {0, -1, 0}, 40.0f)) << "nothing beyond the grid";
+  // A grid under a height scale reads its heights scaled; new heights replace the old ones.
+  GameObject* tall = engine.CreateObject("Tall");
+  tall->transform()->localPosition = {40, 0, 0};
+  tall->transform()->localScale = {1, 2.5f, 1};
+  tall->AddComponent<HeightfieldCollider>()->SetHeights(2, 2, 4.0f, {1, 1, 1, 1});
+  RaycastHit hit;
+  ASSERT_TRUE(world.Raycast({42, 20, 2}, {0, -1, 0}, 40.0f, &hit));
+  EXPECT_NEAR(hit.point.y, 2.5f, 1e-4f);
+  land->GetComponent<HeightfieldCollider>()->SetHeights(3, 2, 4.0f, {2, 2, 2, 2, 2, 2});
+  ASSERT_TRUE(world.Raycast({-13, 20, 13.5f}, {0, -1, 0}, 40.0f, &hit));
+  EXPECT_NEAR(hit.point.y, 1 + 2, 1e-4f);
+  land->GetComponent<HeightfieldCollider>()->SetHeights(3, 2, 4.0f, {0, 0, 0, 0, 0, 4});
   GameObject* crate = Box("Crate", {-18, 5, 12}, Vec3(1.0f), 5.0f);
   Steps(100);
   EXPECT_NEAR(crate->transform()->position().y, 1.5f, 0.05f);

@@ -138,10 +138,11 @@ void UseLandContacts(btCollisionDispatcher& dispatcher) {
 
 namespace {
 
-// Bullet reads the heights where they are: they live with the shape.
+// Bullet reads the heights where they are: they live as long as the shape. At a world height
+// scale of 1 they are the collider's own, shared; otherwise a scaled copy.
 struct HeightfieldShape : physics_detail::Shape {
   ~HeightfieldShape() override { shape.reset(); }
-  std::vector<float> heights;
+  std::shared_ptr<const std::vector<float>> heights;
 };
 
 }  // namespace
@@ -155,10 +156,10 @@ void HeightfieldCollider::SetHeights(int columns, int rows, float cell, std::vec
   columns_ = columns;
   rows_ = rows;
   cell_ = cell;
-  heights_ = std::move(heights);
+  heights_ = std::make_shared<const std::vector<float>>(std::move(heights));
   low_ = high_ = 0.0f;
-  if (!heights_.empty()) {
-    auto [lo, hi] = std::minmax_element(heights_.begin(), heights_.end());
+  if (!heights_->empty()) {
+    auto [lo, hi] = std::minmax_element(heights_->begin(), heights_->end());
     low_ = *lo;
     high_ = *hi;
   }
@@ -167,11 +168,16 @@ void HeightfieldCollider::SetHeights(int columns, int rows, float cell, std::vec
 }
 
 std::unique_ptr<physics_detail::Shape> HeightfieldCollider::CreateShape(Vec3 worldScale) const {
-  if (heights_.empty()) return nullptr;
+  if (!heights_ || heights_->empty()) return nullptr;
   auto s = std::make_unique<HeightfieldShape>();
-  s->heights.resize(heights_.size());
-  for (size_t k = 0; k < heights_.size(); ++k) s->heights[k] = heights_[k] * worldScale.y;
-  auto shape = std::make_unique<physics_detail::LandShape>(columns_, rows_, s->heights.data(), low_ * worldScale.y,
+  if (worldScale.y == 1.0f) {
+    s->heights = heights_;
+  } else {
+    auto scaled = std::make_shared<std::vector<float>>(heights_->size());
+    for (size_t k = 0; k < heights_->size(); ++k) (*scaled)[k] = (*heights_)[k] * worldScale.y;
+    s->heights = std::move(scaled);
+  }
+  auto shape = std::make_unique<physics_detail::LandShape>(columns_, rows_, s->heights->data(), low_ * worldScale.y,
                                                            high_ * worldScale.y, 1, true);
   shape->setLocalScaling(btVector3(cell_ * worldScale.x, 1.0f, cell_ * worldScale.z));
   shape->buildAccelerator();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/physics/Collider.h"
@@ -26,7 +27,7 @@ class HeightfieldCollider : public Collider {
   int columns_ = 0, rows_ = 0;
   float cell_ = 1.0f;
   float low_ = 0.0f, high_ = 0.0f;
-  std::vector<float> heights_;
+  std::shared_ptr<const std::vector<float>> heights_;  // shared with the shape Bullet reads
 };
 
 }  // namespace pl

@@ -354,8 +354,9 @@ void PhysicsWorld::Sync() {
   Impl& m = *impl_;
   auto ownerOf = [this](Transform* t) -> Rigidbody* {
     for (; t; t = t->parent())
-      for (Rigidbody* b : t->gameObject()->GetComponents<Rigidbody>())
-        if (b->world_ == this) return b;
+      for (const auto& component : t->gameObject()->components())  // without a list per object
+        if (component->alive() && detail::MayBe<Rigidbody>(*component))
+          if (auto* b = dynamic_cast<Rigidbody*>(component.get()); b && b->world_ == this) return b;
     return nullptr;
   };
   // Activity changes only with the hierarchy and layers only when one is set; a collider's own
