@@ -113,18 +113,21 @@ void PerFamily(benchmark::State& state) {
 }
 BENCHMARK(PerFamily)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// One car (the dearest, the most kit) against its four wheels alone.
+// One car (the dearest, the most kit) against its four wheels alone. An engine keeps the meshes
+// of the bodies it built last, so each car is built in an engine of its own, as the garage
+// builds a car it has not shown yet; only the build is timed.
 void BuildOne(benchmark::State& state) {
   pl::Log::SetStderr(false);
-  pl::Engine engine;
   const pl::Catalogue& catalogue = Cars();
   const int id = static_cast<int>(catalogue.cars.size()) - 1;
   pl::CarBodyShape shape = pl::CarPrefabs::BodyShape(catalogue, id);
   pl::WheelStyle wheels = pl::WheelStyle::FromJson(catalogue.wheels.at(0).style);
   auto time = [&](bool body) {
-    auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration spent{};
     const int rounds = 20;
     for (int k = 0; k < rounds; ++k) {
+      pl::Engine engine;
+      auto start = std::chrono::steady_clock::now();
       if (body) {
         pl::CarModel model = pl::CarModelBuilder::Build(engine, "Car", shape, catalogue.cars[id].color);
         pl::CarModelBuilder::FitWheels(engine, model, wheels);
@@ -132,8 +135,9 @@ void BuildOne(benchmark::State& state) {
       } else {
         for (int w = 0; w < 4; ++w) engine.DestroyImmediate(pl::WheelModelBuilder::Build(engine, "Wheel", wheels));
       }
+      spent += std::chrono::steady_clock::now() - start;
     }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / rounds;
+    return std::chrono::duration<double, std::milli>(spent).count() / rounds;
   };
   double car = 0, four = 0;
   for (auto _ : state) {
