@@ -476,20 +476,20 @@ int main(int argc, char** argv) {
   for (const Result& r : results) {
     std::string what = r.name == "relay" ? "plain relay" : r.name == "snapshots" ? "server, snapshots" : "server, one state a message";
     Report({.benchmark = "pitlane-loadgen", .measure = what + ": delivered (" + n + ")", .value = r.delivered * 100,
-            .unit = "%", .baseline = 0, .baselineName = "", .goal = Goal::ValueAtLeast(kDeliveredGoal * 100)});
+            .unit = "%", .baseline = 0, .baselineName = "", .goal = Goal::ValueAtLeast(kDeliveredGoal * 100), .configuration = ""});
     if (r.name == "relay") continue;
     // Five times the relay's players a core, at 99 % delivered and the latency goal both: 0 when
     // either is missed (the result line above gives the CPU figure all the same).
     Report({.benchmark = "pitlane-loadgen", .measure = what + ": players a core at 99 % delivered and p99 under 2 ms (" + n + ")",
             .value = r.met ? perCore(r) : 0.0, .unit = "players", .baseline = relay ? perCore(*relay) : 0,
-            .baselineName = "plain relay", .goal = r.name == "snapshots" ? Goal::RatioAtLeast(5) : Goal{}});
+            .baselineName = "plain relay", .goal = r.name == "snapshots" ? Goal::RatioAtLeast(5) : Goal{}, .configuration = ""});
     std::string latency = r.name == "snapshots" ? ": p99 after the tick (" : ": p99 end to end (";
     Report({.benchmark = "pitlane-loadgen", .measure = what + latency + n + ")",
             .value = r.name == "snapshots" ? r.tickP99 : r.p99, .unit = "ms", .baseline = relay ? relay->p99 : 0,
-            .baselineName = "plain relay, p99 end to end", .goal = Goal::ValueAtMost(kLatencyGoalMs)});
+            .baselineName = "plain relay, p99 end to end", .goal = Goal::ValueAtMost(kLatencyGoalMs), .configuration = ""});
     Report({.benchmark = "pitlane-loadgen", .measure = what + ": bytes on the wire a car state, down (" + n + ")",
             .value = r.downBytes, .unit = "B", .baseline = relay ? relay->downBytes : 0,
-            .baselineName = "plain relay", .goal = r.name == "snapshots" ? Goal::ValueAtMost(48) : Goal{}});
+            .baselineName = "plain relay", .goal = r.name == "snapshots" ? Goal::ValueAtMost(48) : Goal{}, .configuration = ""});
   }
   return 0;
 }

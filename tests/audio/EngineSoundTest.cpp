@@ -34,12 +34,6 @@ double PowerAt(const std::vector<float>& s, double hz) {
   return (s1 * s1 + s2 * s2 - c * s1 * s2) / (static_cast<double>(s.size()) * s.size());
 }
 
-float Rms(const std::vector<float>& s) {
-  double sum = 0;
-  for (float x : s) sum += static_cast<double>(x) * x;
-  return static_cast<float>(std::sqrt(sum / static_cast<double>(s.size())));
-}
-
 // Power-weighted mean frequency, 30 Hz to 8 kHz, over every bin of the signal's own spectrum.
 double Centroid(const std::vector<float>& s) {
   double num = 0, den = 0;

@@ -142,7 +142,9 @@ TEST_P(ShippedTrackLand, KerbsRunWithoutGapsThroughEachBend) {
       continue;
     }
     bool between = r > 0 && r + 1 < runs.size() && runs[r - 1].first == runs[r + 1].first;
-    if (between) EXPECT_GT(runs[r].second, 12.0f) << "a gap in a kerb, run " << r;
+    if (between) {
+      EXPECT_GT(runs[r].second, 12.0f) << "a gap in a kerb, run " << r;
+    }
   }
 }
 

@@ -429,7 +429,9 @@ TEST_F(WindowTest, TurnedImageDrawsTurnedAboutItsPivot) {
     Frame();
     EXPECT_EQ(Pixel(160, 40).r > 200, c.up) << c.degrees;
     EXPECT_EQ(Pixel(210, 90).r > 200, c.right) << c.degrees;
-    if (c.degrees == -45.0f) EXPECT_GT(Pixel(195, 55).r, 200);
+    if (c.degrees == -45.0f) {
+      EXPECT_GT(Pixel(195, 55).r, 200);
+    }
   }
 }
 

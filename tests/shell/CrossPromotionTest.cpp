@@ -146,7 +146,9 @@ TEST_F(CrossPromotionTest, APictureThatFailsOpensNoPanel) {
     StepSeconds(0.5f);
     EXPECT_FALSE(engine.Find("Panel_CrossPromotion")) << "no empty panel";
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "not shown without its picture")) << LogText();
-    if (*c.said) EXPECT_TRUE(log.Contains(c.said)) << LogText();
+    if (*c.said) {
+      EXPECT_TRUE(log.Contains(c.said)) << LogText();
+    }
   }
 }
 

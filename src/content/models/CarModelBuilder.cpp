@@ -122,16 +122,6 @@ void Skin(MeshBuilder& out, const Surface& at, float s0, float s1, float u0, flo
   SkinAt(out, at, ss, u0, u1, nu, thick, centreY);
 }
 
-void Part(Engine& e, Transform* parent, const std::string& name, MeshBuilder& mb, std::shared_ptr<Material> m,
-          GameObject** out = nullptr) {
-  if (mb.empty()) return;
-  GameObject* go = e.CreateObject(name, parent);
-  auto* r = go->AddComponent<MeshRenderer>();
-  r->mesh = mb.Take();
-  r->sharedMaterials = {std::move(m)};
-  if (out) *out = go;
-}
-
 void Part(Engine& e, Transform* parent, const std::string& name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> m,
           GameObject** out = nullptr) {
   if (!mesh) return;
