@@ -87,6 +87,12 @@ class WindowTest : public ::testing::Test {
     r->sharedMaterials = {m};
     return go;
   }
+  // A shadow-casting sun straight overhead.
+  void AddOverheadSun() {
+    GameObject* sun = engine.CreateObject("Sun");
+    sun->transform()->SetLocalEulerAngles({90, 0, 0});
+    sun->AddComponent<Light>()->shadows = true;
+  }
   GameObject* AddCanvas() {
     GameObject* go = engine.CreateObject("Canvas");
     go->AddComponent<RectTransform>();
@@ -543,9 +549,7 @@ TEST_F(WindowTest, ShadowsFollowTheQualityLevel) {
   AddCamera({0, 0, 0, 1}, {0, 10, -6});
   AddBox({0.8f, 0.8f, 0.8f, 1}, false, {0, 0, 0}, {20, 0.1f, 20});
   AddBox({0.8f, 0.8f, 0.8f, 1}, false, {0, 3, 0}, {1.5f, 0.2f, 1.5f});
-  GameObject* sun = engine.CreateObject("Sun");
-  sun->transform()->SetLocalEulerAngles({90, 0, 0});
-  sun->AddComponent<Light>()->shadows = true;
+  AddOverheadSun();
   engine.app().SetQualityLevel(0);
   Frame();
   auto lit = Frame0();
@@ -570,9 +574,7 @@ TEST_F(WindowTest, AShadowEdgeFallsOffSmoothly) {
     tile->GetComponent<MeshRenderer>()->sharedMaterials[0]->smoothness = 0.0f;
   }
   AddBox({0.8f, 0.8f, 0.8f, 1}, false, {0, 3, 0}, {1.5f, 0.2f, 1.5f});
-  GameObject* sun = engine.CreateObject("Sun");
-  sun->transform()->SetLocalEulerAngles({90, 0, 0});
-  sun->AddComponent<Light>()->shadows = true;
+  AddOverheadSun();
   engine.app().SetQualityLevel(0);
   Frame();
   std::vector<int> plain;
