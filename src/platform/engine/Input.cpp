@@ -43,6 +43,67 @@ bool Input::IsPadButtonName(const std::string& button) {
   return std::find(n.begin(), n.end(), button) != n.end();
 }
 
+void Input::ApplyTouchEvents() {
+  if (touch_events_.empty()) return;  // most frames bring none: nothing is made for them
+  std::set<int> changed;
+  std::deque<TouchEvent> later;
+  while (!touch_events_.empty()) {
+    TouchEvent e = touch_events_.front();
+    touch_events_.pop_front();
+    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.finger; });
+    bool moveMerges = e.kind == TouchEvent::Kind::Move && it != touches_.end() &&
+                      (it->phase == TouchPhase::Moved || it->phase == TouchPhase::Stationary);
+    if (changed.count(e.finger) && !moveMerges) {
+      later.push_back(e);
+      continue;
+    }
+    switch (e.kind) {
+      case TouchEvent::Kind::Down:
+        if (it == touches_.end()) touches_.push_back({e.finger, e.pos, Vec2(0.0f), TouchPhase::Began});
+        break;
+      case TouchEvent::Kind::Move:
+        if (it != touches_.end() && it->phase != TouchPhase::Began) {
+          it->deltaPosition += e.pos - it->position;
+          it->position = e.pos;
+          it->phase = TouchPhase::Moved;
+        } else if (it != touches_.end()) {
+          later.push_back(e);
+        }
+        break;
+      case TouchEvent::Kind::Up:
+        if (it != touches_.end()) {
+          it->deltaPosition += e.pos - it->position;
+          it->position = e.pos;
+          it->phase = TouchPhase::Ended;
+        }
+        break;
+    }
+    changed.insert(e.finger);
+  }
+  touch_events_ = std::move(later);
+}
+
+void Input::ApplyKeyEvents() {
+  if (key_events_.empty()) return;
+  std::deque<KeyEvent> keys_later;
+  std::set<std::string> keys_changed;
+  while (!key_events_.empty()) {
+    KeyEvent e = key_events_.front();
+    key_events_.pop_front();
+    if (keys_changed.count(e.key)) {
+      keys_later.push_back(e);
+      continue;
+    }
+    keys_changed.insert(e.key);
+    if (e.down) {
+      if (held_.insert(e.key).second) down_.insert(e.key);
+    } else if (held_.erase(e.key)) {
+      up_.insert(e.key);
+    }
+  }
+  key_events_ = std::move(keys_later);
+}
+
 void Input::BeginFrame() {
   // Touches that ended last frame are gone; the rest are stationary until an event moves them.
   std::erase_if(touches_, [](const Touch& t) {
@@ -53,67 +114,10 @@ void Input::BeginFrame() {
     t.deltaPosition = Vec2(0.0f);
   }
 
-  // Most frames bring no events: nothing is made or moved for them.
-  if (!touch_events_.empty()) {
-    std::set<int> changed;
-    std::deque<TouchEvent> later;
-    while (!touch_events_.empty()) {
-      TouchEvent e = touch_events_.front();
-      touch_events_.pop_front();
-      auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.finger; });
-      bool moveMerges = e.kind == TouchEvent::Kind::Move && it != touches_.end() &&
-                        (it->phase == TouchPhase::Moved || it->phase == TouchPhase::Stationary);
-      if (changed.count(e.finger) && !moveMerges) {
-        later.push_back(e);
-        continue;
-      }
-      switch (e.kind) {
-        case TouchEvent::Kind::Down:
-          if (it == touches_.end()) touches_.push_back({e.finger, e.pos, Vec2(0.0f), TouchPhase::Began});
-          break;
-        case TouchEvent::Kind::Move:
-          if (it != touches_.end() && it->phase != TouchPhase::Began) {
-            it->deltaPosition += e.pos - it->position;
-            it->position = e.pos;
-            it->phase = TouchPhase::Moved;
-          } else if (it != touches_.end()) {
-            later.push_back(e);
-          }
-          break;
-        case TouchEvent::Kind::Up:
-          if (it != touches_.end()) {
-            it->deltaPosition += e.pos - it->position;
-            it->position = e.pos;
-            it->phase = TouchPhase::Ended;
-          }
-          break;
-      }
-      changed.insert(e.finger);
-    }
-    touch_events_ = std::move(later);
-  }
-
+  ApplyTouchEvents();
   down_.clear();
   up_.clear();
-  if (!key_events_.empty()) {
-    std::deque<KeyEvent> keys_later;
-    std::set<std::string> keys_changed;
-    while (!key_events_.empty()) {
-      KeyEvent e = key_events_.front();
-      key_events_.pop_front();
-      if (keys_changed.count(e.key)) {
-        keys_later.push_back(e);
-        continue;
-      }
-      keys_changed.insert(e.key);
-      if (e.down) {
-        if (held_.insert(e.key).second) down_.insert(e.key);
-      } else if (held_.erase(e.key)) {
-        up_.insert(e.key);
-      }
-    }
-    key_events_ = std::move(keys_later);
-  }
+  ApplyKeyEvents();
 
   typed_ = std::move(typed_pending_);
   typed_pending_.clear();

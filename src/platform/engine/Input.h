@@ -66,6 +66,10 @@ class Input {
   bool anyKeyDown() const { return !down_.empty() || mouse_down_; }
 
  private:
+  // This frame's queued touch and key events, applied one change per finger or key a frame
+  // (the rest wait for the next); nothing to do when none came.
+  void ApplyTouchEvents();
+  void ApplyKeyEvents();
   struct TouchEvent {
     enum class Kind { Down, Move, Up } kind;
     int finger;
